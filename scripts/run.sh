@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Starts Tarvix. Without a display it runs under a virtual one for a few seconds, saves a
+# screenshot of the home screen and prints its path.
+set -euo pipefail
+bin="$1"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$bin"
+fi
+shot="${TARVIX_SCREENSHOT:-$PWD/tarvix-home.png}"
+xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+  "$1" & pid=$!
+  sleep 4
+  import -window root -crop 1280x764+320+158 +repage "$2" 2>/dev/null || xwd -root | convert xwd:- "$2"
+  kill $pid 2>/dev/null; wait $pid 2>/dev/null || true
+' _ "$bin" "$shot"
+echo "Tarvix ran under a virtual display; home screen saved to $shot"

@@ -1,0 +1,7 @@
+#include "tool/EventBus.h"
+
+EventBus &EventBus::instance()
+{
+    static EventBus *bus = new EventBus;
+    return *bus;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Logical names of every stored value; the stored key is md5Encode(name), except "deviceID".
+namespace StoreKeys {
+inline const QString myChannelLists = QStringLiteral("cachedMyChannelLists");
+inline const QString channelLists = QStringLiteral("cachedChannelLists");
+inline const QString url = QStringLiteral("cachedUrl");
+inline const QString content = QStringLiteral("cachedContent");
+inline const QString newChannelLists = QStringLiteral("cachedNewChannelLists");
+inline const QString newContent = QStringLiteral("cachedNewContent");
+inline const QString playingMenuIndex = QStringLiteral("cachedPlayingMenuIndex");
+inline const QString playingChannelIndex = QStringLiteral("cachedPlayingChannelIndex");
+inline const QString tvState = QStringLiteral("cachedTvState");
+inline const QString check = QStringLiteral("cachedCheck");
+inline const QString networkFoldersWebdav = QStringLiteral("cachedNetworkFoldersWebdav");
+inline const QString networkFoldersMovie = QStringLiteral("cachedNetworkFoldersMovie");
+inline const QString networkFoldersMusic = QStringLiteral("cachedNetworkFoldersMusic");
+inline const QString movieNetworkFolder = QStringLiteral("cachedMovieNetworkFolder");
+inline const QString musicNetworkFolder = QStringLiteral("cachedMusicNetworkFolder");
+inline const QString mediaMovieSort = QStringLiteral("cachedMediaMovieSort");
+} // namespace StoreKeys

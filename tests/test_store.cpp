@@ -1,0 +1,192 @@
+#include "support/TestSupport.h"
+#include "tool/BuildSettings.h"
+#include "tool/DeviceId.h"
+#include "tool/Sealing.h"
+#include "tool/SettingsStore.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// Hashing, sealing and the persistent store.
+class StoreTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void md5_data();
+    void md5();
+    void aesKnownAnswer();
+    void sealRoundTrip_data();
+    void sealRoundTrip();
+    void aesDecodeFailures_data();
+    void aesDecodeFailures();
+    void valuesSurviveReopen();
+    void unreadableValuesReadAsNothing();
+    void damagedFileStartsFresh();
+    void deviceIdStableAndRenewed();
+    void emptyListRemovesKey();
+};
+
+void StoreTest::md5_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("digest");
+    QTest::addRow("empty") << u""_s << u"d41d8cd98f00b204e9800998ecf8427e"_s;
+    QTest::addRow("abc") << u"abc"_s << u"900150983cd24fb0d6963f7d28e17f72"_s;
+    QTest::addRow("chinese is hashed as utf-8") << u"中文"_s << u"a7bac2239fcdcb3a067903d8077c4a07"_s;
+}
+
+// MD5 known answers, lower-case hex of the UTF-8 bytes.
+void StoreTest::md5()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, digest);
+    QCOMPARE(md5Encode(text), digest);
+    QVERIFY(!SettingsStore::storedKey(u"cachedCheck"_s).contains(u"cachedCheck"_s));
+    QCOMPARE(SettingsStore::storedKey(u"cachedCheck"_s), md5Encode(u"cachedCheck"_s));
+}
+
+// AES-128-CBC/PKCS7 against vectors computed with openssl enc.
+void StoreTest::aesKnownAnswer()
+{
+    auto &s = BuildSettings::instance();
+    const auto saved = s;
+    s.aesKey = u"0123456789abcdef"_s;
+    s.aesIv = u"fedcba9876543210"_s;
+    // printf 'hello' | openssl enc -aes-128-cbc -K 30313233343536373839616263646566 -iv 66656463626139383736353433323130 -base64
+    QCOMPARE(aesEncode(u"hello"_s), u"e+3OsGVfOJQQaXifNkYgkQ=="_s);
+    QCOMPARE(aesDecode(u"e+3OsGVfOJQQaXifNkYgkQ=="_s), u"hello"_s);
+    s = saved;
+}
+
+void StoreTest::sealRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addRow("empty") << QString();
+    QTest::addRow("chinese") << u"中央电视台 CCTV-1 综合"_s;
+    QTest::addRow("exactly one block") << u"0123456789abcdef"_s;
+    QTest::addRow("json") << u"[{\"name\":\"a\",\"url\":\"http://x/y\",\"from\":\"url\"}]"_s;
+}
+
+void StoreTest::sealRoundTrip()
+{
+    QFETCH(QString, text);
+    const QString sealed = aesEncode(text);
+    QVERIFY(!sealed.isEmpty());
+    QCOMPARE(aesDecode(sealed), text);
+}
+
+void StoreTest::aesDecodeFailures_data()
+{
+    QTest::addColumn<QString>("input");
+    const QString good = aesEncode(u"some secret text"_s);
+    QTest::addRow("empty") << QString();
+    QTest::addRow("not base64") << u"%%%not base64%%%"_s;
+    QTest::addRow("line break inside") << good.left(8) + u"\n"_s + good.mid(8);
+    QTest::addRow("trailing line break") << good + u"\n"_s;
+    QTest::addRow("not whole blocks") << QString::fromLatin1(QByteArray(15, 'x').toBase64());
+    QTest::addRow("bad padding") << QString::fromLatin1(QByteArray(16, '\0').toBase64());
+    QTest::addRow("non latin") << u"中文中文中文中文"_s;
+}
+
+// aesDecode never throws and gives "" for every malformed input.
+void StoreTest::aesDecodeFailures()
+{
+    QFETCH(QString, input);
+    QCOMPARE(aesDecode(input), QString());
+}
+
+void StoreTest::valuesSurviveReopen()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"s.sqlite"_s);
+    {
+        SettingsStore a(path);
+        QVERIFY(a.isOpen());
+        a.setInteger(u"cachedTvState"_s, 1);
+        a.setSealedText(u"cachedUrl"_s, u"http://127.0.0.1/list.m3u"_s);
+        a.setText(u"cachedMediaMovieSort"_s, u"2"_s);
+        SettingsStore b(path);
+        QCOMPARE(b.integer(u"cachedTvState"_s), std::optional<qint64>(1));
+        a.setInteger(u"cachedTvState"_s, 7);
+        QCOMPARE(b.integer(u"cachedTvState"_s), std::optional<qint64>(7));
+    }
+    SettingsStore again(path);
+    QCOMPARE(again.integer(u"cachedTvState"_s), std::optional<qint64>(7));
+    QCOMPARE(again.sealedText(u"cachedUrl"_s), u"http://127.0.0.1/list.m3u"_s);
+    QCOMPARE(again.text(u"cachedMediaMovieSort"_s), std::optional<QString>(u"2"_s));
+    QVERIFY(!again.integer(u"cachedMediaMovieSort"_s).has_value());
+    again.removeName(u"cachedTvState"_s);
+    QVERIFY(!again.integer(u"cachedTvState"_s));
+}
+
+// A damaged value or one sealed with other key material reads as nothing stored.
+void StoreTest::unreadableValuesReadAsNothing()
+{
+    QTemporaryDir dir;
+    SettingsStore s(dir.filePath(u"s.sqlite"_s));
+    s.setText(u"cachedChannelLists"_s, u"garbage"_s);
+    QCOMPARE(s.sealedText(u"cachedChannelLists"_s), QString());
+    QVERIFY(!s.sealedArray(u"cachedChannelLists"_s));
+
+    auto &b = BuildSettings::instance();
+    const auto saved = b;
+    b.aesKey = u"anotherkey123456"_s;
+    s.setSealedJson(u"cachedMyChannelLists"_s, u"[{\"name\":\"x\"}]"_s);
+    b = saved;
+    QVERIFY(!s.sealedArray(u"cachedMyChannelLists"_s));
+
+    s.setSealedText(u"cachedMovieNetworkFolder"_s, u"{not json"_s);
+    QVERIFY(!s.sealedObject(u"cachedMovieNetworkFolder"_s));
+    s.setSealedText(u"cachedMovieNetworkFolder"_s, u"[1,2]"_s);
+    QVERIFY(!s.sealedObject(u"cachedMovieNetworkFolder"_s));
+}
+
+// A store file that is not a database is kept aside and a fresh store starts.
+void StoreTest::damagedFileStartsFresh()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"s.sqlite"_s);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'z'));
+    }
+    SettingsStore s(path);
+    QVERIFY(s.isOpen());
+    s.setInteger(u"cachedCheck"_s, 5);
+    QCOMPARE(s.integer(u"cachedCheck"_s), std::optional<qint64>(5));
+    const auto aside = QDir(dir.path()).entryList({u"s.sqlite.damaged-*"_s});
+    QCOMPARE(aside.size(), 1);
+}
+
+void StoreTest::deviceIdStableAndRenewed()
+{
+    QTemporaryDir dir;
+    SettingsStore s(dir.filePath(u"s.sqlite"_s));
+    const QString first = getDeviceID(s);
+    static const QRegularExpression v1(u"^[0-9a-f]{8}-[0-9a-f]{4}-1[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
+    QVERIFY2(v1.match(first).hasMatch(), qPrintable(first));
+    QCOMPARE(getDeviceID(s), first);
+    QCOMPARE(s.getString(u"deviceID"_s), std::optional<QString>(first));
+    s.remove(u"deviceID"_s);
+    const QString second = getDeviceID(s);
+    QVERIFY(second != first);
+    QVERIFY(v1.match(second).hasMatch());
+}
+
+void StoreTest::emptyListRemovesKey()
+{
+    QTemporaryDir dir;
+    SettingsStore s(dir.filePath(u"s.sqlite"_s));
+    s.setSealedList(u"cachedMyChannelLists"_s, {u"{\"name\":\"a\",\"url\":\"u\",\"from\":\"url\"}"_s});
+    QCOMPARE(s.sealedArray(u"cachedMyChannelLists"_s)->size(), 1);
+    s.setSealedList(u"cachedMyChannelLists"_s, {});
+    QVERIFY(!s.contains(SettingsStore::storedKey(u"cachedMyChannelLists"_s)));
+}
+
+QTEST_GUILESS_MAIN(StoreTest)
+#include "test_store.moc"
