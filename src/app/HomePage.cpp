@@ -1,0 +1,140 @@
+#include "app/HomePage.h"
+
+#include "app/HomeTile.h"
+#include "app/Screens.h"
+#include "controls/Navigator.h"
+#include "controls/TitleBar.h"
+#include "tool/Icons.h"
+#include "tool/SettingsStore.h"
+#include "tool/Units.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+HomePage::HomePage(QWidget *parent)
+    : Page(parent)
+{
+    setObjectName(QStringLiteral("HomePage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_titleBar = new TitleBar({.title = QStringLiteral("Tarvix")}, this);
+    layout->addWidget(m_titleBar);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addStretch(1);
+    m_tv = new HomeTile(Icons::tv, tr("TV"), this);
+    m_tv->setObjectName(QStringLiteral("tvTile"));
+    m_movies = new HomeTile(Icons::movie, tr("Movies"), this);
+    m_movies->setObjectName(QStringLiteral("moviesTile"));
+    m_music = new HomeTile(Icons::musicVideo, tr("Music"), this);
+    m_music->setObjectName(QStringLiteral("musicTile"));
+    for (auto *tile : {m_tv, m_movies, m_music}) {
+        row->addWidget(tile);
+        auto *gap = new QWidget(this);
+        gap->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_gaps << gap;
+        row->addWidget(gap);
+    }
+    row->addStretch(1);
+    layout->addStretch(1);
+    layout->addLayout(row);
+    layout->addStretch(1);
+
+    connect(m_tv, &QAbstractButton::clicked, this, &HomePage::openTv);
+    connect(m_movies, &QAbstractButton::clicked, this, &HomePage::openMovies);
+    connect(m_music, &QAbstractButton::clicked, this, &HomePage::openMusic);
+    connect(&units(), &Units::changed, this, &HomePage::applyUnits);
+    applyUnits();
+}
+
+QWidget *HomePage::initialFocus()
+{
+    return m_tv;
+}
+
+void HomePage::_initAll()
+{
+    m_store = SettingsStore::openDefault();
+}
+
+void HomePage::applyUnits()
+{
+    for (auto *gap : std::as_const(m_gaps))
+        gap->setFixedWidth(units().w(30));
+}
+
+void HomePage::openTv()
+{
+    if (m_store)
+        open(HomeRouter::tv(*m_store));
+}
+
+void HomePage::openMovies()
+{
+    if (m_store)
+        open(HomeRouter::movies(*m_store));
+}
+
+void HomePage::openMusic()
+{
+    if (m_store)
+        open(HomeRouter::music(*m_store));
+}
+
+void HomePage::open(const HomeRoute &route)
+{
+    switch (route.target) {
+    case HomeRoute::Target::LocalFolder:
+        _openLocalFolder(route.source);
+        return;
+    case HomeRoute::Target::NetworkFolder:
+        _openNetworkFolder(route.source);
+        return;
+    case HomeRoute::Target::MovieHome:
+        _openMovieHome(route.source);
+        return;
+    case HomeRoute::Target::MusicHome:
+        _openMusicHome();
+        return;
+    default:
+        if (Page *page = Screens::make(route))
+            Navigator::instance().push(page);
+    }
+}
+
+void HomePage::_openLocalFolder(const NetworkFolder &source)
+{
+    QTimer::singleShot(0, this, [this, source] {
+        if (Navigator::instance().top() != this)
+            return;
+        const bool exists = QFileInfo(source.path.value_or(QString())).isDir();
+        std::optional<HomeRoute> route = exists ? std::optional<HomeRoute>(HomeRoute{HomeRoute::Target::LocalFolder, source})
+                                                : HomeRouter::missingLocalFolder(source);
+        if (!route)
+            return;
+        if (Page *page = Screens::make(*route))
+            Navigator::instance().push(page);
+    });
+}
+
+void HomePage::_openNetworkFolder(const NetworkFolder &source)
+{
+    if (Page *page = Screens::make({HomeRoute::Target::NetworkFolder, source}))
+        Navigator::instance().push(page);
+}
+
+void HomePage::_openMovieHome(const NetworkFolder &source)
+{
+    if (Page *page = Screens::make({HomeRoute::Target::MovieHome, source}))
+        Navigator::instance().push(page);
+}
+
+void HomePage::_openMusicHome()
+{
+    if (Page *page = Screens::make({HomeRoute::Target::MusicHome, {}}))
+        Navigator::instance().push(page);
+}

@@ -1,0 +1,119 @@
+#include "app/MyApp.h"
+
+#include "app/HomePage.h"
+#include "controls/FocusNavigation.h"
+#include "controls/Navigator.h"
+#include "platform/WakeLock.h"
+#include "setting/SettingsPage.h"
+#include "state/TitleBarStateModel.h"
+#include "tool/Global.h"
+#include "tool/LoadingOverlay.h"
+#include "tool/Toast.h"
+#include "tool/Units.h"
+
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace {
+MyApp *g_instance = nullptr;
+}
+
+MyApp::MyApp(QWidget *parent)
+    : QWidget(parent)
+    , m_host(new QWidget(this))
+    , m_wakeLock(new WakeLock(this))
+{
+    g_instance = this;
+    setObjectName(QStringLiteral("MyApp"));
+    setWindowTitle(QStringLiteral("Tarvix"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setMinimumSize(minimumWidth, minimumHeight);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xFF133656));
+    setPalette(pal);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_host);
+    m_host->setObjectName(QStringLiteral("screenHost"));
+}
+
+MyApp::~MyApp()
+{
+    Navigator::instance().clear();
+    Navigator::instance().setHost(nullptr);
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+MyApp *MyApp::instance()
+{
+    return g_instance;
+}
+
+void MyApp::build()
+{
+    updateDesignSize();
+    Global::instance().init();
+    Toast::setHost(m_host);
+    LoadingOverlay::setHost(m_host);
+    auto &nav = Navigator::instance();
+    nav.setHost(m_host);
+    nav.setSettingsOpener([] { Navigator::instance().push(new SettingsPage); });
+    nav.push(new HomePage);
+    m_wakeLock->enable();
+}
+
+void MyApp::updateDesignSize()
+{
+    Units::instance().setWindowSize(width(), height());
+    Global::instance().screenWidth = width();
+}
+
+void MyApp::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateDesignSize();
+}
+
+void MyApp::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        TitleBarStateModel::instance().setIsFullScreen(isFullScreen());
+}
+
+void MyApp::keyPressEvent(QKeyEvent *event)
+{
+    using FocusNavigation::Direction;
+    std::optional<Direction> d;
+    switch (event->key()) {
+    case Qt::Key_Left: d = Direction::Left; break;
+    case Qt::Key_Right: d = Direction::Right; break;
+    case Qt::Key_Up: d = Direction::Up; break;
+    case Qt::Key_Down: d = Direction::Down; break;
+    default: break;
+    }
+    if (d) {
+        FocusNavigation::move(Navigator::instance().focusScope(), *d);
+        event->accept();
+        return;
+    }
+    event->accept();
+}
+
+void MyApp::keyReleaseEvent(QKeyEvent *event)
+{
+    event->accept();
+    if (event->key() != Qt::Key_Escape || event->isAutoRepeat())
+        return;
+    // Escape is the remote's back key: close the top overlay, or leave the top screen.
+    auto &nav = Navigator::instance();
+    if (Overlay *o = nav.topOverlay()) {
+        if (o->options().dismissible)
+            o->close();
+        return;
+    }
+    nav.pop();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class WakeLock;
+
+// The one frameless main window and the root of every screen. It keeps the design size in
+// step with the window, hosts the screen stack, the overlays and the toasts, moves the focus
+// with unconsumed arrow keys, goes back with Escape, and reports full screen to the shared
+// title-bar state.
+class MyApp final : public QWidget {
+    Q_OBJECT
+public:
+    explicit MyApp(QWidget *parent = nullptr);
+    ~MyApp() override;
+
+    static MyApp *instance();
+    QWidget *host() const { return m_host; }
+
+    // Builds the root: design size, Global values, language, theme, home screen.
+    void build();
+
+    static constexpr int minimumWidth = 1280;
+    static constexpr int minimumHeight = 764;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    void updateDesignSize();
+
+    QWidget *m_host;
+    WakeLock *m_wakeLock;
+};

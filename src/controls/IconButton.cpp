@@ -1,0 +1,66 @@
+#include "controls/IconButton.h"
+
+#include "tool/Theme.h"
+
+#include <QPainter>
+
+IconButton::IconButton(QChar glyph, QWidget *parent)
+    : FocusButton(parent)
+    , m_glyph(glyph)
+{
+}
+
+void IconButton::setGlyph(QChar glyph)
+{
+    m_glyph = glyph;
+    setText(QString(glyph));
+    update();
+}
+
+void IconButton::setGlyphPixelSize(int px)
+{
+    m_glyphPx = px;
+    updateGeometry();
+    update();
+}
+
+void IconButton::setLabel(const QString &label, int pixelSize)
+{
+    m_label = label;
+    m_labelPx = pixelSize;
+    setAccessibleName(label);
+    updateGeometry();
+    update();
+}
+
+QSize IconButton::sizeHint() const
+{
+    const int pad = qMax(2, m_glyphPx / 4);
+    int w = m_glyphPx + 2 * pad;
+    int h = m_glyphPx + 2 * pad;
+    if (!m_label.isEmpty()) {
+        const QFontMetrics fm(Theme::textFont(m_labelPx));
+        w = qMax(w, fm.horizontalAdvance(m_label) + 2 * pad);
+        h += fm.height();
+    }
+    return {w, h};
+}
+
+void IconButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = highlighted() ? Theme::focusBlue : QColor(Qt::white);
+    p.setPen(colour);
+    p.setFont(Theme::iconFont(m_glyphPx));
+    QRect glyphRect = rect();
+    if (!m_label.isEmpty()) {
+        const QFontMetrics fm(Theme::textFont(m_labelPx));
+        glyphRect.setBottom(rect().bottom() - fm.height());
+        p.drawText(glyphRect, Qt::AlignHCenter | Qt::AlignBottom, QString(m_glyph));
+        p.setFont(Theme::textFont(m_labelPx));
+        p.drawText(QRect(0, glyphRect.bottom(), width(), fm.height()), Qt::AlignCenter, m_label);
+        return;
+    }
+    p.drawText(glyphRect, Qt::AlignCenter, QString(m_glyph));
+}

@@ -1,0 +1,235 @@
+#include "controls/Navigator.h"
+
+#include "controls/Page.h"
+
+#include <QEvent>
+
+Navigator &Navigator::instance()
+{
+    static Navigator *n = new Navigator;
+    return *n;
+}
+
+void Navigator::setHost(QWidget *host)
+{
+    if (m_host)
+        m_host->removeEventFilter(this);
+    m_host = host;
+    if (m_host)
+        m_host->installEventFilter(this);
+}
+
+bool Navigator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize)
+        layoutAll();
+    return QObject::eventFilter(watched, event);
+}
+
+void Navigator::layoutAll()
+{
+    if (!m_host)
+        return;
+    for (const auto &e : std::as_const(m_layers)) {
+        if (e.widget)
+            e.widget->setGeometry(m_host->rect());
+    }
+}
+
+void Navigator::prune()
+{
+    m_layers.removeIf([](const Entry &e) { return e.widget.isNull(); });
+}
+
+void Navigator::push(Page *page, ResultHandler onResult)
+{
+    Q_ASSERT(m_host);
+    page->setParent(m_host);
+    page->setGeometry(m_host->rect());
+    m_layers.append({page, true, std::move(onResult)});
+    restack(true);
+}
+
+void Navigator::pop(const QVariant &result)
+{
+    prune();
+    if (depth() <= 1)
+        return;
+    for (qsizetype i = m_layers.size() - 1; i >= 0; --i) {
+        if (!m_layers.at(i).isPage)
+            continue;
+        Entry entry = m_layers.takeAt(i);
+        entry.widget->hide();
+        entry.widget->deleteLater();
+        restack(true);
+        if (entry.onResult)
+            entry.onResult(result);
+        return;
+    }
+}
+
+void Navigator::remove(Page *page)
+{
+    prune();
+    if (page == top()) {
+        pop();
+        return;
+    }
+    for (qsizetype i = 0; i < m_layers.size(); ++i) {
+        if (m_layers.at(i).widget == page) {
+            m_layers.removeAt(i);
+            page->hide();
+            page->deleteLater();
+            restack(false);
+            return;
+        }
+    }
+}
+
+void Navigator::replaceTop(Page *page)
+{
+    prune();
+    for (qsizetype i = m_layers.size() - 1; i >= 0; --i) {
+        if (!m_layers.at(i).isPage)
+            continue;
+        QWidget *old = m_layers.at(i).widget;
+        old->hide();
+        old->deleteLater();
+        page->setParent(m_host);
+        page->setGeometry(m_host->rect());
+        m_layers[i] = {page, true, {}};
+        restack(true);
+        return;
+    }
+    push(page);
+}
+
+Page *Navigator::top() const
+{
+    for (auto it = m_layers.crbegin(); it != m_layers.crend(); ++it) {
+        if (it->isPage && it->widget)
+            return static_cast<Page *>(it->widget.data());
+    }
+    return nullptr;
+}
+
+int Navigator::depth() const
+{
+    int n = 0;
+    for (const auto &e : m_layers)
+        n += (e.isPage && e.widget) ? 1 : 0;
+    return n;
+}
+
+QList<Page *> Navigator::pages() const
+{
+    QList<Page *> list;
+    for (const auto &e : m_layers) {
+        if (e.isPage && e.widget)
+            list << static_cast<Page *>(e.widget.data());
+    }
+    return list;
+}
+
+void Navigator::restack(bool focusTop)
+{
+    prune();
+    qsizetype firstShown = 0;
+    for (qsizetype i = m_layers.size() - 1; i >= 0; --i) {
+        if (m_layers.at(i).isPage) {
+            firstShown = i;
+            break;
+        }
+    }
+    for (qsizetype i = 0; i < m_layers.size(); ++i) {
+        QWidget *w = m_layers.at(i).widget;
+        if (i < firstShown) {
+            w->hide();
+        } else {
+            w->show();
+            w->raise();
+        }
+    }
+    if (focusTop && !m_layers.isEmpty())
+        focusLayer(m_layers.last().widget);
+    emit topChanged();
+}
+
+void Navigator::focusLayer(QWidget *layer)
+{
+    if (!layer)
+        return;
+    if (auto *page = qobject_cast<Page *>(layer)) {
+        QWidget *f = page->focusWidget();
+        if (!f || !f->isVisible())
+            f = page->initialFocus();
+        if (f)
+            f->setFocus(Qt::OtherFocusReason);
+        else
+            page->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (auto *overlay = qobject_cast<Overlay *>(layer)) {
+        QWidget *f = overlay->focusWidget();
+        if (!f || !f->isVisible())
+            f = overlay->content();
+        f->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+Overlay *Navigator::showOverlay(QWidget *content, const Overlay::Options &options)
+{
+    Q_ASSERT(m_host);
+    auto *overlay = new Overlay(content, options, m_host);
+    m_layers.append({overlay, false, {}});
+    connect(overlay, &Overlay::closed, this, [this, overlay] {
+        const bool wasTop = !m_layers.isEmpty() && m_layers.last().widget == overlay;
+        m_layers.removeIf([overlay](const Entry &e) { return e.widget == overlay; });
+        restack(false);
+        if (wasTop && !m_layers.isEmpty())
+            focusLayer(m_layers.last().widget);
+    });
+    restack(false);
+    return overlay;
+}
+
+Overlay *Navigator::topOverlay() const
+{
+    if (!m_layers.isEmpty() && !m_layers.last().isPage && m_layers.last().widget)
+        return static_cast<Overlay *>(m_layers.last().widget.data());
+    return nullptr;
+}
+
+void Navigator::closeAllOverlays()
+{
+    const auto layers = m_layers;
+    for (const auto &e : layers) {
+        if (!e.isPage && e.widget)
+            static_cast<Overlay *>(e.widget.data())->close();
+    }
+}
+
+QWidget *Navigator::focusScope() const
+{
+    if (m_layers.isEmpty())
+        return nullptr;
+    return m_layers.last().widget;
+}
+
+void Navigator::pushSettings()
+{
+    if (m_settingsOpener)
+        m_settingsOpener();
+}
+
+void Navigator::clear()
+{
+    const auto layers = m_layers;
+    m_layers.clear();
+    for (const auto &e : layers) {
+        if (e.widget) {
+            e.widget->hide();
+            e.widget->deleteLater();
+        }
+    }
+}

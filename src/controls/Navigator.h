@@ -1,0 +1,73 @@
+#pragma once
+
+#include "controls/Overlay.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+#include <functional>
+
+class Page;
+
+// The stack of screens and overlays. Pushing places a page on top; popping removes the top
+// page and hands a result to the opener's callback; replacing swaps the top page. Overlays
+// (dialogs, menus) are layers of the same stack, so a page opened from an overlay lies above
+// it. Everything from the topmost page upwards is shown; what lies below it is hidden.
+// UI thread only.
+class Navigator final : public QObject {
+    Q_OBJECT
+public:
+    using ResultHandler = std::function<void(const QVariant &)>;
+
+    static Navigator &instance();
+
+    // The widget pages and overlays live in (the root window's content).
+    void setHost(QWidget *host);
+    QWidget *host() const { return m_host; }
+
+    void push(Page *page, ResultHandler onResult = {});
+    // Removes the top page (never the last one) and calls its opener's handler with result
+    // (an invalid QVariant means "nothing returned").
+    void pop(const QVariant &result = {});
+    // Removes the given page wherever it is (its handler gets nothing).
+    void remove(Page *page);
+    // Replaces the top page; the new page inherits nothing of the old one's opener.
+    void replaceTop(Page *page);
+    Page *top() const;
+    int depth() const;
+    QList<Page *> pages() const;
+
+    Overlay *showOverlay(QWidget *content, const Overlay::Options &options);
+    Overlay *topOverlay() const;
+    void closeAllOverlays();
+
+    // The focus scope keys move in: the top overlay, or the top page.
+    QWidget *focusScope() const;
+
+    // Opens the settings page; installed by the application root.
+    void setSettingsOpener(std::function<void()> opener) { m_settingsOpener = std::move(opener); }
+    void pushSettings();
+
+    // Clears the stack (tests).
+    void clear();
+
+signals:
+    void topChanged();
+
+private:
+    struct Entry {
+        QPointer<QWidget> widget;
+        bool isPage = true;
+        ResultHandler onResult;
+    };
+    void prune();
+    void restack(bool focusTop);
+    void focusLayer(QWidget *layer);
+    void layoutAll();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    QPointer<QWidget> m_host;
+    QList<Entry> m_layers;
+    std::function<void()> m_settingsOpener;
+};

@@ -1,0 +1,91 @@
+#include "controls/Overlay.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+Overlay::Overlay(QWidget *content, const Options &options, QWidget *host)
+    : QWidget(host)
+    , m_content(content)
+    , m_options(options)
+{
+    setObjectName(QStringLiteral("overlay"));
+    setFocusPolicy(Qt::NoFocus);
+    m_content->setParent(this);
+    m_content->installEventFilter(this);
+    setGeometry(host->rect());
+    placeContent();
+}
+
+void Overlay::close()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    hide();
+    emit closed();
+    if (m_onClosed)
+        m_onClosed();
+    deleteLater();
+}
+
+void Overlay::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (m_options.dismissible && !m_content->geometry().contains(event->position().toPoint()))
+        close();
+}
+
+void Overlay::resizeEvent(QResizeEvent *)
+{
+    placeContent();
+}
+
+bool Overlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+        && m_options.centred && event->type() == QEvent::LayoutRequest)
+        placeContent();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Overlay::placeContent()
+{
+    if (!m_options.centred) {
+        m_content->setGeometry(rect());
+        return;
+    }
+    m_content->adjustSize();
+    const QSize s = m_content->size();
+    m_content->move((width() - s.width()) / 2, (height() - s.height()) / 2);
+}
+
+void Overlay::paintEvent(QPaintEvent *)
+{
+    if (m_options.barrier.alpha() == 0)
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), m_options.barrier);
+}
+
+void Overlay::keyPressEvent(QKeyEvent *event)
+{
+    // Escape is taken on release so that the press does not reach the page below as well.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void Overlay::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
+        event->accept();
+        if (m_options.dismissible)
+            close();
+        return;
+    }
+    event->ignore();
+}

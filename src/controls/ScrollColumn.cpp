@@ -1,0 +1,41 @@
+#include "controls/ScrollColumn.h"
+
+#include <QKeyEvent>
+#include <QLayoutItem>
+#include <QVBoxLayout>
+
+ScrollColumn::ScrollColumn(QWidget *parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
+                                 "QScrollBar:vertical { background: transparent; width: 6px; }"
+                                 "QScrollBar::handle:vertical { background: rgba(255,255,255,80); border-radius: 3px; }"
+                                 "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+    auto *content = new QWidget;
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    content->setAutoFillBackground(false);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    setWidget(content);
+    viewport()->setAutoFillBackground(false);
+}
+
+void ScrollColumn::clearRows()
+{
+    while (QLayoutItem *item = m_column->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}
+
+void ScrollColumn::keyPressEvent(QKeyEvent *event)
+{
+    event->ignore();
+}

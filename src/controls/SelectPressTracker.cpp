@@ -1,0 +1,27 @@
+#include "controls/SelectPressTracker.h"
+
+SelectPressTracker::Action SelectPressTracker::onEvent(Kind kind, bool select, qint64 nowMs)
+{
+    switch (kind) {
+    case Kind::KeyDown:
+        if (!select)
+            return Action::Pressed;
+        if (!m_pressTime) {
+            m_pressTime = nowMs;
+            return Action::None;
+        }
+        if (nowMs - *m_pressTime >= longPressMs) {
+            m_pressTime.reset();
+            return Action::LongPressed;
+        }
+        return Action::None;
+    case Kind::KeyUp:
+        if (!m_pressTime)
+            return Action::Ignore;
+        m_pressTime.reset();
+        return Action::Pressed;
+    case Kind::Other:
+        break;
+    }
+    return Action::None;
+}

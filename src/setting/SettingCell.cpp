@@ -1,0 +1,46 @@
+#include "setting/SettingCell.h"
+
+#include "tool/Icons.h"
+#include "tool/Theme.h"
+#include "tool/Units.h"
+
+#include <QPainter>
+
+SettingCell::SettingCell(const QString &title, std::function<void()> action, QWidget *parent)
+    : FocusButton(parent)
+    , m_title(title)
+{
+    setText(title);
+    setObjectName(QStringLiteral("settingCell"));
+    connect(this, &QAbstractButton::clicked, this, [action] {
+        if (action)
+            action();
+    });
+    connect(&units(), &Units::changed, this, &SettingCell::applyUnits);
+    applyUnits();
+}
+
+void SettingCell::applyUnits()
+{
+    const auto &u = units();
+    // The row, a gap, the line, and the gap before the next row.
+    setFixedHeight(u.sp(30) + u.sp(5) + 1 + u.sp(5));
+    update();
+}
+
+void SettingCell::paintEvent(QPaintEvent *)
+{
+    const auto &u = units();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect row(0, 0, width(), u.sp(30));
+    if (highlighted())
+        p.fillRect(row, QColor(33, 150, 243, 110));
+    p.setPen(Qt::white);
+    p.setFont(Theme::textFont(u.sp(12)));
+    p.drawText(row.adjusted(u.sp(10), 0, -u.sp(30), 0), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    p.setFont(Theme::iconFont(u.sp(12)));
+    p.drawText(row.adjusted(0, 0, -u.sp(10), 0), Qt::AlignRight | Qt::AlignVCenter, QString(Icons::arrowForward));
+    const int lineY = u.sp(30) + u.sp(5);
+    p.fillRect(QRect(u.sp(10), lineY, width() - 2 * u.sp(10), 1), QColor(0xFFBDBDBD));
+}

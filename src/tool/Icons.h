@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QChar>
+
+// Code points of the embedded Material Design icon font.
+namespace Icons {
+inline constexpr QChar settings{0xe8b8};
+inline constexpr QChar arrowBack{0xe5c4};
+inline constexpr QChar arrowForward{0xe5e1};
+inline constexpr QChar lock{0xe897};
+inline constexpr QChar lockOpen{0xe898};
+inline constexpr QChar minimize{0xe15b};
+inline constexpr QChar maximize{0xe3c6};
+inline constexpr QChar restore{0xe3e0};
+inline constexpr QChar fullscreen{0xe5d0};
+inline constexpr QChar fullscreenExit{0xe5d1};
+inline constexpr QChar close{0xe5cd};
+inline constexpr QChar tv{0xe333};
+inline constexpr QChar movie{0xe02c};
+inline constexpr QChar musicVideo{0xe063};
+inline constexpr QChar add{0xe145};
+inline constexpr QChar playArrow{0xe037};
+} // namespace Icons

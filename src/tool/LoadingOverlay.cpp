@@ -1,0 +1,79 @@
+#include "tool/LoadingOverlay.h"
+
+#include "controls/Spinner.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace {
+QPointer<QWidget> g_host;
+QPointer<LoadingOverlay> g_overlay;
+int g_count = 0;
+} // namespace
+
+void LoadingOverlay::setHost(QWidget *host)
+{
+    g_host = host;
+}
+
+void LoadingOverlay::show()
+{
+    ++g_count;
+    if (!g_host || g_overlay)
+        return;
+    g_overlay = new LoadingOverlay(g_host);
+    g_overlay->setGeometry(g_host->rect());
+    g_overlay->m_previousFocus = g_host->window()->focusWidget();
+    g_overlay->QWidget::show();
+    g_overlay->raise();
+    g_overlay->setFocus();
+}
+
+void LoadingOverlay::dismiss()
+{
+    g_count = qMax(0, g_count - 1);
+    if (g_count > 0 || !g_overlay)
+        return;
+    QPointer<QWidget> previous = g_overlay->m_previousFocus;
+    g_overlay->hide();
+    g_overlay->deleteLater();
+    g_overlay = nullptr;
+    if (previous && previous->isVisible())
+        previous->setFocus();
+}
+
+bool LoadingOverlay::isShowing()
+{
+    return g_overlay != nullptr;
+}
+
+LoadingOverlay::LoadingOverlay(QWidget *host)
+    : QWidget(host)
+{
+    setObjectName(QStringLiteral("loadingOverlay"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_spinner = new Spinner(this);
+    m_spinner->resize(48, 48);
+}
+
+void LoadingOverlay::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
+}
+
+void LoadingOverlay::keyReleaseEvent(QKeyEvent *event)
+{
+    event->accept();
+}
+
+void LoadingOverlay::resizeEvent(QResizeEvent *)
+{
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+}
+
+void LoadingOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 80));
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The application's version name (dotted numbers), e.g. "1.0.0".
+QString getPackageVersion();
+// The application's build number.
+QString getPackageNumber();
