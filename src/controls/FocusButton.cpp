@@ -1,6 +1,7 @@
 #include "controls/FocusButton.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTimer>
 
 FocusButton::FocusButton(QWidget *parent)
@@ -93,4 +94,13 @@ void FocusButton::focusOutEvent(QFocusEvent *event)
     m_keyDown = false;
     QAbstractButton::focusOutEvent(event);
     update();
+}
+
+void FocusButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (highlighted())
+        p.fillRect(rect(), QColor(0xFF2196F3));
+    p.setPen(Qt::white);
+    p.drawText(rect(), Qt::AlignCenter, text());
 }

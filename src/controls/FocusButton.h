@@ -30,6 +30,8 @@ protected:
     void leaveEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    // Plain look: the text in white, on blue while highlighted.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_keyDown = false;

@@ -43,9 +43,15 @@ int pick(const QRect &from, const QList<QRect> &candidates, Direction d)
             side = qMax(0, qMax(r.top() - from.bottom(), from.top() - r.bottom()));
             break;
         }
+        // Sideways moves stay within the row; vertical moves prefer the column ("beam") and
+        // fall back to anything below or above.
+        const bool horizontal = d == Direction::Left || d == Direction::Right;
+        if (horizontal && side > 0)
+            continue;
+        const bool inBeam = side == 0;
         // Centre distance breaks ties between equally near rectangles.
-        const qint64 centreOffset = (d == Direction::Up || d == Direction::Down) ? qAbs(rc.x() - c.x()) : qAbs(rc.y() - c.y());
-        const qint64 score = (along + 2 * side) * 4096 + centreOffset;
+        const qint64 centreOffset = horizontal ? qAbs(rc.y() - c.y()) : qAbs(rc.x() - c.x());
+        const qint64 score = (inBeam ? 0 : (qint64(1) << 40)) + (along + 2 * side) * 4096 + centreOffset;
         if (score < bestScore) {
             bestScore = score;
             best = i;

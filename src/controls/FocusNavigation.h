@@ -13,8 +13,9 @@ namespace FocusNavigation {
 enum class Direction { Left, Right, Up, Down };
 
 // Index of the best candidate rectangle for moving from `from` in direction d, or -1.
-// Candidates must lie beyond `from` in that direction; the nearest by distance along the
-// direction, with sideways offset weighted double, wins.
+// Candidates must lie beyond `from` in that direction; Left and Right only reach rectangles
+// that share some height with `from`; Up and Down prefer rectangles that share some width.
+// The nearest by distance along the direction, with sideways offset weighted double, wins.
 int pick(const QRect &from, const QList<QRect> &candidates, Direction d);
 
 // Moves the focus inside scope; false when there is nowhere to go. With no focused widget in

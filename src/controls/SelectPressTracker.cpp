@@ -6,16 +6,21 @@ SelectPressTracker::Action SelectPressTracker::onEvent(Kind kind, bool select, q
     case Kind::KeyDown:
         if (!select)
             return Action::Pressed;
+        if (m_longFired)
+            return Action::None;
         if (!m_pressTime) {
             m_pressTime = nowMs;
             return Action::None;
         }
         if (nowMs - *m_pressTime >= longPressMs) {
             m_pressTime.reset();
+            m_longFired = true;
             return Action::LongPressed;
         }
         return Action::None;
     case Kind::KeyUp:
+        if (select)
+            m_longFired = false;
         if (!m_pressTime)
             return Action::Ignore;
         m_pressTime.reset();

@@ -6,7 +6,8 @@
 
 // Tells a short press of Select from a long one, from key events and the wall clock.
 // A short press acts once, on release; a long press acts once, at the first key-down
-// (auto-repeat) at least 500 ms after the press, and its release does nothing.
+// (auto-repeat) at least 500 ms after the press; the rest of that hold, its release included,
+// does nothing.
 class SelectPressTracker final {
 public:
     enum class Kind { KeyDown, KeyUp, Other };
@@ -26,4 +27,6 @@ public:
 
 private:
     std::optional<qint64> m_pressTime;
+    // A long press fired and the key is still held: later repeats must not start a new press.
+    bool m_longFired = false;
 };

@@ -1,12 +1,91 @@
 #include "TestSupport.h"
 
+#include "app/MyApp.h"
+#include "controls/Navigator.h"
+#include "state/TitleBarStateModel.h"
+#include "tool/Global.h"
+#include "tool/Theme.h"
+#include "tool/SettingsStore.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
 #include <QStandardPaths>
+#include <QtTest>
 
 namespace TestSupport {
 
 void isolateStandardPaths()
 {
     QStandardPaths::setTestModeEnabled(true);
+    QApplication::setApplicationName(QStringLiteral("Tarvix"));
+    removeStore();
+}
+
+void removeStore()
+{
+    Global::instance().pref.reset();
+    const QString path = SettingsStore::defaultPath();
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+}
+
+std::unique_ptr<MyApp> startRoot()
+{
+    Theme::apply();
+    TitleBarStateModel::instance().reset();
+    Navigator::instance().clear();
+    auto root = std::make_unique<MyApp>();
+    root->resize(MyApp::minimumWidth, MyApp::minimumHeight);
+    root->build();
+    root->show();
+    root->activateWindow();
+    if (!QTest::qWaitForWindowExposed(root.get()))
+        qWarning("root window not exposed");
+    QTest::qWait(50);
+    return root;
+}
+
+namespace {
+QWidget *target()
+{
+    if (QWidget *f = QApplication::focusWidget())
+        return f;
+    return QApplication::activeWindow();
+}
+} // namespace
+
+void press(int key)
+{
+    QWidget *w = target();
+    QTest::keyPress(w, Qt::Key(key));
+    w = target();
+    QTest::keyRelease(w, Qt::Key(key));
+    QCoreApplication::processEvents();
+}
+
+void hold(int key, int ms)
+{
+    QWidget *w = target();
+    QKeyEvent first(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &first);
+    for (int t = 50; t <= ms; t += 50) {
+        QTest::qWait(50);
+        w = target();
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(w, &up);
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(w, &down);
+    }
+    w = target();
+    QKeyEvent last(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &last);
+    QCoreApplication::processEvents();
+}
+
+QWidget *focused()
+{
+    return QApplication::focusWidget();
 }
 
 } // namespace TestSupport

@@ -1,13 +1,30 @@
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
+
+#include <memory>
+
+class MyApp;
+class QWidget;
 
 // Shared helpers of the test programs.
 namespace TestSupport {
 
-// Points the application's standard folders at a private temporary home so tests never
-// touch the user's data. Call first thing in initTestCase().
+// Points the application's standard folders at Qt's test locations so tests never touch the
+// user's data, and removes the settings store left by an earlier test. Call first thing in
+// initTestCase() (and in init() for a fresh store per test).
 void isolateStandardPaths();
+void removeStore();
+
+// A shown root window with the home screen on top, as the program starts.
+std::unique_ptr<MyApp> startRoot();
+
+// Presses and releases a key on the focused widget of the active window.
+void press(int key);
+// Holds a key for ms with auto-repeat events every 50 ms, then releases it.
+void hold(int key, int ms);
+
+// The widget that has the keyboard focus.
+QWidget *focused();
 
 } // namespace TestSupport
