@@ -116,6 +116,9 @@ void ShellTest::settingsAndAboutByKeys()
     press(Qt::Key_Select);
     auto *settings = qobject_cast<SettingsPage *>(Navigator::instance().top());
     QVERIFY(settings);
+    QVERIFY(!home->isVisible());
+    QVERIFY(settings->isVisible());
+    QCOMPARE(settings->geometry(), m_root->host()->rect());
     QCOMPARE(settings->findChild<TitleBar *>()->title(), u"Settings"_s);
     QCOMPARE(focused()->objectName(), u"privacyRow"_s);
     press(Qt::Key_Down);

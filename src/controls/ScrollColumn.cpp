@@ -12,17 +12,17 @@ ScrollColumn::ScrollColumn(QWidget *parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
-                                 "QScrollBar:vertical { background: transparent; width: 6px; }"
+    setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; }"
                                  "QScrollBar::handle:vertical { background: rgba(255,255,255,80); border-radius: 3px; }"
                                  "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
     auto *content = new QWidget;
-    content->setAttribute(Qt::WA_TranslucentBackground);
     content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     setWidget(content);
+    // setWidget turns the content's background filling on; the column shows the screen's.
+    content->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
 }
 
