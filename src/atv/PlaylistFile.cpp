@@ -34,7 +34,9 @@ bool readAll(const QString &path, QByteArray &bytes)
 
 std::optional<QString> PlaylistFile::decodeUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a multi-byte sequence cut off at the end counts as an error instead of
+    // being held back for more input.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
