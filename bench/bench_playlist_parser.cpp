@@ -1,0 +1,115 @@
+// Times the playlist parser on a generated m3u of about 2 MiB and 20,000 entries (with
+// groups, option lines and repeated channels that merge), and on the same channels as a
+// plain list. Prints MB/s and the median milliseconds per parse.
+//   bench_playlist_parser [--runs N] [--write FILE]   (--write only writes the m3u and exits)
+
+#include "atv/PlaylistParser.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kEntries = 20000;
+constexpr int kGroups = 40;
+
+// Every eighth entry repeats an earlier channel with another address; every fifth carries
+// a player option line between entry and address.
+QString makeM3u()
+{
+    QString text = u"#EXTM3U x-tvg-url=\"http://epg.example/guide.xml\"\n"_s;
+    text.reserve(2200000);
+    for (int i = 0; i < kEntries; ++i) {
+        const int ch = i % 8 == 7 ? i / 2 : i;
+        const int group = ch % kGroups;
+        text += u"#EXTINF:-1 group-title=\"Group %2\",Channel %1 (HD)\n"_s
+                    .arg(ch).arg(group);
+        if (i % 5 == 0)
+            text += u"#EXTVLCOPT:http-user-agent=Tarvix/1.0\n"_s;
+        text += u"http://tv.example/live/%1/%2.m3u8\n"_s.arg(ch).arg(i);
+    }
+    return text;
+}
+
+QString makePlain()
+{
+    QString text;
+    text.reserve(1200000);
+    for (int i = 0; i < kEntries; ++i) {
+        const int ch = i % 8 == 7 ? i / 2 : i;
+        text += u"Channel %1,Group %2,http://tv.example/live/%1/%3.m3u8\n"_s
+                    .arg(ch).arg(ch % kGroups).arg(i);
+    }
+    return text;
+}
+
+double medianMs(int runs, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void report(const char *label, const QString &text, int runs)
+{
+    const double mib = double(text.toUtf8().size()) / (1024.0 * 1024.0);
+    const QString group = PlaylistParser::defaultGroupName(false);
+    qsizetype channels = 0;
+    qsizetype groups = 0;
+    const double parse = medianMs(runs, [&] {
+        const auto result = PlaylistParser::_getChannels(text, group);
+        groups = result.size();
+        channels = 0;
+        for (const auto &g : result)
+            channels += g.channels.size();
+    });
+    const auto parsed = PlaylistParser::_getChannels(text, group);
+    const double json = medianMs(runs, [&] { Q_UNUSED(PlaylistParser::toJson(parsed)); });
+    const double parseAndJson = medianMs(runs, [&] {
+        Q_UNUSED(PlaylistParser::toJson(PlaylistParser::_getChannels(text, group)));
+    });
+    std::printf("%-6s %.2f MiB, %lld lines -> %lld groups, %lld channels\n", label, mib,
+                qlonglong(text.count(u'\n')), qlonglong(groups), qlonglong(channels));
+    std::printf("       parse         median %7.2f ms  %7.1f MiB/s\n", parse, mib / (parse / 1000.0));
+    std::printf("       JSON text     median %7.2f ms\n", json);
+    std::printf("       parse + JSON  median %7.2f ms  %7.1f MiB/s\n", parseAndJson,
+                mib / (parseAndJson / 1000.0));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    int runs = 11;
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == u"--runs"_s)
+            runs = std::max(1, args[i + 1].toInt());
+        if (args[i] == u"--write"_s) {
+            QFile file(args[i + 1]);
+            if (!file.open(QIODevice::WriteOnly))
+                return 1;
+            file.write(makeM3u().toUtf8());
+            return 0;
+        }
+    }
+    std::printf("%d runs each\n", runs);
+    report("m3u", makeM3u(), runs);
+    report("plain", makePlain(), runs);
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Window-free checks of playlist files: the ones a new file source must pass before it is
+// parsed, and the reading of a saved file source. Pages turn the outcomes into toasts.
+// Any thread; nothing here shows anything.
+class PlaylistFile final {
+public:
+    // Largest playlist file accepted: 2 MiB.
+    static constexpr qint64 maxSize = 2097152;
+
+    enum class Outcome {
+        Accepted,        // text is the file's content
+        NotPlaylistType, // path names neither "txt" nor "m3u" (any case): "Only Support M3u Or Txt"
+        TooLarge,        // over maxSize, not read: "File Size Too Large"
+        Unreadable,      // cannot be opened or is not valid UTF-8: no message, not added
+        Empty,           // "File Content Null"
+        ContentError,    // neither "," nor "://": "File Content Error", text still parsed
+    };
+
+    struct Result {
+        Outcome outcome = Outcome::Unreadable;
+        QString text; // set for Accepted and ContentError
+    };
+
+    // The checks on a newly chosen file, in order: its path, its size (bytes are not looked at
+    // when the size is over the limit), strict UTF-8 decoding, emptiness, content.
+    static Result checkNewFile(const QString &path, qint64 size, const QByteArray &bytes);
+
+    // checkNewFile on a file on disk; a file over the limit is refused before it is read.
+    static Result readNewFile(const QString &path);
+
+    // Reading a saved file source: Accepted with the text, Unreadable (missing, not UTF-8;
+    // toast "Error") or Empty (toast "Network Error").
+    static Result readSavedFile(const QString &path);
+
+    // The bytes as UTF-8 text; nothing when they are not valid UTF-8. A leading byte-order
+    // mark is dropped.
+    static std::optional<QString> decodeUtf8(const QByteArray &bytes);
+
+    PlaylistFile() = delete;
+};

@@ -1,0 +1,333 @@
+#include "atv/ChannelNavigator.h"
+#include "atv/MenuNavigator.h"
+#include "models/ChannelList.h"
+
+#include <QtTest>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ChannelList group(const QString &name, const QList<QStringList> &channelUrls)
+{
+    ChannelList g{name, {}};
+    for (qsizetype i = 0; i < channelUrls.size(); ++i)
+        g.channels.append(Channel{name + QString::number(i), name, channelUrls[i]});
+    return g;
+}
+
+// Three groups of 2, 1 and 3 channels; the first channel has three addresses.
+QList<ChannelList> sample()
+{
+    return {
+        group(u"A"_s, {{u"http://a0/1"_s, u"http://a0/2"_s, u"http://a0/3"_s}, {u"http://a1"_s}}),
+        group(u"B"_s, {{u"http://b0/1"_s, u"http://b0/2"_s}}),
+        group(u"C"_s, {{u"http://c0"_s}, {u"http://c1"_s}, {u"http://c2"_s}}),
+    };
+}
+
+std::optional<int> stored(const QVariant &v)
+{
+    return v.isValid() ? std::optional<int>(v.toInt()) : std::nullopt;
+}
+
+} // namespace
+
+// Channel stepping, address switching and the channel menu's rules, without a window.
+class LiveLogicTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void step_data();
+    void step();
+    void emptyGroupsAreSteppedOver();
+    void restore_data();
+    void restore();
+    void selectIgnoresPositionsOutsideTheList();
+    void playableNeedsAFirstChannel();
+    void switchAddress();
+    void singleAddressOnlyReports();
+    void channelChangeResetsAddress();
+    void fallBackStopsAtLastAddress();
+    void initialScroll_data();
+    void initialScroll();
+    void menuKeys_data();
+    void menuKeys();
+    void menuClicks();
+};
+
+void LiveLogicTest::step_data()
+{
+    QTest::addColumn<int>("menu");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<int>("toMenu");
+    QTest::addColumn<int>("toChannel");
+    QTest::addRow("down within a group") << 1 << 0 << true << 1 << 1;
+    QTest::addRow("down to the next group's first") << 1 << 1 << true << 2 << 0;
+    QTest::addRow("down from the very last wraps") << 3 << 2 << true << 1 << 0;
+    QTest::addRow("up within a group") << 3 << 2 << false << 3 << 1;
+    QTest::addRow("up to the previous group's last") << 3 << 0 << false << 2 << 0;
+    QTest::addRow("up to a longer group's last") << 2 << 0 << false << 1 << 1;
+    QTest::addRow("up from the very first wraps") << 1 << 0 << false << 3 << 2;
+}
+
+void LiveLogicTest::step()
+{
+    QFETCH(int, menu);
+    QFETCH(int, channel);
+    QFETCH(bool, down);
+    QFETCH(int, toMenu);
+    QFETCH(int, toChannel);
+    ChannelNavigator nav(sample());
+    QVERIFY(nav.select(menu, channel));
+    down ? nav.next() : nav.previous();
+    QCOMPARE(nav.menuIndex(), toMenu);
+    QCOMPARE(nav.channelIndex(), toChannel);
+    QCOMPARE(nav.currentChannel()->name, sample()[toMenu - 1].channels[toChannel].name);
+}
+
+// A stored list can hold a group whose channels all lost their addresses; stepping skips it.
+void LiveLogicTest::emptyGroupsAreSteppedOver()
+{
+    auto groups = sample();
+    groups[1].channels.clear();
+    ChannelNavigator nav(groups);
+    QVERIFY(nav.select(1, 1));
+    nav.next();
+    QCOMPARE(nav.menuIndex(), 3);
+    nav.previous();
+    QCOMPARE(nav.menuIndex(), 1);
+    QCOMPARE(nav.channelIndex(), 1);
+    nav.restore(2, 0);
+    QCOMPARE(nav.menuIndex(), 1);
+    QVERIFY(nav.currentChannel());
+}
+
+void LiveLogicTest::restore_data()
+{
+    QTest::addColumn<QVariant>("menu");
+    QTest::addColumn<QVariant>("channel");
+    QTest::addColumn<int>("toMenu");
+    QTest::addColumn<int>("toChannel");
+    QTest::addRow("nothing stored") << QVariant() << QVariant() << 1 << 0;
+    QTest::addRow("stored position") << QVariant(3) << QVariant(1) << 3 << 1;
+    QTest::addRow("only the menu index stored") << QVariant(3) << QVariant() << 3 << 0;
+    QTest::addRow("only the channel index stored") << QVariant() << QVariant(1) << 1 << 1;
+    QTest::addRow("menu index past the groups (list shrank)") << QVariant(4) << QVariant(1) << 1 << 0;
+    QTest::addRow("menu index of the sources row") << QVariant(0) << QVariant(1) << 1 << 0;
+    QTest::addRow("channel index past its group") << QVariant(2) << QVariant(5) << 2 << 0;
+    QTest::addRow("negative channel index") << QVariant(3) << QVariant(-1) << 3 << 0;
+}
+
+// Restoring the stored playing position against the current list.
+void LiveLogicTest::restore()
+{
+    QFETCH(QVariant, menu);
+    QFETCH(QVariant, channel);
+    QFETCH(int, toMenu);
+    QFETCH(int, toChannel);
+    ChannelNavigator nav(sample());
+    nav.switchAddressRight();
+    nav.restore(stored(menu), stored(channel));
+    QCOMPARE(nav.menuIndex(), toMenu);
+    QCOMPARE(nav.channelIndex(), toChannel);
+    QCOMPARE(nav.addressIndex(), 0);
+}
+
+void LiveLogicTest::selectIgnoresPositionsOutsideTheList()
+{
+    ChannelNavigator nav(sample());
+    QVERIFY(nav.select(3, 2));
+    QVERIFY(!nav.select(2, 1));
+    QVERIFY(!nav.select(0, 0));
+    QVERIFY(!nav.select(4, 0));
+    QCOMPARE(nav.menuIndex(), 3);
+    QCOMPARE(nav.channelIndex(), 2);
+}
+
+// With no groups or an empty first group there is nothing to play and nothing moves.
+void LiveLogicTest::playableNeedsAFirstChannel()
+{
+    ChannelNavigator none;
+    QVERIFY(!none.isPlayable());
+    none.restore(2, 1);
+    none.next();
+    none.previous();
+    QCOMPARE(none.currentChannel(), nullptr);
+    QCOMPARE(none.currentAddress(), QString());
+    QVERIFY(!none.fallBack());
+    QVERIFY(!none.switchAddressRight().switched);
+
+    auto groups = sample();
+    groups[0].channels.clear();
+    QVERIFY(!ChannelNavigator(groups).isPlayable());
+    QVERIFY(ChannelNavigator(sample()).isPlayable());
+}
+
+// Left from the first of three addresses wraps to the third; Right then wraps to the first.
+void LiveLogicTest::switchAddress()
+{
+    ChannelNavigator nav(sample());
+    auto s = nav.switchAddressLeft();
+    QVERIFY(s.switched);
+    QCOMPARE(s.number, 3);
+    QCOMPARE(s.count, 3);
+    QCOMPARE(nav.currentAddress(), u"http://a0/3"_s);
+    s = nav.switchAddressRight();
+    QCOMPARE(s.number, 1);
+    QCOMPARE(nav.currentAddress(), u"http://a0/1"_s);
+    s = nav.switchAddressRight();
+    QCOMPARE(s.number, 2);
+    QCOMPARE(nav.currentAddress(), u"http://a0/2"_s);
+}
+
+// A channel with one address only reports 1/1.
+void LiveLogicTest::singleAddressOnlyReports()
+{
+    ChannelNavigator nav(sample());
+    QVERIFY(nav.select(1, 1));
+    for (const auto &s : {nav.switchAddressLeft(), nav.switchAddressRight()}) {
+        QVERIFY(!s.switched);
+        QCOMPARE(s.number, 1);
+        QCOMPARE(s.count, 1);
+    }
+    QCOMPARE(nav.addressIndex(), 0);
+}
+
+// Every way of changing channel starts at its first address.
+void LiveLogicTest::channelChangeResetsAddress()
+{
+    ChannelNavigator nav(sample());
+    nav.switchAddressLeft();
+    nav.previous();
+    QCOMPARE(nav.addressIndex(), 0);
+    nav.next();
+    QCOMPARE(nav.addressIndex(), 0);
+    nav.switchAddressLeft();
+    QVERIFY(nav.select(2, 0));
+    QCOMPARE(nav.addressIndex(), 0);
+    QCOMPARE(nav.switchAddressRight().number, 2);
+    QCOMPARE(nav.currentAddress(), u"http://b0/2"_s);
+}
+
+// A failing stream moves on to the next address; at the last one nothing more happens.
+void LiveLogicTest::fallBackStopsAtLastAddress()
+{
+    ChannelNavigator nav(sample());
+    QVERIFY(nav.fallBack());
+    QCOMPARE(nav.currentAddress(), u"http://a0/2"_s);
+    QVERIFY(nav.fallBack());
+    QCOMPARE(nav.currentAddress(), u"http://a0/3"_s);
+    QVERIFY(!nav.fallBack());
+    QCOMPARE(nav.addressIndex(), 2);
+    nav.next();
+    QVERIFY(!nav.fallBack());
+}
+
+void LiveLogicTest::initialScroll_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("row");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<double>("offset");
+    QTest::addRow("half is 18: index 20 jumps 3 rows") << 1280.0 << 36.0 << 20 << 108.0;
+    QTest::addRow("index 18 jumps one row") << 1280.0 << 36.0 << 18 << 36.0;
+    QTest::addRow("index 17 stays at the top") << 1280.0 << 36.0 << 17 << 0.0;
+    QTest::addRow("first row stays at the top") << 1280.0 << 36.0 << 0 << 0.0;
+    QTest::addRow("exact half: 720 / 36 / 2 = 10") << 720.0 << 36.0 << 12 << 108.0;
+}
+
+// Opening the menu jumps each column so the selected row sits near the middle.
+void LiveLogicTest::initialScroll()
+{
+    QFETCH(double, width);
+    QFETCH(double, row);
+    QFETCH(int, index);
+    QFETCH(double, offset);
+    QCOMPARE(MenuNavigator::initialScrollOffset(width, row, index), offset);
+}
+
+void LiveLogicTest::menuKeys_data()
+{
+    using C = MenuNavigator::Column;
+    using A = MenuNavigator::Action;
+    QTest::addColumn<int>("menu");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<C>("column");
+    QTest::addColumn<int>("toMenu");
+    QTest::addColumn<int>("toChannel");
+    QTest::addColumn<A>("action");
+    QTest::addColumn<int>("playingRow");
+
+    QTest::addRow("opens in the channel column") << 3 << 1 << u""_s << C::Channel << 3 << 1 << A::None << 1;
+    QTest::addRow("down a channel") << 3 << 1 << u"D"_s << C::Channel << 3 << 2 << A::FocusRow << 1;
+    QTest::addRow("down stops at the last channel") << 3 << 2 << u"D"_s << C::Channel << 3 << 2 << A::None << 2;
+    QTest::addRow("up stops at the first channel") << 1 << 0 << u"U"_s << C::Channel << 1 << 0 << A::None << 0;
+    QTest::addRow("left focuses the group column") << 3 << 1 << u"L"_s << C::Menu << 3 << 1 << A::FocusRow << 1;
+    QTest::addRow("left twice stays") << 3 << 1 << u"LL"_s << C::Menu << 3 << 1 << A::FocusRow << 1;
+    QTest::addRow("down stops at the last group") << 3 << 1 << u"LD"_s << C::Menu << 3 << 1 << A::None << 1;
+    QTest::addRow("up loads the group at its first channel") << 3 << 1 << u"LU"_s << C::Menu << 2 << 0 << A::LoadGroup << -1;
+    QTest::addRow("right moves into the loaded group") << 3 << 1 << u"LUR"_s << C::Channel << 2 << 0 << A::FocusRow << -1;
+    QTest::addRow("select sends the selection, not the playing channel")
+        << 3 << 1 << u"LURS"_s << C::Channel << 2 << 0 << A::ChooseChannel << -1;
+    QTest::addRow("select in the channel column") << 3 << 1 << u"S"_s << C::Channel << 3 << 1 << A::ChooseChannel << 1;
+    QTest::addRow("up to the sources row") << 1 << 1 << u"LU"_s << C::Menu << 0 << 1 << A::FocusRow << -1;
+    QTest::addRow("up stops at the sources row") << 1 << 1 << u"LUU"_s << C::Menu << 0 << 1 << A::None << -1;
+    QTest::addRow("right on the sources row does nothing") << 1 << 1 << u"LUR"_s << C::Menu << 0 << 1 << A::None << -1;
+    QTest::addRow("select on the sources row opens sources") << 1 << 1 << u"LUS"_s << C::Menu << 0 << 1 << A::OpenSources << -1;
+    QTest::addRow("down from the sources row loads the first group") << 1 << 1 << u"LUD"_s << C::Menu << 1 << 0 << A::LoadGroup << 1;
+    QTest::addRow("select on a group row does nothing") << 2 << 0 << u"LS"_s << C::Menu << 2 << 0 << A::None << 0;
+}
+
+// The menu's key table from the player's position.
+void LiveLogicTest::menuKeys()
+{
+    using K = MenuNavigator::Key;
+    QFETCH(int, menu);
+    QFETCH(int, channel);
+    QFETCH(QString, keys);
+    QFETCH(MenuNavigator::Column, column);
+    QFETCH(int, toMenu);
+    QFETCH(int, toChannel);
+    QFETCH(MenuNavigator::Action, action);
+    QFETCH(int, playingRow);
+
+    MenuNavigator m(sample(), menu, channel);
+    auto last = MenuNavigator::Action::None;
+    for (const QChar k : keys) {
+        const K key = k == u'L' ? K::Left : k == u'R' ? K::Right : k == u'U' ? K::Up
+                    : k == u'D' ? K::Down : K::Select;
+        last = m.press(key);
+    }
+    QCOMPARE(m.column(), column);
+    QCOMPARE(m.menuIndex(), toMenu);
+    QCOMPARE(m.channelIndex(), toChannel);
+    QCOMPARE(last, action);
+    QCOMPARE(m.playingRow(), playingRow);
+    QCOMPARE(m.channels().size(), toMenu == 0 ? 0 : sample()[toMenu - 1].channels.size());
+}
+
+// Clicks select rows without moving the key column.
+void LiveLogicTest::menuClicks()
+{
+    using A = MenuNavigator::Action;
+    MenuNavigator m(sample(), 1, 1);
+    QCOMPARE(m.clickGroupRow(3), A::LoadGroup);
+    QCOMPARE(m.menuIndex(), 3);
+    QCOMPARE(m.channelIndex(), 0);
+    QCOMPARE(m.column(), MenuNavigator::Column::Channel);
+    QCOMPARE(m.clickChannelRow(2), A::ChooseChannel);
+    QCOMPARE(m.channelIndex(), 2);
+    QCOMPARE(m.clickChannelRow(3), A::None);
+    QCOMPARE(m.clickGroupRow(4), A::None);
+    QCOMPARE(m.clickGroupRow(0), A::OpenSources);
+    QCOMPARE(m.menuIndex(), 0);
+    QVERIFY(m.channels().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(LiveLogicTest)
+#include "test_live_logic.moc"

@@ -1,0 +1,348 @@
+#include "atv/PlaylistFile.h"
+#include "atv/PlaylistParser.h"
+#include "models/ChannelList.h"
+#include "models/MyChannelList.h"
+#include "tool/Sealing.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// "Group{name=url,url;name=url} / Group{…}", checking on the way that every channel carries
+// the name of the group holding it and that no group is empty.
+QString summary(const QList<ChannelList> &groups)
+{
+    QStringList out;
+    for (const ChannelList &g : groups) {
+        if (g.channels.isEmpty())
+            return u"<empty group %1>"_s.arg(g.name);
+        QStringList channels;
+        for (const Channel &c : g.channels) {
+            if (c.group != g.name)
+                return u"<channel %1 names group %2>"_s.arg(c.name, c.group);
+            channels.append(c.name + u'=' + c.urls.join(u','));
+        }
+        out.append(g.name + u'{' + channels.join(u';') + u'}');
+    }
+    return out.join(u" / "_s);
+}
+
+QString english() { return PlaylistParser::defaultGroupName(false); }
+
+} // namespace
+
+// Playlist parsing, the stored JSON forms, file checks and the command-line tool.
+class PlaylistParserTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void defaultGroupFollowsLanguage();
+    void storedTextKeepsKeyOrder();
+    void storedTextRoundTrips();
+    void readGroupObject_data();
+    void readGroupObject();
+    void sourceListForm();
+    void checkNewFile_data();
+    void checkNewFile();
+    void sizeLimitOnDisk();
+    void readSavedFile();
+    void commandLineTool();
+};
+
+void PlaylistParserTest::parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    const QString news = u"#EXTM3U\n#EXTINF:-1 tvg-id=\"1\" group-title=\"News\",Channel One (HD)\n"
+                         "http://a/1\n"_s;
+    QTest::addRow("m3u: header, group-title, name cut at (")
+        << news << u"News{Channel One=http://a/1}"_s;
+    QString crlf = news;
+    crlf.replace(u"\n"_s, u"\r\n"_s);
+    QTest::addRow("m3u: CRLF reads like LF") << crlf << u"News{Channel One=http://a/1}"_s;
+    QTest::addRow("m3u: repeated entry merges addresses in line order")
+        << u"#EXTINF:-1 group-title=\"G\",A\nhttp://1\n#EXTINF:-1,B\nhttp://b\n"
+           "#EXTINF:-1 group-title=\"G\",A\nhttp://2\n"_s
+        << u"G{A=http://1,http://2} / Undefined Group{B=http://b}"_s;
+    QTest::addRow("m3u: same name in two groups stays two channels")
+        << u"#EXTINF:-1 group-title=\"X\",A\nhttp://1\n#EXTINF:-1 group-title=\"Y\",A\nhttp://2\n"_s
+        << u"X{A=http://1} / Y{A=http://2}"_s;
+    QTest::addRow("m3u: group and name joined by a dash are not confused")
+        << u"#EXTINF:-1 group-title=\"a-b\",c\nhttp://1\n#EXTINF:-1 group-title=\"a\",b-c\nhttp://2\n"_s
+        << u"a-b{c=http://1} / a{b-c=http://2}"_s;
+    QTest::addRow("m3u: group-title kept as written, spaces included")
+        << u"#EXTINF:-1 group-title=\" Sport \" tvg-logo=\"x\",A\nhttp://1\n"_s
+        << u" Sport {A=http://1}"_s;
+    QTest::addRow("m3u: name is the text after the last comma, cut at # ( [")
+        << u"#EXTINF:-1 tvg-name=\"x,y\",One#2\nhttp://1\n#EXTINF:-1,Two [FHD]\nhttp://2\n"
+           "#EXTINF:-1,Three [a] (b)\nhttp://3\n"_s
+        << u"Undefined Group{One=http://1;Two=http://2;Three=http://3}"_s;
+    QTest::addRow("m3u: address trimmed")
+        << u"#EXTINF:-1,A\n   http://1  \t\n"_s << u"Undefined Group{A=http://1}"_s;
+    QTest::addRow("m3u: entry followed by an empty line or spaces is skipped")
+        << u"#EXTINF:-1,A\n\nhttp://x\n#EXTINF:-1,B\n   \n#EXTINF:-1,C\nhttp://c\n"_s
+        << u"Undefined Group{C=http://c}"_s;
+    QTest::addRow("m3u: entry without a name is skipped")
+        << u"#EXTINF:-1 group-title=\"G\"\nhttp://1\n#EXTINF:-1,(x)\nhttp://2\n"_s << QString();
+    QTest::addRow("m3u: entry as the last line keeps the channels before it")
+        << u"#EXTINF:-1,A\nhttp://1\n#EXTINF:-1,B"_s << u"Undefined Group{A=http://1}"_s;
+    QTest::addRow("m3u: entry and options as the last lines keep the channels before it")
+        << u"#EXTINF:-1,A\nhttp://1\n#EXTINF:-1,B\n#EXTVLCOPT:x=y"_s
+        << u"Undefined Group{A=http://1}"_s;
+    QTest::addRow("m3u: option lines between entry and address are stepped over")
+        << u"#EXTM3U\n#EXTINF:-1 group-title=\"G\",A\n#EXTVLCOPT:http-user-agent=Foo/1.0\n"
+           "  #KODIPROP:inputstream=adaptive\n#EXTGRP:Other\nhttp://1\n"
+           "#EXTINF:-1 group-title=\"G\",B\nhttp://2\n"_s
+        << u"G{A=http://1;B=http://2}"_s;
+    QTest::addRow("m3u: empty line after options skips the entry")
+        << u"#EXTINF:-1,A\n#EXTVLCOPT:x=y\n\nhttp://1\n"_s << QString();
+    QTest::addRow("m3u: entry followed by the next entry gets no address")
+        << u"#EXTINF:-1,A\n#EXTINF:-1,B\nhttp://b\n"_s << u"Undefined Group{B=http://b}"_s;
+    QTest::addRow("m3u: address without :// is taken")
+        << u"#EXTINF:-1,A\nudp@239.0.0.1\n"_s << u"Undefined Group{A=udp@239.0.0.1}"_s;
+
+    QTest::addRow("plain: two pieces, then three pieces name,group,address")
+        << u"CCTV1,http://x/1\nSports,ESPN,http://x/2\n"_s
+        << u"Undefined Group{CCTV1=http://x/1} / ESPN{Sports=http://x/2}"_s;
+    QTest::addRow("plain: CRLF reads like LF")
+        << u"CCTV1,http://x/1\r\nSports,ESPN,http://x/2\r\n"_s
+        << u"Undefined Group{CCTV1=http://x/1} / ESPN{Sports=http://x/2}"_s;
+    QTest::addRow("plain: one piece, four pieces and no :// are skipped")
+        << u"http://x/0\nA,B,C,http://x/4\nC,rtp-no-scheme\nD,G,udp@1\nE,http://x/ok\n"_s
+        << u"Undefined Group{E=http://x/ok}"_s;
+    QTest::addRow("plain: category lines are skipped")
+        << u"央视频道,#genre#\nCCTV1,http://x/1\n卫视,#genre#\n"_s
+        << u"Undefined Group{CCTV1=http://x/1}"_s;
+    QTest::addRow("plain: name cut at [ and (, pieces trimmed")
+        << u"CCTV-1[1080p],http://x/1\nMovie (2), G , http://x/2 \n"_s
+        << u"Undefined Group{CCTV-1=http://x/1} / G{Movie=http://x/2}"_s;
+    QTest::addRow("plain: repeated line merges, empty name skipped")
+        << u"A,http://1\n[x],http://2\nA,http://3\n"_s << u"Undefined Group{A=http://1,http://3}"_s;
+    QTest::addRow("no channels at all") << u"just some words\n"_s << QString();
+    QTest::addRow("empty text") << QString() << QString();
+
+    QTest::addRow("sealed m3u parses like the m3u")
+        << u"#tm3ut#,"_s + aesEncode(news) << u"News{Channel One=http://a/1}"_s;
+    QTest::addRow("sealed plain list after a prefix, ended by a second marker")
+        << u"header#tm3ut#,"_s + aesEncode(u"A,http://1"_s) + u"#tm3ut#,junk"_s
+        << u"Undefined Group{A=http://1}"_s;
+    QTest::addRow("sealed value followed by a line break yields nothing")
+        << u"#tm3ut#,"_s + aesEncode(news) + u"\n"_s << QString();
+    QTest::addRow("unreadable sealed value yields nothing")
+        << u"#tm3ut#,not base64!\nA,http://1\n"_s << QString();
+}
+
+void PlaylistParserTest::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const QString before = text;
+    QCOMPARE(summary(PlaylistParser::_getChannels(text, english())), expected);
+    QCOMPARE(text, before);
+}
+
+// Lines naming no group land in the default group of the active language.
+void PlaylistParserTest::defaultGroupFollowsLanguage()
+{
+    const QString m3u = u"#EXTINF:-1,A\nhttp://1\n"_s;
+    const QString plain = u"A,http://1\n"_s;
+    for (const QString &text : {m3u, plain}) {
+        QCOMPARE(summary(PlaylistParser::_getChannels(text, PlaylistParser::defaultGroupName(true))),
+                 u"未分组{A=http://1}"_s);
+        QCOMPARE(summary(PlaylistParser::_getChannels(text, PlaylistParser::defaultGroupName(false))),
+                 u"Undefined Group{A=http://1}"_s);
+    }
+}
+
+// The stored active list is compact, with "name","channels" and "name","group","urls" in order.
+void PlaylistParserTest::storedTextKeepsKeyOrder()
+{
+    const auto groups = PlaylistParser::_getChannels(
+        u"#EXTINF:-1 group-title=\"新闻\",A \"q\"\nhttp://1\n#EXTINF:-1 group-title=\"新闻\",A \"q\"\nhttp://2\n"_s,
+        english());
+    QCOMPARE(PlaylistParser::toJson(groups),
+             uR"([{"name":"新闻","channels":[{"name":"A \"q\"","group":"新闻","urls":"http://1,http://2"}]}])"_s);
+    QCOMPARE(PlaylistParser::toJson({}), u"[]"_s);
+}
+
+// Reading the stored text gives back the parsed groups.
+void PlaylistParserTest::storedTextRoundTrips()
+{
+    const QString text = u"#EXTM3U\n#EXTINF:-1 group-title=\"A\",One\nhttp://1\n#EXTINF:-1 group-title=\"B\",Two\n"
+                         "http://2\n#EXTINF:-1 group-title=\"A\",Three\nhttp://3\n#EXTINF:-1 group-title=\"A\",One\n"
+                         "rtmp://4\n#EXTINF:-1,Four\nhttp://5\n"_s;
+    const auto groups = PlaylistParser::_getChannels(text, english());
+    QCOMPARE(groups.size(), 3);
+    QCOMPARE(ChannelList::listFromJson(PlaylistParser::toJson(groups)), groups);
+}
+
+void PlaylistParserTest::readGroupObject_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("three addresses in order")
+        << uR"({"name":"G","channels":[{"name":"A","group":"G","urls":"u1,u2,u3"}]})"_s
+        << u"G{A=u1,u2,u3}"_s;
+    QTest::addRow("empty piece between commas stays")
+        << uR"({"name":"G","channels":[{"name":"A","group":"G","urls":"u1,,u3"}]})"_s
+        << u"G{A=u1,,u3}"_s;
+    QTest::addRow("empty or missing urls drops the channel")
+        << uR"({"name":"G","channels":[{"name":"A","group":"G","urls":""},{"name":"B","group":"G"},)"
+           uR"({"name":"C","group":"G","urls":"u"}],"extra":1})"_s
+        << u"G{C=u}"_s;
+    QTest::addRow("missing channels reads as none") << uR"({"name":"G"})"_s << u"<empty group G>"_s;
+    QTest::addRow("null name reads as empty")
+        << uR"({"name":null,"channels":[{"name":null,"group":null,"urls":"u"}]})"_s << u"{=u}"_s;
+}
+
+// Group objects as stored under the active list.
+void PlaylistParserTest::readGroupObject()
+{
+    QFETCH(QString, json);
+    QFETCH(QString, expected);
+    const auto object = QJsonDocument::fromJson(json.toUtf8()).object();
+    QCOMPARE(summary({ChannelList::fromJson(object)}), expected);
+}
+
+// The source list: keys "name","url","from" in order, a missing "from" reads as "".
+void PlaylistParserTest::sourceListForm()
+{
+    const QList<MyChannelList> sources{{u"TV"_s, u"http://x/list.m3u"_s, u"url"_s},
+                                       {u"本地"_s, u"/docs/m3ufiles/a.m3u"_s, u"file"_s}};
+    const QString text = MyChannelList::listToJson(sources);
+    QCOMPARE(text, uR"([{"name":"TV","url":"http://x/list.m3u","from":"url"},)"
+                   uR"({"name":"本地","url":"/docs/m3ufiles/a.m3u","from":"file"}])"_s);
+    QCOMPARE(MyChannelList::listFromJson(text), sources);
+
+    const auto old = MyChannelList::listFromJson(uR"([{"name":"Old","url":"/p/a.txt"}])"_s);
+    QCOMPARE(old.size(), 1);
+    QCOMPARE(old[0].from, QString(u""_s));
+    QVERIFY(!old[0].isUrlSource());
+    QCOMPARE(MyChannelList::listToJson({}), u"[]"_s);
+}
+
+void PlaylistParserTest::checkNewFile_data()
+{
+    using O = PlaylistFile::Outcome;
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<O>("outcome");
+    const QByteArray ok = "A,http://1\n";
+    QTest::addRow("m3u accepted") << u"/d/list.m3u"_s << qint64(ok.size()) << ok << O::Accepted;
+    QTest::addRow("upper-case extension accepted") << u"C:/TV/LIST.M3U"_s << qint64(ok.size()) << ok << O::Accepted;
+    QTest::addRow("other type refused") << u"/d/list.pls"_s << qint64(ok.size()) << ok << O::NotPlaylistType;
+    QTest::addRow("exactly 2 MiB accepted") << u"/d/a.txt"_s << qint64(2097152) << ok << O::Accepted;
+    QTest::addRow("one byte more refused") << u"/d/a.txt"_s << qint64(2097153) << ok << O::TooLarge;
+    QTest::addRow("not UTF-8") << u"/d/a.txt"_s << qint64(6) << QByteArray("A,\xb2\xe2\xca\xd4") << O::Unreadable;
+    QTest::addRow("cut multi-byte character") << u"/d/a.txt"_s << qint64(3) << QByteArray("A,\xe4\xb8") << O::Unreadable;
+    QTest::addRow("empty") << u"/d/a.m3u"_s << qint64(0) << QByteArray() << O::Empty;
+    QTest::addRow("neither comma nor ://") << u"/d/a.m3u"_s << qint64(5) << QByteArray("hello") << O::ContentError;
+}
+
+// The checks a newly chosen file passes before it is parsed.
+void PlaylistParserTest::checkNewFile()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, size);
+    QFETCH(QByteArray, bytes);
+    QFETCH(PlaylistFile::Outcome, outcome);
+    const auto result = PlaylistFile::checkNewFile(path, size, bytes);
+    QCOMPARE(result.outcome, outcome);
+    const bool hasText = outcome == PlaylistFile::Outcome::Accepted
+        || outcome == PlaylistFile::Outcome::ContentError;
+    QCOMPARE(result.text, hasText ? QString::fromUtf8(bytes) : QString());
+}
+
+// A real file of exactly 2 MiB is read; one byte more is refused.
+void PlaylistParserTest::sizeLimitOnDisk()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray bytes = "A,http://1\n";
+    bytes.append(QByteArray(PlaylistFile::maxSize - bytes.size(), ' '));
+    QCOMPARE(bytes.size(), 2097152);
+    const QString path = dir.filePath(u"big.m3u"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.flush();
+    QCOMPARE(PlaylistFile::readNewFile(path).outcome, PlaylistFile::Outcome::Accepted);
+    file.write(" ");
+    file.close();
+    QCOMPARE(PlaylistFile::readNewFile(path).outcome, PlaylistFile::Outcome::TooLarge);
+}
+
+// A saved file source: missing or not UTF-8 is unreadable, empty is told apart.
+void PlaylistParserTest::readSavedFile()
+{
+    using O = PlaylistFile::Outcome;
+    QTemporaryDir dir;
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(u"ok.m3u"_s, "\xef\xbb\xbf" "A,http://1\n");
+    write(u"gbk.txt"_s, "\xd6\xd0\xce\xc4,http://1\n");
+    write(u"empty.txt"_s, {});
+    const auto ok = PlaylistFile::readSavedFile(dir.filePath(u"ok.m3u"_s));
+    QCOMPARE(ok.outcome, O::Accepted);
+    QCOMPARE(ok.text, u"A,http://1\n"_s);
+    QCOMPARE(PlaylistFile::readSavedFile(dir.filePath(u"gbk.txt"_s)).outcome, O::Unreadable);
+    QCOMPARE(PlaylistFile::readSavedFile(dir.filePath(u"missing.txt"_s)).outcome, O::Unreadable);
+    QCOMPARE(PlaylistFile::readSavedFile(dir.filePath(u"empty.txt"_s)).outcome, O::Empty);
+}
+
+// tarvix-playlist prints what activating the file stores, and fails on unreadable input.
+void PlaylistParserTest::commandLineTool()
+{
+    QTemporaryDir dir;
+    const QString text = u"#EXTM3U\r\n#EXTINF:-1,甲\r\nhttp://1\r\n#EXTINF:-1 group-title=\"G\",B\r\nhttp://2\r\n"_s;
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+        return f.fileName();
+    };
+    const QString list = write(u"list.m3u"_s, text.toUtf8());
+    const QString none = write(u"none.txt"_s, "nothing here\n");
+    const QString gbk = write(u"gbk.txt"_s, "\xd6\xd0\xce\xc4,http://1\n");
+
+    const auto run = [](const QStringList &args, QByteArray *out = nullptr) {
+        QProcess p;
+        p.start(QStringLiteral(TARVIX_PLAYLIST_BIN), args);
+        if (!p.waitForFinished(10000))
+            return -1;
+        if (out)
+            *out = p.readAllStandardOutput();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+
+    QByteArray out;
+    QCOMPARE(run({list}, &out), 0);
+    QCOMPARE(QString::fromUtf8(out),
+             PlaylistParser::toJson(PlaylistParser::_getChannels(text, english())) + u'\n');
+    QCOMPARE(run({u"--zh"_s, list}, &out), 0);
+    QVERIFY(QString::fromUtf8(out).startsWith(uR"([{"name":"未分组","channels":[{"name":"甲")"_s));
+    QCOMPARE(run({none}, &out), 0);
+    QCOMPARE(out, QByteArray("[]\n"));
+    QCOMPARE(run({gbk}, &out), 1);
+    QCOMPARE(out, QByteArray());
+    QCOMPARE(run({dir.filePath(u"missing.m3u"_s)}, &out), 1);
+    QCOMPARE(run({}), 2);
+    QCOMPARE(run({u"--bogus"_s, list}), 2);
+}
+
+QTEST_GUILESS_MAIN(PlaylistParserTest)
+#include "test_playlist_parser.moc"
