@@ -62,7 +62,7 @@ void MyApp::build()
     nav.setHost(m_host);
     nav.setSettingsOpener([] { Navigator::instance().push(new SettingsPage); });
     nav.push(new HomePage);
-    m_wakeLock->enable();
+    m_wakeLock->setActive(true);
 }
 
 void MyApp::updateDesignSize()

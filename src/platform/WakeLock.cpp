@@ -1,15 +1,23 @@
 #include "platform/WakeLock.h"
 
+#include <QCoreApplication>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #endif
 
-#include <QDebug>
+namespace {
+#ifndef Q_OS_WIN
+const QString service = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString path = QStringLiteral("/org/freedesktop/ScreenSaver");
+#endif
+} // namespace
 
 WakeLock::WakeLock(QObject *parent)
     : QObject(parent)
@@ -18,50 +26,60 @@ WakeLock::WakeLock(QObject *parent)
 
 WakeLock::~WakeLock()
 {
-    disable();
+    m_wanted = false;
+    apply();
 }
 
-void WakeLock::enable()
+void WakeLock::setActive(bool active)
 {
+    if (m_wanted == active)
+        return;
+    m_wanted = active;
+    apply();
+}
+
 #ifdef Q_OS_WIN
-    SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED);
-    m_active = true;
+void WakeLock::apply()
+{
+    SetThreadExecutionState(m_wanted ? ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED
+                                     : ES_CONTINUOUS);
+}
 #else
-    auto bus = QDBusConnection::sessionBus();
+void WakeLock::apply()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        qWarning("wake lock: no session bus: %s", qPrintable(bus.lastError().message()));
+        if (m_wanted)
+            qWarning("wake lock: no session bus: %s", qPrintable(bus.lastError().message()));
         return;
     }
-    auto msg = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
-                                              QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                              QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("Inhibit"));
-    msg << QStringLiteral("Tarvix") << QStringLiteral("Playing media");
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(msg), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
-        QDBusPendingReply<quint32> reply = *w;
-        if (reply.isError()) {
-            qWarning("wake lock: %s", qPrintable(reply.error().message()));
-        } else {
-            m_cookie = reply.value();
-            m_active = true;
-        }
-        w->deleteLater();
-    });
-#endif
-}
-
-void WakeLock::disable()
-{
-    if (!m_active)
+    if (m_requestPending)
+        return;   // a pending Inhibit re-applies the wish when its reply arrives
+    if (!m_wanted && m_cookie != 0) {
+        QDBusMessage msg = QDBusMessage::createMethodCall(service, path, service,
+                                                          QStringLiteral("UnInhibit"));
+        msg << m_cookie;
+        bus.asyncCall(msg);
+        m_cookie = 0;
         return;
-    m_active = false;
-#ifdef Q_OS_WIN
-    SetThreadExecutionState(ES_CONTINUOUS);
-#else
-    auto msg = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
-                                              QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                              QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("UnInhibit"));
-    msg << m_cookie;
-    QDBusConnection::sessionBus().asyncCall(msg);
-#endif
+    }
+    if (m_wanted && m_cookie == 0) {
+        QDBusMessage msg = QDBusMessage::createMethodCall(service, path, service,
+                                                          QStringLiteral("Inhibit"));
+        msg << QCoreApplication::applicationName() << QStringLiteral("Playing media");
+        m_requestPending = true;
+        auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(msg), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this](QDBusPendingCallWatcher *w) {
+                    w->deleteLater();
+                    m_requestPending = false;
+                    const QDBusPendingReply<uint> reply = *w;
+                    if (reply.isValid())
+                        m_cookie = reply.value();
+                    else
+                        qWarning("wake lock: %s", qPrintable(reply.error().message()));
+                    apply();
+                });
+    }
 }
+#endif

@@ -1,13 +1,26 @@
 #include "tool/JsonText.h"
 
+#include <algorithm>
+
 namespace JsonText {
+
+namespace {
+bool needsEscape(QChar c)
+{
+    return c.unicode() < 0x20 || c == QLatin1Char('"') || c == QLatin1Char('\\');
+}
+} // namespace
 
 QString quote(const QString &text)
 {
     QString out;
     out.reserve(text.size() + 2);
     out += QLatin1Char('"');
-    for (const QChar c : text) {
+    // Most texts need no escaping: copy the run before the first special character at once.
+    const auto first = std::find_if(text.cbegin(), text.cend(), needsEscape);
+    out.append(QStringView(text.cbegin(), first));
+    for (auto it = first; it != text.cend(); ++it) {
+        const QChar c = *it;
         switch (c.unicode()) {
         case '"': out += QLatin1String("\\\""); break;
         case '\\': out += QLatin1String("\\\\"); break;

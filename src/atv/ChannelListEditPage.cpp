@@ -1,0 +1,58 @@
+#include "atv/ChannelListEditPage.h"
+
+#include "controls/Navigator.h"
+#include "controls/ScrollColumn.h"
+#include "controls/TextButton.h"
+#include "controls/TextFieldRow.h"
+#include "controls/TitleBar.h"
+#include "tool/Toast.h"
+#include "tool/Units.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+ChannelListEditPage::ChannelListEditPage(const MyChannelList &source, QWidget *parent)
+    : Page(parent)
+    , m_source(source)
+{
+    setObjectName(QStringLiteral("ChannelListEditPage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new TitleBar({.title = tr("Rename"), .showBack = true}, this));
+    auto *scroll = new ScrollColumn(this);
+    layout->addWidget(scroll, 1);
+    const auto &u = units();
+    m_name = new TextFieldRow(tr("Name"), tr("Nullable"), scroll->content());
+    m_name->setObjectName(QStringLiteral("nameRow"));
+    m_name->setText(source.name);
+    m_save = new TextButton(tr("Save"), scroll->content());
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setFixedHeight(u.h(20));
+    m_save->setTextPixelSize(u.sp(12));
+    auto *column = scroll->column();
+    column->addSpacing(u.h(20));
+    column->addWidget(m_name);
+    column->addSpacing(u.h(5));
+    column->addWidget(m_save);
+    column->addStretch();
+    scroll->content()->layout()->setContentsMargins(u.w(60), 0, u.w(60), 0);
+    connect(m_save, &QAbstractButton::clicked, this, &ChannelListEditPage::save);
+    connect(m_name->field(), &QLineEdit::returnPressed, this, [this] { m_save->setFocus(); });
+}
+
+QWidget *ChannelListEditPage::initialFocus()
+{
+    return m_name->field();
+}
+
+void ChannelListEditPage::save()
+{
+    const QString name = m_name->text().trimmed();
+    if (name.isEmpty()) {
+        Toast::show(tr("Name Can No Be Null"));
+        return;
+    }
+    m_source.name = name;
+    Navigator::instance().pop(QVariant::fromValue(m_source));
+}

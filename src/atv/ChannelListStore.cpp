@@ -1,0 +1,98 @@
+#include "atv/ChannelListStore.h"
+
+#include "atv/PlaylistParser.h"
+#include "tool/SettingsStore.h"
+#include "tool/StoreKeys.h"
+
+ChannelListStore::ChannelListStore(SettingsStore &store)
+    : m_store(store)
+{
+}
+
+QList<MyChannelList> ChannelListStore::sources() const
+{
+    return MyChannelList::listFromJson(m_store.sealedText(StoreKeys::myChannelLists));
+}
+
+void ChannelListStore::saveSources(const QList<MyChannelList> &sources)
+{
+    if (sources.isEmpty()) {
+        m_store.removeName(StoreKeys::myChannelLists);
+        return;
+    }
+    m_store.setSealedJson(StoreKeys::myChannelLists, MyChannelList::listToJson(sources));
+}
+
+bool ChannelListStore::activate(const MyChannelList &source, const QString &text, const QString &defaultGroupName)
+{
+    const auto groups = PlaylistParser::_getChannels(text, defaultGroupName);
+    if (groups.isEmpty())
+        return false;
+    m_store.setSealedJson(StoreKeys::channelLists, PlaylistParser::toJson(groups));
+    m_store.removeName(StoreKeys::playingMenuIndex);
+    m_store.removeName(StoreKeys::playingChannelIndex);
+    if (source.isUrlSource()) {
+        m_store.setSealedText(StoreKeys::url, source.url);
+        m_store.setSealedText(StoreKeys::content, text);
+    } else {
+        m_store.removeName(StoreKeys::url);
+        m_store.removeName(StoreKeys::content);
+    }
+    return true;
+}
+
+QList<ChannelList> ChannelListStore::activeList() const
+{
+    return ChannelList::listFromJson(m_store.sealedText(StoreKeys::channelLists));
+}
+
+std::optional<int> ChannelListStore::playingMenuIndex() const
+{
+    const auto v = m_store.integer(StoreKeys::playingMenuIndex);
+    return v ? std::optional<int>(int(*v)) : std::nullopt;
+}
+
+std::optional<int> ChannelListStore::playingChannelIndex() const
+{
+    const auto v = m_store.integer(StoreKeys::playingChannelIndex);
+    return v ? std::optional<int>(int(*v)) : std::nullopt;
+}
+
+void ChannelListStore::storePlayingPosition(int menuIndex, int channelIndex)
+{
+    m_store.setInteger(StoreKeys::playingMenuIndex, menuIndex);
+    m_store.setInteger(StoreKeys::playingChannelIndex, channelIndex);
+}
+
+std::optional<std::pair<QString, QString>> ChannelListStore::urlAndContent() const
+{
+    const auto url = m_store.text(StoreKeys::url);
+    const auto content = m_store.text(StoreKeys::content);
+    if (!url || !content)
+        return std::nullopt;
+    return std::pair{m_store.sealedText(StoreKeys::url), m_store.sealedText(StoreKeys::content)};
+}
+
+bool ChannelListStore::storeNewVersion(const QString &text, const QString &defaultGroupName)
+{
+    const auto groups = PlaylistParser::_getChannels(text, defaultGroupName);
+    if (groups.isEmpty())
+        return false;
+    m_store.setSealedJson(StoreKeys::newChannelLists, PlaylistParser::toJson(groups));
+    m_store.setSealedText(StoreKeys::newContent, text);
+    return true;
+}
+
+bool ChannelListStore::applyNewVersion()
+{
+    const auto sealed = m_store.text(StoreKeys::newChannelLists);
+    if (!sealed || sealed->isEmpty())
+        return false;
+    // The sealed value is copied as it is.
+    m_store.setText(StoreKeys::channelLists, *sealed);
+    m_store.setSealedText(StoreKeys::content, m_store.sealedText(StoreKeys::newContent));
+    m_store.removeName(StoreKeys::newChannelLists);
+    m_store.removeName(StoreKeys::playingMenuIndex);
+    m_store.removeName(StoreKeys::playingChannelIndex);
+    return true;
+}

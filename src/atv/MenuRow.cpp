@@ -1,0 +1,53 @@
+#include "atv/MenuRow.h"
+
+#include "tool/Icons.h"
+#include "tool/Theme.h"
+#include "tool/Units.h"
+
+#include <QPainter>
+
+MenuRow::MenuRow(const QString &name, bool withPlaySlot, QWidget *parent)
+    : FocusButton(parent)
+    , m_withPlaySlot(withPlaySlot)
+{
+    setText(name);
+    setFixedHeight(units().sp(36));
+}
+
+void MenuRow::setLook(Look look)
+{
+    if (m_look == look)
+        return;
+    m_look = look;
+    update();
+}
+
+void MenuRow::setPlaying(bool playing)
+{
+    if (m_playing == playing)
+        return;
+    m_playing = playing;
+    update();
+}
+
+void MenuRow::paintEvent(QPaintEvent *)
+{
+    const auto &u = units();
+    QPainter p(this);
+    if (m_look == Look::Selected)
+        p.fillRect(rect(), Theme::red);
+    else if (underMouse())
+        p.fillRect(rect(), QColor(255, 255, 255, 30));
+    int x = u.w(4);
+    if (m_withPlaySlot) {
+        if (m_playing) {
+            p.setPen(Qt::white);
+            p.setFont(Theme::iconFont(u.sp(16)));
+            p.drawText(QRect(0, 0, u.w(14), height()), Qt::AlignCenter, QString(Icons::playArrow));
+        }
+        x = u.w(14) + u.w(3);
+    }
+    p.setPen(m_look == Look::SelectedElsewhere ? QColor(0xFF53AAF2) : QColor(Qt::white));
+    p.setFont(Theme::textFont(u.sp(12)));
+    p.drawText(QRect(x, 0, width() - x - u.w(2), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+}

@@ -1,0 +1,356 @@
+#include "atv/TvPlayerPage.h"
+
+#include "atv/ChannelListStore.h"
+#include "atv/ChannelNameBox.h"
+#include "atv/Menu.h"
+#include "atv/PlaylistParser.h"
+#include "controls/DialogBox.h"
+#include "controls/Navigator.h"
+#include "controls/Spinner.h"
+#include "controls/TitleBar.h"
+#include "player/MediaEngine.h"
+#include "player/VideoView.h"
+#include "state/TitleBarStateModel.h"
+#include "tool/EventBus.h"
+#include "tool/Http.h"
+#include "tool/Language.h"
+#include "tool/SettingsStore.h"
+#include "tool/Theme.h"
+#include "tool/Toast.h"
+#include "tool/Units.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+MediaEngine::Config g_engineConfig;
+constexpr int nameShownMs = 3000;
+constexpr int delayMs = 100;
+} // namespace
+
+void TvPlayerPage::setEngineOutputsForTests(const QString &video, const QString &audio)
+{
+    g_engineConfig.videoOutput = video;
+    g_engineConfig.audioOutput = audio;
+}
+
+QString TvPlayerPage::userAgent()
+{
+    return QStringLiteral("AppleCoreMedia/1.0.0.9A405 (iPad; U; CPU OS 5_0_1 like Mac OS X; zh_cn)");
+}
+
+TvPlayerPage::TvPlayerPage(QWidget *parent)
+    : Page(parent)
+{
+    setObjectName(QStringLiteral("TvPlayerPage"));
+    setFocusPolicy(Qt::StrongFocus);
+    setBackground(Qt::black);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_titleBar = new TitleBar({.title = QString(),
+                               .showBack = true,
+                               .showFullScreen = true,
+                               .hideWhenFullScreen = true,
+                               .onClose = [this] { Navigator::instance().remove(this); }},
+                              this);
+    layout->addWidget(m_titleBar);
+    m_playArea = new QWidget(this);
+    m_playArea->setObjectName(QStringLiteral("playArea"));
+    layout->addWidget(m_playArea, 1);
+
+    m_engine = new MediaEngine(g_engineConfig, this);
+    m_view = new VideoView(m_playArea);
+    m_spinner = new Spinner(m_playArea);
+    m_nameBox = new ChannelNameBox(m_playArea);
+    m_clickLayer = new QWidget(m_playArea);
+    m_clickLayer->setObjectName(QStringLiteral("clickLayer"));
+    m_clickLayer->installEventFilter(this);
+    m_view->setFocusPolicy(Qt::NoFocus);
+    m_playArea->installEventFilter(this);
+
+    connect(&TitleBarStateModel::instance(), &TitleBarStateModel::changed, this, &TvPlayerPage::render);
+    connect(&units(), &Units::changed, this, &TvPlayerPage::layoutLayers);
+    render();
+}
+
+TvPlayerPage::~TvPlayerPage() = default;
+
+bool TvPlayerPage::_fetchChannelData()
+{
+    m_menuNames = {tr("SwitchLine")};
+    const auto groups = m_lists->activeList();
+    for (const auto &g : groups)
+        m_menuNames << g.name;
+    m_nav.setGroups(groups);
+    return m_nav.isPlayable();
+}
+
+void TvPlayerPage::_initChannel()
+{
+    m_nav.restore(m_lists->playingMenuIndex(), m_lists->playingChannelIndex());
+}
+
+void TvPlayerPage::_initAll()
+{
+    m_store = SettingsStore::openDefault();
+    m_lists = std::make_unique<ChannelListStore>(*m_store);
+    setFocus(Qt::OtherFocusReason);
+    if (!_fetchChannelData()) {
+        Toast::show(QStringLiteral("error"));
+        return;
+    }
+    m_playable = true;
+    _initChannel();
+
+    connect(m_engine, &MediaEngine::errorOccurred, this, [this](const QString &error) {
+        if (!error.isEmpty() && m_nav.fallBack())
+            openCurrent(false);
+    });
+    connect(m_engine, &MediaEngine::playingChanged, this, [this](bool playing) {
+        if (playing) {
+            m_loading = false;
+            render();
+        }
+    });
+    connect(m_engine, &MediaEngine::completedChanged, this, [this](bool completed) {
+        if (completed)
+            QTimer::singleShot(delayMs, this, &TvPlayerPage::_keydownAction);
+    });
+    eventBus().on<ChangChannelEvent>(this, [this](const ChangChannelEvent &e) {
+        if (m_nav.select(e.menuIndex, e.channelIndex))
+            _changeChannel();
+    });
+    eventBus().on<ChannelListsChangedEvent>(this, [this](const ChannelListsChangedEvent &) {
+        QTimer::singleShot(delayMs, this, &TvPlayerPage::_reInit);
+    });
+    m_view->setEngine(m_engine);
+    openCurrent(false);
+    _showAndDismissChannelName();
+    _checkChannelListUpdate();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TvPlayerPage::openCurrent(bool stopFirst)
+{
+    if (stopFirst)
+        m_engine->stop();
+    const MediaEngine::HttpHeaders headers{{QStringLiteral("User-Agent"), userAgent()}};
+    m_engine->open(m_nav.currentAddress(), headers, std::nullopt, this,
+                   [this](MediaEngine::OpenOutcome outcome, const QString &) {
+                       // A failed open completes too: the screen shows its controls and the
+                       // fallback goes on, instead of staying black.
+                       if (outcome == MediaEngine::OpenOutcome::Superseded || m_ready)
+                           return;
+                       m_ready = true;
+                       render();
+                   });
+}
+
+void TvPlayerPage::_showAndDismissChannelName()
+{
+    m_loading = true;
+    m_nameShown = true;
+    render();
+    QTimer::singleShot(nameShownMs, this, [this] {
+        m_nameShown = false;
+        render();
+    });
+}
+
+void TvPlayerPage::_changeChannel()
+{
+    _showAndDismissChannelName();
+    m_lists->storePlayingPosition(m_nav.menuIndex(), m_nav.channelIndex());
+    openCurrent(true);
+}
+
+void TvPlayerPage::_keydownAction()
+{
+    if (!m_playable)
+        return;
+    m_nav.next();
+    _changeChannel();
+}
+
+void TvPlayerPage::_keyupAction()
+{
+    if (!m_playable)
+        return;
+    m_nav.previous();
+    _changeChannel();
+}
+
+void TvPlayerPage::_switchUrlRight()
+{
+    if (!m_playable)
+        return;
+    m_loading = true;
+    showLineSwitch(m_nav.switchAddressRight());
+}
+
+void TvPlayerPage::_switchUrlLeft()
+{
+    if (!m_playable)
+        return;
+    m_loading = true;
+    showLineSwitch(m_nav.switchAddressLeft());
+}
+
+void TvPlayerPage::showLineSwitch(const ChannelNavigator::LineSwitch &s)
+{
+    render();
+    if (!s.switched) {
+        Toast::show(tr("SwitchLine") + QStringLiteral(" 1/1"));
+        return;
+    }
+    Toast::show(tr("SwitchLine") + QStringLiteral(" %1/%2").arg(s.number).arg(s.count));
+    openCurrent(false);
+}
+
+void TvPlayerPage::_showMenuDialog()
+{
+    if (!m_playable)
+        return;
+    Menu::show(m_menuNames, m_nav.groups(), m_nav.menuIndex(), m_nav.channelIndex());
+}
+
+void TvPlayerPage::_reInit()
+{
+    if (!_fetchChannelData()) {
+        m_playable = false;
+        Toast::show(QStringLiteral("error"));
+        return;
+    }
+    m_playable = true;
+    _initChannel();
+    openCurrent(false);
+}
+
+void TvPlayerPage::_checkChannelListUpdate()
+{
+    const auto stored = m_lists->urlAndContent();
+    if (!stored)
+        return;
+    const auto [url, content] = *stored;
+    Http::getText(url, this, [this, content](std::optional<QString> text) {
+        if (!text || text->isEmpty() || *text == content)
+            return;
+        if (!m_lists->storeNewVersion(*text, PlaylistParser::defaultGroupName(Language::isChinese())))
+            return;
+        DialogBox::show(150,
+                        tr("Detected that the current live streaming source has been updated, do you want to "
+                           "reload it?"),
+                        {{tr("Yes"), Theme::red, [this] { _refreshChannelLists(); }},
+                         {tr("No"), Theme::grey, {}}},
+                        0);
+    });
+}
+
+void TvPlayerPage::_refreshChannelLists()
+{
+    if (m_lists->applyNewVersion())
+        eventBus().fire(ChannelListsChangedEvent{});
+}
+
+void TvPlayerPage::leaveFullScreen()
+{
+    window()->showNormal();
+    TitleBarStateModel::instance().setIsFullScreen(false);
+}
+
+void TvPlayerPage::keyPressEvent(QKeyEvent *event)
+{
+    // Keys act on release; presses stop here so that nothing else moves.
+    event->accept();
+}
+
+void TvPlayerPage::keyReleaseEvent(QKeyEvent *event)
+{
+    event->accept();
+    if (event->isAutoRepeat())
+        return;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        _keyupAction();
+        break;
+    case Qt::Key_Down:
+        _keydownAction();
+        break;
+    case Qt::Key_Left:
+        _switchUrlLeft();
+        break;
+    case Qt::Key_Right:
+        _switchUrlRight();
+        break;
+    case Qt::Key_Select:
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        _showMenuDialog();
+        break;
+    case Qt::Key_Escape:
+        // Escape leaves full screen; outside full screen it is the remote's way back.
+        if (window()->isFullScreen())
+            leaveFullScreen();
+        else
+            Navigator::instance().remove(this);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TvPlayerPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_clickLayer && event->type() == QEvent::MouseButtonPress) {
+        static_cast<QMouseEvent *>(event)->accept();
+        _showMenuDialog();
+        return true;
+    }
+    if (watched == m_playArea && event->type() == QEvent::Resize)
+        layoutLayers();
+    return Page::eventFilter(watched, event);
+}
+
+void TvPlayerPage::resizeEvent(QResizeEvent *event)
+{
+    Page::resizeEvent(event);
+    layoutLayers();
+}
+
+void TvPlayerPage::layoutLayers()
+{
+    const auto &u = units();
+    const QRect area = m_playArea->rect();
+    m_view->setGeometry(area);
+    m_clickLayer->setGeometry(area);
+    m_spinner->setGeometry(area.center().x() - 20, area.center().y() - 20, 40, 40);
+    const int boxW = u.w(200);
+    const int boxH = u.sp(30);
+    m_nameBox->setGeometry((area.width() - boxW) / 2, area.height() - u.h(10) - boxH, boxW, boxH);
+}
+
+void TvPlayerPage::render()
+{
+    // Until the first open completes the whole screen is black, title bar included.
+    m_titleBar->setVisible(m_ready && !TitleBarStateModel::instance().isFullScreen());
+    m_view->setVisible(m_ready);
+    m_spinner->setVisible(m_ready && m_loading);
+    const Channel *channel = m_nav.currentChannel();
+    m_nameBox->setName(channel ? channel->name : QString());
+    m_nameBox->setVisible(m_ready && m_nameShown && channel);
+    m_spinner->raise();
+    m_nameBox->raise();
+    m_clickLayer->raise();
+    layoutLayers();
+}
+
+void TvPlayerPage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+}

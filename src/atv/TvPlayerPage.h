@@ -1,0 +1,87 @@
+#pragma once
+
+#include "atv/ChannelNavigator.h"
+#include "controls/Page.h"
+
+#include <memory>
+
+class ChannelListStore;
+class ChannelNameBox;
+class MediaEngine;
+class SettingsStore;
+class Spinner;
+class TitleBar;
+class VideoView;
+
+// The live TV player: plays the active channel list full-window, resumes on the channel
+// played last, steps channels with Up and Down and addresses with Left and Right, falls back
+// to the next address when a stream fails, opens the channel menu with Select or a click,
+// and offers to reload a URL list that changed on its server.
+class TvPlayerPage final : public Page {
+    Q_OBJECT
+public:
+    explicit TvPlayerPage(QWidget *parent = nullptr);
+    ~TvPlayerPage() override;
+
+    // The one header every open of a live address carries.
+    static QString userAgent();
+
+    QWidget *initialFocus() override { return this; }
+
+    // Screen state, for tests and the menu.
+    const ChannelNavigator &position() const { return m_nav; }
+    QStringList menuNames() const { return m_menuNames; }
+    bool ready() const { return m_ready; }
+    bool loading() const { return m_loading; }
+    bool nameShown() const { return m_nameShown; }
+    MediaEngine *engine() const { return m_engine; }
+    TitleBar *titleBar() const { return m_titleBar; }
+    ChannelNameBox *nameBox() const { return m_nameBox; }
+
+    // The engine's outputs; tests use null outputs before the page is shown.
+    static void setEngineOutputsForTests(const QString &video, const QString &audio);
+
+protected:
+    void _initAll() override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool _fetchChannelData();
+    void _initChannel();
+    void openCurrent(bool stopFirst);
+    void _showAndDismissChannelName();
+    void _changeChannel();
+    void _keydownAction();
+    void _keyupAction();
+    void _switchUrlRight();
+    void _switchUrlLeft();
+    void showLineSwitch(const ChannelNavigator::LineSwitch &s);
+    void _showMenuDialog();
+    void _reInit();
+    void _checkChannelListUpdate();
+    void _refreshChannelLists();
+    void leaveFullScreen();
+    void render();
+    void layoutLayers();
+
+    std::shared_ptr<SettingsStore> m_store;
+    std::unique_ptr<ChannelListStore> m_lists;
+    ChannelNavigator m_nav;
+    QStringList m_menuNames;
+    bool m_ready = false;
+    bool m_loading = true;
+    bool m_nameShown = true;
+    bool m_playable = false;
+
+    TitleBar *m_titleBar;
+    QWidget *m_playArea;
+    MediaEngine *m_engine;
+    VideoView *m_view;
+    Spinner *m_spinner;
+    ChannelNameBox *m_nameBox;
+    QWidget *m_clickLayer;
+};

@@ -1,0 +1,66 @@
+#include "controls/DialogBox.h"
+
+#include "controls/Navigator.h"
+#include "controls/TextButton.h"
+#include "tool/Theme.h"
+#include "tool/Units.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+DialogBox::DialogBox(qreal widthW, const QString &message, const QList<Button> &buttons, QWidget *parent)
+    : QWidget(parent)
+    , m_message(message)
+{
+    setObjectName(QStringLiteral("dialogBox"));
+    const auto &u = units();
+    setFixedWidth(u.w(widthW));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(u.w(8), u.h(8), u.w(8), u.h(8));
+    column->setSpacing(u.h(5));
+    if (!message.isEmpty()) {
+        auto *text = new QLabel(message, this);
+        text->setObjectName(QStringLiteral("dialogMessage"));
+        text->setWordWrap(true);
+        text->setFont(Theme::textFont(u.sp(10)));
+        text->setStyleSheet(QStringLiteral("color: rgba(0,0,0,0.87); background: transparent;"));
+        column->addWidget(text);
+    }
+    for (const auto &b : buttons) {
+        auto *button = new TextButton(b.text, this);
+        button->setFill(b.fill.isValid() ? b.fill : Theme::grey);
+        button->setTextPixelSize(u.sp(10));
+        button->setFixedHeight(u.h(20));
+        const auto action = b.action;
+        connect(button, &QAbstractButton::clicked, this, [this, action] {
+            // The box closes first, then the action runs on the screen below.
+            QPointer<DialogBox> self(this);
+            if (auto *overlay = qobject_cast<Overlay *>(parentWidget()))
+                overlay->close();
+            if (action)
+                action();
+        });
+        column->addWidget(button);
+        m_buttons << button;
+    }
+}
+
+DialogBox *DialogBox::show(qreal widthW, const QString &message, const QList<Button> &buttons, int focusIndex)
+{
+    auto *box = new DialogBox(widthW, message, buttons);
+    Navigator::instance().showOverlay(box, {.dismissible = true, .centred = true, .barrier = QColor(0, 0, 0, 138)});
+    if (focusIndex >= 0 && focusIndex < box->m_buttons.size())
+        box->m_buttons.at(focusIndex)->setFocus(Qt::OtherFocusReason);
+    return box;
+}
+
+void DialogBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(rect(), 4, 4);
+}

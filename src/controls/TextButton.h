@@ -1,0 +1,22 @@
+#pragma once
+
+#include "controls/FocusButton.h"
+
+// A filled button with white text: grey by default, or another colour; blue while focused
+// or hovered.
+class TextButton final : public FocusButton {
+    Q_OBJECT
+public:
+    explicit TextButton(const QString &text, QWidget *parent = nullptr);
+
+    void setFill(const QColor &fill);
+    void setTextPixelSize(int px);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_fill;
+    int m_textPx = 24;
+};

@@ -1,0 +1,69 @@
+#include "controls/TextFieldRow.h"
+
+#include "tool/Theme.h"
+#include "tool/Units.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+// Up and Down leave the field for the directional focus movement; Left and Right move the
+// text cursor.
+class RowLineEdit final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+            event->ignore();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+};
+} // namespace
+
+TextFieldRow::TextFieldRow(const QString &label, const QString &hint, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_label = new QLabel(label, this);
+    m_label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    m_field = new RowLineEdit(this);
+    m_field->setPlaceholderText(hint);
+    m_field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_field->setStyleSheet(QStringLiteral(
+        "QLineEdit { color: white; background: transparent; border: none; border-bottom: 1px solid #BDBDBD;"
+        " selection-background-color: #045CA7; }"
+        "QLineEdit:focus { border-bottom: 1px solid white; }"));
+    row->addWidget(m_label);
+    row->addWidget(m_field, 1);
+    connect(&units(), &Units::changed, this, &TextFieldRow::applyUnits);
+    applyUnits();
+}
+
+QString TextFieldRow::text() const
+{
+    return m_field->text();
+}
+
+void TextFieldRow::setText(const QString &text)
+{
+    m_field->setText(text);
+}
+
+void TextFieldRow::applyUnits()
+{
+    const auto &u = units();
+    setFixedHeight(u.h(20));
+    m_label->setFixedWidth(u.w(60));
+    m_label->setFont(Theme::textFont(u.sp(12)));
+    QFont f = Theme::textFont(u.sp(12));
+    m_field->setFont(f);
+}

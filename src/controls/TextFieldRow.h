@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+// A labelled one-line text field: the label at the left, the field's text right-aligned,
+// a grey hint while empty, a light grey underline that turns white while focused.
+class TextFieldRow final : public QWidget {
+    Q_OBJECT
+public:
+    TextFieldRow(const QString &label, const QString &hint, QWidget *parent = nullptr);
+
+    QLineEdit *field() const { return m_field; }
+    QString text() const;
+    void setText(const QString &text);
+
+private:
+    void applyUnits();
+    QLabel *m_label;
+    QLineEdit *m_field;
+};

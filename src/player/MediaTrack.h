@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// One audio or subtitle track as the engine lists it. The identifier is mpv's track id as
+// text ("1", "2", ...) or one of the two pseudo-entries "auto" and "no".
+struct MediaTrack final {
+    QString id;
+    std::optional<QString> title;
+    std::optional<QString> language;
+    bool external = false;   // added from a file, URI or text rather than found in the media
+
+    bool operator==(const MediaTrack &) const = default;
+};
