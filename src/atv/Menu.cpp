@@ -76,6 +76,8 @@ void Menu::_initAll()
     m_groupColumn->verticalScrollBar()->setValue(offset(m_nav.menuIndex()));
     m_channelColumn->verticalScrollBar()->setValue(offset(m_nav.channelIndex()));
     focusSelected();
+    // The rows become visible after this show event; focus again once they are.
+    QTimer::singleShot(0, this, &Menu::focusSelected);
 }
 
 void Menu::_fetchChannelsData()

@@ -338,7 +338,8 @@ void TvPlayerPage::render()
 {
     // Until the first open completes the whole screen is black, title bar included.
     m_titleBar->setVisible(m_ready && !TitleBarStateModel::instance().isFullScreen());
-    m_view->setVisible(m_ready);
+    // The view stays shown: the engine draws only into a view whose GL context exists, and it
+    // is black until the first frame anyway.
     m_spinner->setVisible(m_ready && m_loading);
     const Channel *channel = m_nav.currentChannel();
     m_nameBox->setName(channel ? channel->name : QString());

@@ -28,11 +28,15 @@ ScrollColumn::ScrollColumn(QWidget *parent)
 
 void ScrollColumn::clearRows()
 {
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
+    // Nested layouts (rows of their own) hold widgets too; every old widget goes, hidden at
+    // once so that it neither shows nor takes the focus before it is deleted.
+    const auto children = content()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *w : children) {
+        w->hide();
+        w->deleteLater();
     }
+    while (QLayoutItem *item = m_column->takeAt(0))
+        delete item;
 }
 
 void ScrollColumn::keyPressEvent(QKeyEvent *event)

@@ -14,6 +14,16 @@
 
 namespace {
 #ifndef Q_OS_WIN
+// The desktop's answer does not change during a run: say it once.
+void reportFailure(const QString &message)
+{
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        qWarning("wake lock: %s", qPrintable(message));
+    }
+}
+
 const QString service = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString path = QStringLiteral("/org/freedesktop/ScreenSaver");
 #endif
@@ -49,8 +59,11 @@ void WakeLock::apply()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        if (m_wanted)
+        static bool reported = false;
+        if (m_wanted && !reported) {
+            reported = true;
             qWarning("wake lock: no session bus: %s", qPrintable(bus.lastError().message()));
+        }
         return;
     }
     if (m_requestPending)
@@ -77,7 +90,7 @@ void WakeLock::apply()
                     if (reply.isValid())
                         m_cookie = reply.value();
                     else
-                        qWarning("wake lock: %s", qPrintable(reply.error().message()));
+                        reportFailure(reply.error().message());
                     apply();
                 });
     }
