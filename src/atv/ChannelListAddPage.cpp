@@ -79,6 +79,12 @@ ChannelListAddPage::ChannelListAddPage(QWidget *parent)
     connect(m_url->field(), &QLineEdit::returnPressed, this, [this] { m_done->setFocus(); });
 }
 
+ChannelListAddPage::~ChannelListAddPage()
+{
+    if (m_busy)
+        LoadingOverlay::dismiss();
+}
+
 QWidget *ChannelListAddPage::initialFocus()
 {
     return m_name->field();

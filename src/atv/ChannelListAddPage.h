@@ -14,6 +14,7 @@ class ChannelListAddPage final : public Page {
     Q_OBJECT
 public:
     explicit ChannelListAddPage(QWidget *parent = nullptr);
+    ~ChannelListAddPage() override;
 
     QWidget *initialFocus() override;
     TextFieldRow *nameRow() const { return m_name; }

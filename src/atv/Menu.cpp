@@ -97,6 +97,7 @@ void Menu::_fetchChannelsData()
         m_channelRows << row;
     }
     m_channelColumn->column()->addStretch();
+    m_channelColumn->showRows();
     m_channelColumn->verticalScrollBar()->setValue(0);
 }
 

@@ -45,7 +45,11 @@ TvSettingPage::TvSettingPage(const QString &origin, QWidget *parent)
     connect(&units(), &Units::changed, this, &TvSettingPage::render);
 }
 
-TvSettingPage::~TvSettingPage() = default;
+TvSettingPage::~TvSettingPage()
+{
+    if (m_activating)
+        LoadingOverlay::dismiss();
+}
 
 QWidget *TvSettingPage::initialFocus()
 {
@@ -115,13 +119,21 @@ void TvSettingPage::render()
         connect(row, &QAbstractButton::clicked, this, [this, i] { _changeChannelList(m_sources.at(i)); });
         connect(row, &FocusButton::longPressed, this, [this, i] { showSourceMenu(i); });
         column->addWidget(row);
-        if (focusedRow == i + 1)
-            row->setFocus(Qt::OtherFocusReason);
     }
     column->addSpacing(u.h(5));
     column->addStretch();
-    if (addFocused || (focusedRow > 0 && !m_column->content()->isAncestorOf(QApplication::focusWidget())))
-        m_add->setFocus(Qt::OtherFocusReason);
+    m_column->showRows();
+    // The focus stays on the row it was on, or the add control.
+    QWidget *keep = m_add;
+    if (focusedRow > 0 && !addFocused) {
+        const auto rows = m_column->content()->findChildren<SourceRow *>();
+        for (auto *row : rows) {
+            if (row->property("sourceIndex").toInt() == qMin<int>(focusedRow, m_sources.size()))
+                keep = row;
+        }
+    }
+    if (focus && (focus == m_add || addFocused || focusedRow > 0 || !focus->isVisible()))
+        keep->setFocus(Qt::OtherFocusReason);
 }
 
 void TvSettingPage::onAdd()

@@ -62,11 +62,8 @@ bool FocusKeyboardListener::eventFilter(QObject *watched, QEvent *event)
         key->accept();
         return true;
     }
-    // Let the key go on: ignore it at the child so it bubbles to the enclosing widgets.
+    // Let the key go on: the child does not see it, and as it is not accepted the
+    // application passes it on to the enclosing widgets.
     key->ignore();
-    if (auto *w = m_child->parentWidget()) {
-        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
-        QCoreApplication::sendEvent(w, &copy);
-    }
     return true;
 }

@@ -43,3 +43,14 @@ void ScrollColumn::keyPressEvent(QKeyEvent *event)
 {
     event->ignore();
 }
+
+void ScrollColumn::showRows()
+{
+    if (!content()->isVisible())
+        return;
+    const auto children = content()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *w : children) {
+        if (!w->isHidden() || !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            w->show();
+    }
+}

@@ -15,6 +15,9 @@ public:
     QVBoxLayout *column() const { return m_column; }
     QWidget *content() const { return widget(); }
     void clearRows();
+    // Shows rows added to a visible column now rather than on the next event loop pass, so
+    // that one of them can take the focus at once.
+    void showRows();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -88,6 +88,18 @@ QString MediaFixtures::transportStream()
                                   QStringLiteral("-f"), QStringLiteral("mpegts")});
 }
 
+QString MediaFixtures::longTransportStream()
+{
+    return make(QStringLiteral("long.ts"),
+                QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("testsrc=size=160x120:rate=10:duration=30"), QStringLiteral("-f"),
+                            QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("sine=frequency=440:duration=30")}
+                    + h264
+                    + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-f"),
+                                  QStringLiteral("mpegts")});
+}
+
 QString MediaFixtures::hlsFolder()
 {
     const QString name = QStringLiteral("hls");

@@ -23,6 +23,9 @@ public:
     QString videoWithAudio();
     // The same content as an MPEG transport stream, as live TV channels send it.
     QString transportStream();
+    // A 30-second MPEG-TS channel stream, small picture, for live players that must not
+    // reach the end during a test.
+    QString longTransportStream();
     // An HLS folder: master.m3u8 naming two variants (low, high), 1 s segments, 3 s in all.
     // Returns the folder; serve it and open <prefix>/master.m3u8.
     QString hlsFolder();

@@ -51,7 +51,9 @@ QWidget *target()
 {
     if (QWidget *f = QApplication::focusWidget())
         return f;
-    return QApplication::activeWindow();
+    if (QWidget *w = QApplication::activeWindow())
+        return w;
+    return MyApp::instance();
 }
 } // namespace
 

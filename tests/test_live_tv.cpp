@@ -1,0 +1,645 @@
+#include "app/HomePage.h"
+#include "app/HomeTile.h"
+#include "app/MyApp.h"
+#include "atv/ChannelListAddPage.h"
+#include "atv/ChannelListEditPage.h"
+#include "atv/ChannelListStore.h"
+#include "atv/ChannelNameBox.h"
+#include "atv/Menu.h"
+#include "atv/MenuRow.h"
+#include "atv/TvPlayerPage.h"
+#include "atv/TvSettingPage.h"
+#include "controls/DialogBox.h"
+#include "controls/IconButton.h"
+#include "controls/Navigator.h"
+#include "controls/ScrollColumn.h"
+#include "controls/TextButton.h"
+#include "controls/TextFieldRow.h"
+#include "controls/TitleBar.h"
+#include "player/MediaEngine.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/MediaFixtures.h"
+#include "support/TestSupport.h"
+#include "tool/EventBus.h"
+#include "tool/Global.h"
+#include "tool/Language.h"
+#include "tool/Sealing.h"
+#include "tool/SettingsStore.h"
+#include "tool/StandardFolders.h"
+#include "tool/StoreKeys.h"
+#include "tool/Toast.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using TestSupport::focused;
+using TestSupport::press;
+
+// Live TV as a user meets it: the sources screens, the player on the real engine against
+// loopback streams, the channel menu and the reload road.
+class LiveTvTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void addUrlSourceAndActivateFromHome();
+    void addPageRefusals_data();
+    void addPageRefusals();
+    void addFromFile_data();
+    void addFromFile();
+    void limitFiftyAndDelete();
+    void renameByLongSelect();
+    void activationFailuresKeepTheActiveList();
+    void stepsWrapAndPositionIsKept();
+    void addressSwitchingAndFallback();
+    void holdingDownChangesOnce();
+    void reloadOfferedWhenServerTextChanges();
+    void menuKeysChooseAChannel();
+    void menuSourcesRoadReloadsThePlayer();
+    void unreadableListLeavesABlackScreen();
+
+private:
+    QString playlist(const QStringList &entries) const;
+    SettingsStore &store();
+    void activate(const QString &text, const QString &url = {});
+    TvPlayerPage *openPlayer();
+    QStringList requestedPaths() const;
+    bool toastShown(const QString &text) const { return Toast::visibleTexts().contains(text); }
+
+    std::unique_ptr<MyApp> m_root;
+    LoopbackHttpServer m_server;
+    QTemporaryDir m_documents;
+    std::unique_ptr<SettingsStore> m_store;
+};
+
+void LiveTvTest::initTestCase()
+{
+    TestSupport::isolateStandardPaths();
+    Language::setChinese(false);
+    TvPlayerPage::setEngineOutputsForTests(u"null"_s, u"null"_s);
+    QVERIFY(m_server.start());
+    const QString stream = MediaFixtures::instance().longTransportStream();
+    QVERIFY2(!stream.isEmpty(), qPrintable(MediaFixtures::instance().lastError()));
+    for (const auto *name : {"/a.ts", "/b.ts", "/c.ts", "/d.ts"})
+        m_server.serveFile(QLatin1String(name), stream, "video/mp2t");
+    StandardFolders::setDocumentsForTests(m_documents.path());
+}
+
+void LiveTvTest::init()
+{
+    TestSupport::removeStore();
+    m_store = std::make_unique<SettingsStore>(SettingsStore::defaultPath());
+    m_server.clearRequests();
+    m_root = TestSupport::startRoot();
+}
+
+void LiveTvTest::cleanup()
+{
+    m_root.reset();
+    m_store.reset();
+    QTest::qWait(Toast::shownMs + 2 * Toast::fadeMs + 100);   // no toast leaks into the next test
+}
+
+QString LiveTvTest::playlist(const QStringList &entries) const
+{
+    // entries: "group|name|/path" lines
+    QString text = u"#EXTM3U\n"_s;
+    for (const QString &e : entries) {
+        const QStringList p = e.split(u'|');
+        text += u"#EXTINF:-1 group-title=\"%1\",%2\n%3\n"_s.arg(p[0], p[1], m_server.url(p[2]).toString());
+    }
+    return text;
+}
+
+SettingsStore &LiveTvTest::store()
+{
+    return *m_store;
+}
+
+void LiveTvTest::activate(const QString &text, const QString &url)
+{
+    ChannelListStore lists(store());
+    const MyChannelList source{u"S"_s, url.isEmpty() ? u"/nowhere.m3u"_s : url, url.isEmpty() ? u"file"_s : u"url"_s};
+    QVERIFY(lists.activate(source, text, u"Undefined Group"_s));
+    store().setInteger(StoreKeys::tvState, 1);
+}
+
+TvPlayerPage *LiveTvTest::openPlayer()
+{
+    auto *home = qobject_cast<HomePage *>(Navigator::instance().top());
+    home->tvTile()->setFocus();
+    press(Qt::Key_Select);
+    auto *player = qobject_cast<TvPlayerPage *>(Navigator::instance().top());
+    if (player) {
+        QElapsedTimer t;
+        t.start();
+        while (!player->ready() && t.elapsed() < 5000)
+            QTest::qWait(20);
+    }
+    return player && player->ready() ? player : nullptr;
+}
+
+QStringList LiveTvTest::requestedPaths() const
+{
+    QStringList paths;
+    for (const auto &r : m_server.requests())
+        paths << r.path;
+    return paths;
+}
+
+// First run: TV opens the sources screen; a URL source is added, activated, and the player
+// replaces the sources screen and plays the first channel with the fixed User-Agent.
+void LiveTvTest::addUrlSourceAndActivateFromHome()
+{
+    const QString text = playlist({u"News|One (HD)|/a.ts"_s, u"News|Two|/b.ts"_s});
+    m_server.setBody(u"/list.m3u"_s, text.toUtf8());
+    auto *home = qobject_cast<HomePage *>(Navigator::instance().top());
+    press(Qt::Key_Select);
+    auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
+    QVERIFY(sources);
+    QTRY_COMPARE(focused(), sources->addButton());
+    press(Qt::Key_Select);
+    auto *add = qobject_cast<ChannelListAddPage *>(Navigator::instance().top());
+    QVERIFY(add);
+    QCOMPARE(focused(), add->nameRow()->field());
+    QTest::keyClicks(focused(), u"  My List  "_s);
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), add->urlRow()->field());
+    QTest::keyClicks(focused(), m_server.url(u"/list.m3u"_s).toString());
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), add->doneButton());
+    press(Qt::Key_Select);
+    QTRY_COMPARE(Navigator::instance().top(), sources);
+    QCOMPARE(sources->sources().size(), 1);
+    QCOMPARE(sources->sources().first().name, u"My List"_s);
+    QCOMPARE(ChannelListStore(store()).sources(), sources->sources());
+
+    press(Qt::Key_Down);
+    QCOMPARE(focused()->objectName(), u"sourceRow"_s);
+    press(Qt::Key_Select);
+    TvPlayerPage *player = nullptr;
+    QTRY_VERIFY(player = qobject_cast<TvPlayerPage *>(Navigator::instance().top()));
+    QCOMPARE(Navigator::instance().depth(), 2);
+    QCOMPARE(store().integer(StoreKeys::tvState), std::optional<qint64>(1));
+    QCOMPARE(store().sealedText(StoreKeys::content), text);
+    QCOMPARE(store().sealedText(StoreKeys::url), m_server.url(u"/list.m3u"_s).toString());
+    QTRY_VERIFY_WITH_TIMEOUT(player->ready(), 5000);
+    QCOMPARE(player->nameBox()->name(), u"One"_s);
+    QVERIFY(player->nameShown());
+    const auto streams = m_server.requests(u"/a.ts"_s);
+    QVERIFY(!streams.isEmpty());
+    QCOMPARE(streams.first().header("User-Agent"), TvPlayerPage::userAgent().toUtf8());
+    QTRY_VERIFY_WITH_TIMEOUT(!player->loading(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!player->nameShown(), 4000);
+    // An unchanged server text offers no reload.
+    QVERIFY(!Navigator::instance().topOverlay());
+
+    // Back leads home; the next TV press opens the player directly.
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), home);
+    QVERIFY(openPlayer());
+}
+
+void LiveTvTest::addPageRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");   // "" for an empty address field
+    QTest::addColumn<QString>("toast");
+    QTest::addRow("no name") << u"   "_s << u"/list.m3u"_s << u"Name Can No Be Null"_s;
+    QTest::addRow("no address") << u"n"_s << QString() << u"Url Can Not Be Null"_s;
+    QTest::addRow("404") << u"n"_s << u"/gone.m3u"_s << u"Network Error"_s;
+    QTest::addRow("no channels in the text") << u"n"_s << u"/garbage.txt"_s << u"Get Channels Faild"_s;
+    QTest::addRow("server never answers") << u"n"_s << u"/silent.m3u"_s << QString();
+}
+
+// Each refusal shows its toast and saves nothing; a server that never answers keeps the
+// window responsive behind the loading overlay.
+void LiveTvTest::addPageRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QFETCH(QString, toast);
+    m_server.setBody(u"/list.m3u"_s, playlist({u"G|C|/a.ts"_s}).toUtf8());
+    m_server.setBody(u"/garbage.txt"_s, "\x01\x02 not a playlist");
+    m_server.setSilent(u"/silent.m3u"_s);
+    Navigator::instance().push(new TvSettingPage(u"home"_s));
+    auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
+    QTRY_VERIFY(sources->addButton());
+    sources->addButton()->click();
+    auto *add = qobject_cast<ChannelListAddPage *>(Navigator::instance().top());
+    QVERIFY(add);
+    add->nameRow()->setText(name);
+    if (!path.isEmpty())
+        add->urlRow()->setText(m_server.url(path).toString());
+    add->doneButton()->click();
+    if (toast.isEmpty()) {
+        QTest::qWait(300);
+        QCOMPARE(Navigator::instance().top(), add);
+        Navigator::instance().pop();   // leaving while the request waits
+        QCOMPARE(Navigator::instance().top(), sources);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(toastShown(toast), 5000);
+        QCOMPARE(Navigator::instance().top(), add);
+    }
+    QVERIFY(!store().contains(SettingsStore::storedKey(StoreKeys::myChannelLists)));
+}
+
+void LiveTvTest::addFromFile_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("toasts");
+    QTest::addColumn<bool>("added");
+    const QByteArray good = "CCTV1,http://127.0.0.1:1/a.ts\nSports,ESPN,http://127.0.0.1:1/b.ts\n";
+    QTest::addRow("plain list") << u"list.txt"_s << good << QStringList() << true;
+    QTest::addRow("other type") << u"list.pdf"_s << good << QStringList{u"Only Support M3u Or Txt"_s} << false;
+    QTest::addRow("empty") << u"empty.m3u"_s << QByteArray() << QStringList{u"File Content Null"_s} << false;
+    QTest::addRow("no separators") << u"words.txt"_s << QByteArray("just words")
+                                   << QStringList{u"File Content Error"_s, u"Get Channels Faild"_s} << false;
+    QTest::addRow("2 MiB + 1") << u"big.m3u"_s << QByteArray(2097153, 'x') << QStringList{u"File Size Too Large"_s}
+                               << false;
+    QTest::addRow("not UTF-8: silent") << u"latin.txt"_s << QByteArray("Caf\xe9,http://h/x\n") << QStringList()
+                                       << false;
+}
+
+// Adding from a file: the checks and their toasts, and the private copy of an accepted file.
+void LiveTvTest::addFromFile()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, toasts);
+    QFETCH(bool, added);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    auto &chooser = ChannelListAddPage::fileChooser();
+    const auto saved = chooser;
+    QString startedIn;
+    chooser = [&](QWidget *, const QString &start) {
+        startedIn = start;
+        return path;
+    };
+    auto *add = new ChannelListAddPage;
+    QVariant result;
+    Navigator::instance().push(add, [&result](const QVariant &r) { result = r; });
+    add->nameRow()->setText(u"Mine"_s);
+    add->fileButton()->click();
+    chooser = saved;
+    QCOMPARE(startedIn, m_documents.path());
+    for (const QString &t : toasts)
+        QVERIFY2(toastShown(t), qPrintable(Toast::visibleTexts().join(u", "_s)));
+    if (toasts.isEmpty() && !added)
+        QVERIFY(Toast::visibleTexts().isEmpty());
+    QCOMPARE(result.isValid(), added);
+    if (!added)
+        return;
+    const auto source = result.value<MyChannelList>();
+    QCOMPARE(source.name, u"Mine"_s);
+    QCOMPARE(source.from, u"file"_s);
+    QVERIFY(source.url.startsWith(m_documents.path() + u"/m3ufiles/"_s));
+    QVERIFY(source.url.endsWith(u".txt"_s));
+    QFile copy(source.url);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), content);
+}
+
+// Fifty sources are the limit; after a delete (long Select, Delete) adding works again.
+void LiveTvTest::limitFiftyAndDelete()
+{
+    QList<MyChannelList> fifty;
+    for (int i = 0; i < 50; ++i)
+        fifty << MyChannelList{u"S%1"_s.arg(i), u"http://127.0.0.1:1/%1"_s.arg(i), u"url"_s};
+    ChannelListStore(store()).saveSources(fifty);
+    Navigator::instance().push(new TvSettingPage(u"home"_s));
+    auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
+    QTRY_COMPARE(sources->sources().size(), 50);
+    sources->addButton()->setFocus();
+    press(Qt::Key_Select);
+    QVERIFY(toastShown(u"Limit 50"_s));
+    QCOMPARE(Navigator::instance().top(), sources);
+
+    press(Qt::Key_Down);
+    QCOMPARE(focused()->objectName(), u"sourceRow"_s);
+    TestSupport::hold(Qt::Key_Select, 700);
+    auto *overlay = Navigator::instance().topOverlay();
+    QVERIFY(overlay);
+    auto *box = overlay->findChild<DialogBox *>();
+    QCOMPARE(box->buttons().size(), 2);
+    QCOMPARE(box->buttons().at(1)->text(), u"Delete"_s);
+    QCOMPARE(focused(), box->buttons().at(0));
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+    QCOMPARE(sources->sources().size(), 49);
+    QCOMPARE(sources->sources().first().name, u"S1"_s);
+    QCOMPARE(ChannelListStore(store()).sources().size(), 49);
+    sources->addButton()->click();
+    QVERIFY(qobject_cast<ChannelListAddPage *>(Navigator::instance().top()));
+    Navigator::instance().pop();
+
+    // Deleting the last source removes the stored key.
+    ChannelListStore(store()).saveSources({fifty.first()});
+    Navigator::instance().pop();
+    Navigator::instance().push(new TvSettingPage(u"home"_s));
+    sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
+    QTRY_COMPARE(sources->sources().size(), 1);
+    auto *row = sources->findChild<FocusButton *>(u"sourceRow"_s);
+    QVERIFY(row);
+    emit row->longPressed();
+    Navigator::instance().topOverlay()->findChild<DialogBox *>()->buttons().at(1)->click();
+    QTRY_VERIFY(sources->sources().isEmpty());
+    QVERIFY(!store().contains(SettingsStore::storedKey(StoreKeys::myChannelLists)));
+}
+
+// Rename: spaces only are refused; the stored name is trimmed; address and kind stay.
+void LiveTvTest::renameByLongSelect()
+{
+    ChannelListStore(store()).saveSources({{u"Old"_s, u"http://127.0.0.1:1/x"_s, u"url"_s}});
+    Navigator::instance().push(new TvSettingPage(u"home"_s));
+    auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
+    QTRY_COMPARE(sources->sources().size(), 1);
+    press(Qt::Key_Down);
+    TestSupport::hold(Qt::Key_Select, 700);
+    QVERIFY(Navigator::instance().topOverlay());
+    press(Qt::Key_Select);   // Rename, focused first
+    auto *edit = qobject_cast<ChannelListEditPage *>(Navigator::instance().top());
+    QTRY_VERIFY(edit = qobject_cast<ChannelListEditPage *>(Navigator::instance().top()));
+    QCOMPARE(edit->nameRow()->text(), u"Old"_s);
+    edit->nameRow()->setText(u"   "_s);
+    edit->saveButton()->click();
+    QVERIFY(toastShown(u"Name Can No Be Null"_s));
+    QCOMPARE(Navigator::instance().top(), edit);
+    edit->nameRow()->setText(u"  New  "_s);
+    edit->saveButton()->click();
+    QTRY_COMPARE(Navigator::instance().top(), sources);
+    const auto stored = ChannelListStore(store()).sources();
+    QCOMPARE(stored, (QList<MyChannelList>{{u"New"_s, u"http://127.0.0.1:1/x"_s, u"url"_s}}));
+}
+
+// A source whose playlist can no longer be loaded leaves the active list as it was; a file
+// source's activation drops the URL and text of an earlier URL source.
+void LiveTvTest::activationFailuresKeepTheActiveList()
+{
+    activate(playlist({u"G|Keep|/a.ts"_s}), m_server.url(u"/old.m3u"_s).toString());
+    store().removeName(StoreKeys::tvState);
+    const QString before = store().sealedText(StoreKeys::channelLists);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"good.m3u"_s);
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(playlist({u"F|FromFile|/b.ts"_s}).toUtf8());
+    }
+    ChannelListStore(store()).saveSources({{u"gone"_s, dir.filePath(u"missing.m3u"_s), u"file"_s},
+                                           {u"down"_s, m_server.url(u"/down.m3u"_s).toString(), u"url"_s},
+                                           {u"good"_s, file, u"file"_s}});
+    Navigator::instance().push(new TvSettingPage(u"menu"_s));
+    auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
+    QTRY_COMPARE(sources->sources().size(), 3);
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QVERIFY(toastShown(u"Error"_s));
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QTRY_VERIFY_WITH_TIMEOUT(toastShown(u"Network Error"_s), 5000);
+    QCOMPARE(store().sealedText(StoreKeys::channelLists), before);
+    QCOMPARE(Navigator::instance().top(), sources);
+
+    QSignalSpy changed(&eventBus(), &EventBus::channelListsChanged);
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QTRY_VERIFY(Navigator::instance().top() != sources);   // the menu road closes the screen
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(store().sealedText(StoreKeys::channelLists).contains(u"FromFile"_s));
+    QVERIFY(!store().contains(SettingsStore::storedKey(StoreKeys::url)));
+    QVERIFY(!store().contains(SettingsStore::storedKey(StoreKeys::content)));
+    QVERIFY(!store().integer(StoreKeys::tvState));   // only the home road sets it
+}
+
+// Down and Up step across groups with wrap-around; each change stores the position, which
+// the next opening resumes.
+void LiveTvTest::stepsWrapAndPositionIsKept()
+{
+    activate(playlist({u"A|A1|/a.ts"_s, u"A|A2|/b.ts"_s, u"B|B1|/c.ts"_s}));
+    auto *player = openPlayer();
+    QVERIFY(player);
+    QCOMPARE(player->menuNames(), (QStringList{u"SwitchLine"_s, u"A"_s, u"B"_s}));
+    using P = std::pair<int, int>;
+    auto at = [&player] { return P(player->position().menuIndex(), player->position().channelIndex()); };
+    QCOMPARE(at(), P(1, 0));
+    press(Qt::Key_Up);   // first of first wraps to the last of the last
+    QCOMPARE(at(), P(2, 0));
+    QCOMPARE(player->nameBox()->name(), u"B1"_s);
+    press(Qt::Key_Down);   // last of last wraps to the first
+    QCOMPARE(at(), P(1, 0));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    QCOMPARE(at(), P(2, 0));
+    QCOMPARE(store().integer(StoreKeys::playingMenuIndex), std::optional<qint64>(2));
+    QCOMPARE(store().integer(StoreKeys::playingChannelIndex), std::optional<qint64>(0));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(u"/c.ts"_s).size() > 0, 5000);
+
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+    player = openPlayer();
+    QCOMPARE(at(), P(2, 0));
+    QCOMPARE(player->nameBox()->name(), u"B1"_s);
+
+    // A stored position past the list's end restarts at the first channel.
+    store().setInteger(StoreKeys::playingMenuIndex, 9);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+    player = openPlayer();
+    QCOMPARE(at(), P(1, 0));
+}
+
+// Left and Right step through a channel's addresses with the SwitchLine toast; a failing
+// address falls over to the next one by itself, and the last one's failure opens nothing.
+void LiveTvTest::addressSwitchingAndFallback()
+{
+    activate(playlist({u"A|Three|/missing1.ts"_s, u"A|Three|/missing2.ts"_s, u"A|Three|/a.ts"_s,
+                       u"A|One|/b.ts"_s}));
+    auto *player = openPlayer();
+    QVERIFY(player);
+    // Both dead addresses fall over to the third, which plays.
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(u"/a.ts"_s).size() > 0, 8000);
+    QCOMPARE(player->position().addressIndex(), 2);
+    QCOMPARE(requestedPaths().indexOf(u"/missing1.ts"_s) < requestedPaths().indexOf(u"/missing2.ts"_s), true);
+    QTRY_VERIFY_WITH_TIMEOUT(!player->loading(), 5000);
+
+    press(Qt::Key_Right);
+    QCOMPARE(player->position().addressIndex(), 0);
+    QVERIFY(toastShown(u"SwitchLine 1/3"_s));
+    press(Qt::Key_Left);
+    QCOMPARE(player->position().addressIndex(), 2);
+    QVERIFY(toastShown(u"SwitchLine 3/3"_s));
+
+    press(Qt::Key_Down);   // another channel starts at its first address
+    QCOMPARE(player->position().addressIndex(), 0);
+    press(Qt::Key_Right);
+    QVERIFY(toastShown(u"SwitchLine 1/1"_s));
+    QCOMPARE(player->position().addressIndex(), 0);
+
+    // The last address failing opens nothing more.
+    activate(playlist({u"A|Dead|/missing3.ts"_s}));
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+    m_server.clearRequests();
+    player = openPlayer();
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(u"/missing3.ts"_s).size() > 0, 5000);
+    QTest::qWait(1500);
+    QCOMPARE(player->position().addressIndex(), 0);
+    QVERIFY(player->loading());
+}
+
+void LiveTvTest::holdingDownChangesOnce()
+{
+    activate(playlist({u"A|A1|/a.ts"_s, u"A|A2|/b.ts"_s, u"A|A3|/c.ts"_s}));
+    auto *player = openPlayer();
+    QVERIFY(player);
+    TestSupport::hold(Qt::Key_Down, 600);
+    QCOMPARE(player->position().channelIndex(), 1);
+}
+
+// The server's list changed: the reload dialog offers it; Yes plays the new list's first
+// channel and forgets the old position; the new text becomes the stored text.
+void LiveTvTest::reloadOfferedWhenServerTextChanges()
+{
+    const QString oldText = playlist({u"A|A1|/a.ts"_s, u"A|A2|/b.ts"_s});
+    const QString newText = playlist({u"N|N1|/c.ts"_s, u"N|N2|/d.ts"_s});
+    activate(oldText, m_server.url(u"/list.m3u"_s).toString());
+    store().setInteger(StoreKeys::playingChannelIndex, 1);
+    m_server.setBody(u"/list.m3u"_s, newText.toUtf8());
+    auto *player = openPlayer();
+    QVERIFY(player);
+    QCOMPARE(player->position().channelIndex(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(Navigator::instance().topOverlay(), 5000);
+    auto *box = Navigator::instance().topOverlay()->findChild<DialogBox *>();
+    QVERIFY(box);
+    QVERIFY(box->message().startsWith(u"Detected that the current live streaming source has been updated"_s));
+    QCOMPARE(focused(), box->buttons().at(0));
+    QCOMPARE(box->buttons().at(0)->text(), u"Yes"_s);
+    press(Qt::Key_Select);
+    QTRY_COMPARE_WITH_TIMEOUT(player->menuNames(), (QStringList{u"SwitchLine"_s, u"N"_s}), 3000);
+    QCOMPARE(player->position().channelIndex(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(u"/c.ts"_s).size() > 0, 5000);
+    QCOMPARE(store().sealedText(StoreKeys::content), newText);
+    QVERIFY(!store().integer(StoreKeys::playingChannelIndex));
+    QVERIFY(!store().contains(SettingsStore::storedKey(StoreKeys::newChannelLists)));
+    QCOMPARE(focused(), player);
+}
+
+// The menu opens on the playing channel; Left, Down, Right, Down and Select choose another
+// group's second channel, which the player then plays.
+void LiveTvTest::menuKeysChooseAChannel()
+{
+    QStringList entries;
+    for (int i = 0; i < 25; ++i)
+        entries << u"A|A%1|/a.ts"_s.arg(i);
+    entries << u"B|B0|/b.ts"_s << u"B|B1|/c.ts"_s;
+    activate(playlist(entries));
+    store().setInteger(StoreKeys::playingChannelIndex, 20);
+    auto *player = openPlayer();
+    QVERIFY(player);
+    press(Qt::Key_Select);
+    QTRY_VERIFY(Navigator::instance().topOverlay());
+    auto *menu = Navigator::instance().topOverlay()->findChild<Menu *>();
+    QVERIFY(menu);
+    QTRY_COMPARE(focused(), menu->channelRows().at(20));
+    QVERIFY(menu->channelRows().at(20)->playing());
+    QCOMPARE(menu->channelRows().at(20)->look(), MenuRow::Look::Selected);
+    QCOMPARE(menu->groupRows().at(1)->look(), MenuRow::Look::SelectedElsewhere);
+
+    press(Qt::Key_Left);
+    QCOMPARE(focused(), menu->groupRows().at(1));
+    QCOMPARE(menu->groupRows().at(1)->look(), MenuRow::Look::Selected);
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), menu->groupRows().at(2));
+    QCOMPARE(menu->channelRows().size(), 2);
+    QVERIFY(!menu->channelRows().at(0)->playing());
+    press(Qt::Key_Right);
+    QCOMPARE(focused(), menu->channelRows().at(0));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);   // stops at the last row
+    QCOMPARE(focused(), menu->channelRows().at(1));
+    TestSupport::hold(Qt::Key_Select, 700);   // a long press does nothing
+    QVERIFY(Navigator::instance().topOverlay());
+    press(Qt::Key_Select);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+    QTRY_COMPARE(player->position().menuIndex(), 2);
+    QCOMPARE(player->position().channelIndex(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(u"/c.ts"_s).size() > 0, 5000);
+    QCOMPARE(focused(), player);
+
+    // Escape closes the menu without a choice.
+    press(Qt::Key_Select);
+    QTRY_VERIFY(Navigator::instance().topOverlay());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+    QCOMPARE(Navigator::instance().top(), player);
+}
+
+// The menu's sources row opens the sources screen above it; activating a list there closes
+// that screen and the menu, and the player plays the new list's first channel.
+void LiveTvTest::menuSourcesRoadReloadsThePlayer()
+{
+    activate(playlist({u"A|A1|/a.ts"_s, u"A|A2|/b.ts"_s}));
+    m_server.setBody(u"/other.m3u"_s, playlist({u"O|O1|/d.ts"_s}).toUtf8());
+    ChannelListStore(store()).saveSources({{u"Other"_s, m_server.url(u"/other.m3u"_s).toString(), u"url"_s}});
+    auto *player = openPlayer();
+    QVERIFY(player);
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QTRY_VERIFY(Navigator::instance().topOverlay());
+    auto *menu = Navigator::instance().topOverlay()->findChild<Menu *>();
+    QTRY_COMPARE(focused(), menu->channelRows().at(1));
+    press(Qt::Key_Left);
+    press(Qt::Key_Up);
+    QCOMPARE(focused(), menu->groupRows().at(0));
+    QVERIFY(!menu->channelColumn()->isVisible());
+    press(Qt::Key_Right);   // nothing to the right of the sources row
+    QCOMPARE(focused(), menu->groupRows().at(0));
+    press(Qt::Key_Select);
+    auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
+    QVERIFY(sources);
+    QTRY_COMPARE(sources->sources().size(), 1);
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance().top(), player, 5000);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+    QTRY_COMPARE_WITH_TIMEOUT(player->menuNames(), (QStringList{u"SwitchLine"_s, u"O"_s}), 3000);
+    QCOMPARE(player->position().channelIndex(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(u"/d.ts"_s).size() > 0, 5000);
+}
+
+// A stored list that cannot be unsealed: toast "error", black screen without title bar;
+// Escape still leads back home.
+void LiveTvTest::unreadableListLeavesABlackScreen()
+{
+    store().setText(StoreKeys::channelLists, u"not sealed"_s);
+    store().setInteger(StoreKeys::tvState, 1);
+    auto *home = qobject_cast<HomePage *>(Navigator::instance().top());
+    home->tvTile()->setFocus();
+    press(Qt::Key_Select);
+    auto *player = qobject_cast<TvPlayerPage *>(Navigator::instance().top());
+    QVERIFY(player);
+    QVERIFY(toastShown(u"error"_s));
+    QTest::qWait(200);
+    QVERIFY(!player->ready());
+    QVERIFY(!player->titleBar()->isVisible());
+    press(Qt::Key_Down);   // nothing to step through
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), home);
+}
+
+QTEST_MAIN(LiveTvTest)
+#include "test_live_tv.moc"
