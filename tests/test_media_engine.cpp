@@ -303,6 +303,8 @@ void MediaEngineTest::externalSubtitle()
     QFETCH(QString, location);
     QFETCH(QString, text);
     QVERIFY(openAndWait(*m_engine, MediaFixtures::instance().videoWithAudio()));
+    // Pause on a shown frame: subtitles are timed by the picture.
+    QTRY_VERIFY_WITH_TIMEOUT(m_engine->isPlaying(), 3000);
     m_engine->pause();
     m_engine->selectSubtitleTrack(location);   // not a listed id: taken as a location
     QTRY_COMPARE_WITH_TIMEOUT(m_engine->subtitleTracks().size(), 3, 3000);
@@ -320,6 +322,8 @@ void MediaEngineTest::externalSubtitleAsGbkText()
     const QString text = gbk.decode(MediaFixtures::instance().gbkSrtBytes());
     QVERIFY(text.contains(MediaFixtures::gbkCueText()));
     QVERIFY(openAndWait(*m_engine, MediaFixtures::instance().videoWithAudio()));
+    // Pause on a shown frame: subtitles are timed by the picture.
+    QTRY_VERIFY_WITH_TIMEOUT(m_engine->isPlaying(), 3000);
     m_engine->pause();
     m_engine->addSubtitleText(text, u"Custom"_s, u"custom"_s);
     QTRY_COMPARE_WITH_TIMEOUT(m_engine->subtitleTracks().size(), 3, 3000);

@@ -4,6 +4,7 @@
 #include "controls/FocusNavigation.h"
 #include "controls/Navigator.h"
 #include "platform/WakeLock.h"
+#include "player/MpvLibrary.h"
 #include "setting/SettingsPage.h"
 #include "state/TitleBarStateModel.h"
 #include "tool/Global.h"
@@ -12,6 +13,7 @@
 #include "tool/Units.h"
 
 #include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,6 +65,8 @@ void MyApp::build()
     nav.setSettingsOpener([] { Navigator::instance().push(new SettingsPage); });
     nav.push(new HomePage);
     m_wakeLock->setActive(true);
+    // The media engine's library loads in the background once the first screen is up.
+    QTimer::singleShot(0, this, [] { MpvLibrary::preload(); });
 }
 
 void MyApp::updateDesignSize()

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <mpv/client.h>
+#include "player/MpvLibrary.h"
 
 #include <algorithm>
 #include <clocale>
@@ -113,7 +113,7 @@ std::chrono::milliseconds toMs(double seconds)
 
 void MediaEngine::MpvDeleter::operator()(mpv_handle *h) const
 {
-    mpv_terminate_destroy(h);
+    MpvLibrary::api().terminate_destroy(h);
 }
 
 MediaEngine::MediaEngine(QObject *parent)
@@ -130,43 +130,43 @@ MediaEngine::MediaEngine(const Config &config, QObject *parent)
 
     // libmpv refuses to start under a locale with a decimal comma; Qt sets the user's.
     std::setlocale(LC_NUMERIC, "C");
-    mpv_handle *h = mpv_create();
+    mpv_handle *h = MpvLibrary::load() ? MpvLibrary::api().create() : nullptr;
     if (!h) {
         qCWarning(lcEngine) << "mpv_create failed";
         return;
     }
     m_handle.reset(h);
     for (const auto &[name, value] : fixedOptions)
-        mpv_set_option_string(h, name, value);
-    mpv_set_option_string(h, "vo", config.videoOutput.toUtf8().constData());
+        MpvLibrary::api().set_option_string(h, name, value);
+    MpvLibrary::api().set_option_string(h, "vo", config.videoOutput.toUtf8().constData());
     if (!config.audioOutput.isEmpty())
-        mpv_set_option_string(h, "ao", config.audioOutput.toUtf8().constData());
-    if (mpv_initialize(h) < 0) {
+        MpvLibrary::api().set_option_string(h, "ao", config.audioOutput.toUtf8().constData());
+    if (MpvLibrary::api().initialize(h) < 0) {
         qCWarning(lcEngine) << "mpv_initialize failed";
         m_handle.reset();
         return;
     }
-    if (char *ua = mpv_get_property_string(h, "user-agent")) {
+    if (char *ua = MpvLibrary::api().get_property_string(h, "user-agent")) {
         m_defaultUserAgent = QString::fromUtf8(ua);
-        mpv_free(ua);
+        MpvLibrary::api().free(ua);
     }
 
-    mpv_observe_property(h, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, Duration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, Pause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, TrackList, "track-list", MPV_FORMAT_NODE);
-    mpv_observe_property(h, Aid, "aid", MPV_FORMAT_STRING);
-    mpv_observe_property(h, Sid, "sid", MPV_FORMAT_STRING);
-    mpv_observe_property(h, SubText, "sub-text", MPV_FORMAT_STRING);
-    mpv_observe_property(h, Speed, "speed", MPV_FORMAT_DOUBLE);
-    mpv_set_wakeup_callback(h, &MediaEngine::wakeup, this);
+    MpvLibrary::api().observe_property(h, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    MpvLibrary::api().observe_property(h, Duration, "duration", MPV_FORMAT_DOUBLE);
+    MpvLibrary::api().observe_property(h, Pause, "pause", MPV_FORMAT_FLAG);
+    MpvLibrary::api().observe_property(h, TrackList, "track-list", MPV_FORMAT_NODE);
+    MpvLibrary::api().observe_property(h, Aid, "aid", MPV_FORMAT_STRING);
+    MpvLibrary::api().observe_property(h, Sid, "sid", MPV_FORMAT_STRING);
+    MpvLibrary::api().observe_property(h, SubText, "sub-text", MPV_FORMAT_STRING);
+    MpvLibrary::api().observe_property(h, Speed, "speed", MPV_FORMAT_DOUBLE);
+    MpvLibrary::api().set_wakeup_callback(h, &MediaEngine::wakeup, this);
 }
 
 MediaEngine::~MediaEngine()
 {
     if (!m_handle)
         return;
-    mpv_set_wakeup_callback(m_handle.get(), nullptr, nullptr);
+    MpvLibrary::api().set_wakeup_callback(m_handle.get(), nullptr, nullptr);
     // A view's render context must go before the core does.
     emit handleAboutToBeDestroyed();
     m_handle.reset();
@@ -192,7 +192,7 @@ void MediaEngine::drain()
     if (!m_handle)
         return;
     for (;;) {
-        const mpv_event *ev = mpv_wait_event(m_handle.get(), 0);
+        const mpv_event *ev = MpvLibrary::api().wait_event(m_handle.get(), 0);
         if (ev->event_id == MPV_EVENT_NONE)
             break;
         dispatch(*ev);
@@ -283,7 +283,7 @@ quint64 MediaEngine::open(const QString &address, const std::optional<HttpHeader
     mpv_node headerNode;
     headerNode.format = MPV_FORMAT_NODE_ARRAY;
     headerNode.u.list = &list;
-    mpv_set_property_async(m_handle.get(), tag(OtherReply, 0), "http-header-fields",
+    MpvLibrary::api().set_property_async(m_handle.get(), tag(OtherReply, 0), "http-header-fields",
                            MPV_FORMAT_NODE, &headerNode);
     setMpvProperty("user-agent", userAgent);
     setMpvProperty("pause", QStringLiteral("no"));
@@ -312,9 +312,9 @@ quint64 MediaEngine::open(const QString &address, const std::optional<HttpHeader
     mpv_node cmd;
     cmd.format = MPV_FORMAT_NODE_MAP;
     cmd.u.list = &args;
-    const int rc = mpv_command_node_async(m_handle.get(), tag(OpenReply, id), &cmd);
+    const int rc = MpvLibrary::api().command_node_async(m_handle.get(), tag(OpenReply, id), &cmd);
     if (rc < 0) {
-        const QString error = QString::fromUtf8(mpv_error_string(rc));
+        const QString error = QString::fromUtf8(MpvLibrary::api().error_string(rc));
         QTimer::singleShot(0, this, [this, id, error] {
             if (id == m_request)
                 fail(error);
@@ -357,7 +357,7 @@ quint64 MediaEngine::seek(double seconds, QObject *context, SeekCallback done)
     }
     const QByteArray target = QByteArray::number(std::max(0.0, seconds), 'f', 3);
     const char *args[] = {"seek", target.constData(), "absolute", nullptr};
-    if (mpv_command_async(m_handle.get(), tag(SeekReply, id), args) < 0)
+    if (MpvLibrary::api().command_async(m_handle.get(), tag(SeekReply, id), args) < 0)
         QTimer::singleShot(0, this, [this, id] { finishSeek(id, false); });
     return id;
 }
@@ -366,7 +366,7 @@ void MediaEngine::setRate(double rate)
 {
     if (!m_handle)
         return;
-    mpv_set_property_async(m_handle.get(), tag(OtherReply, 0), "speed", MPV_FORMAT_DOUBLE, &rate);
+    MpvLibrary::api().set_property_async(m_handle.get(), tag(OtherReply, 0), "speed", MPV_FORMAT_DOUBLE, &rate);
 }
 
 QList<MediaTrack> MediaEngine::audioTracks() const
@@ -445,7 +445,7 @@ void MediaEngine::setMpvProperty(const char *name, const QString &value)
         return;
     const QByteArray v = value.toUtf8();
     const char *data = v.constData();
-    mpv_set_property_async(m_handle.get(), tag(OtherReply, 0), name, MPV_FORMAT_STRING, &data);
+    MpvLibrary::api().set_property_async(m_handle.get(), tag(OtherReply, 0), name, MPV_FORMAT_STRING, &data);
 }
 
 void MediaEngine::command(const QStringList &args)
@@ -459,7 +459,7 @@ void MediaEngine::command(const QStringList &args)
     for (const QByteArray &b : bytes)
         argv << b.constData();
     argv << nullptr;
-    mpv_command_async(m_handle.get(), tag(OtherReply, 0), argv.data());
+    MpvLibrary::api().command_async(m_handle.get(), tag(OtherReply, 0), argv.data());
 }
 
 void MediaEngine::supersede()
@@ -557,7 +557,7 @@ void MediaEngine::onReply(const mpv_event &ev)
         if (id != m_request)
             break;
         if (ev.error < 0) {
-            fail(QString::fromUtf8(mpv_error_string(ev.error)));
+            fail(QString::fromUtf8(MpvLibrary::api().error_string(ev.error)));
         } else if (ev.data) {
             const auto *cmd = static_cast<const mpv_event_command *>(ev.data);
             if (cmd->result.format == MPV_FORMAT_NODE_MAP) {
@@ -579,7 +579,7 @@ void MediaEngine::onReply(const mpv_event &ev)
         break;
     case OtherReply:
         if (ev.error < 0)
-            qCWarning(lcEngine) << "mpv request failed:" << mpv_error_string(ev.error);
+            qCWarning(lcEngine) << "mpv request failed:" << MpvLibrary::api().error_string(ev.error);
         break;
     }
 }
@@ -612,7 +612,7 @@ void MediaEngine::onEndFile(const mpv_event &ev)
         }
         break;
     case MPV_END_FILE_REASON_ERROR:
-        fail(QString::fromUtf8(mpv_error_string(end->error)));
+        fail(QString::fromUtf8(MpvLibrary::api().error_string(end->error)));
         break;
     default:
         break;   // stop, quit, redirect: nothing of the current media to report

@@ -65,7 +65,8 @@ public:
     // superseded by a later open() or stop() emits neither (its callback gets Superseded).
     quint64 open(const QString &address, const std::optional<HttpHeaders> &headers,
                  std::optional<double> startSeconds);
-    // Same, with a completion callback run once on the UI thread unless context is gone.
+    // Same, with a completion callback run once on the UI thread (Opened, Failed with the
+    // error text, or Superseded), unless context or the engine is gone by then.
     quint64 open(const QString &address, const std::optional<HttpHeaders> &headers,
                  std::optional<double> startSeconds, QObject *context, OpenCallback done);
 

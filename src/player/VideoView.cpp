@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
-#include <mpv/client.h>
+#include "player/MpvLibrary.h"
 #include <mpv/render_gl.h>
 
 namespace {
@@ -114,18 +114,18 @@ void VideoView::createRenderContext()
         {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_create(&m_render, m_engine->handle(), params) < 0) {
+    if (MpvLibrary::api().render_context_create(&m_render, m_engine->handle(), params) < 0) {
         m_render = nullptr;
         qWarning("VideoView: cannot create the mpv render context");
         doneCurrent();
         return;
     }
-    mpv_render_context_set_update_callback(m_render, &VideoView::onRenderUpdate, this);
+    MpvLibrary::api().render_context_set_update_callback(m_render, &VideoView::onRenderUpdate, this);
     doneCurrent();
     // Media opened before the view existed had no video output: bring the video back.
     if (m_engine->isOpened()) {
         const char *args[] = {"set", "vid", "auto", nullptr};
-        mpv_command_async(m_engine->handle(), 0, args);
+        MpvLibrary::api().command_async(m_engine->handle(), 0, args);
     }
 }
 
@@ -136,7 +136,7 @@ void VideoView::destroyRenderContext()
     const bool haveContext = context() != nullptr;
     if (haveContext)
         makeCurrent();
-    mpv_render_context_free(m_render);
+    MpvLibrary::api().render_context_free(m_render);
     m_render = nullptr;
     if (haveContext)
         doneCurrent();
@@ -162,7 +162,7 @@ void VideoView::paintGL()
             {MPV_RENDER_PARAM_FLIP_Y, &flip},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        mpv_render_context_render(m_render, params);
+        MpvLibrary::api().render_context_render(m_render, params);
     } else {
         QOpenGLFunctions *gl = context()->functions();
         gl->glClearColor(0, 0, 0, 1);

@@ -69,6 +69,9 @@ bool SettingsStore::openFile()
     QSqlQuery q(d);
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
         return false;
+    // With WAL, NORMAL never corrupts the file; a power cut may lose the last write only, and
+    // a channel change is not kept waiting for the disk.
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS prefs ("
                                "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
                                "text_value TEXT, int_value INTEGER)")))

@@ -1,0 +1,109 @@
+// Channel switching in the live player: time from the Down key's release to the new channel's
+// first position report, on loopback streams, against the engine's own open-to-first-position
+// time for the same stream. Prints the medians.
+#include "app/MyApp.h"
+#include "atv/ChannelListStore.h"
+#include "atv/TvPlayerPage.h"
+#include "controls/Navigator.h"
+#include "player/MediaEngine.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/MediaFixtures.h"
+#include "support/TestSupport.h"
+#include "tool/SettingsStore.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+// Waits for the engine's next position report; milliseconds or -1 after 5 s.
+double untilPosition(MediaEngine *engine, const QElapsedTimer &clock)
+{
+    double at = -1;
+    auto c = QObject::connect(engine, &MediaEngine::positionChanged, engine, [&at, &clock] {
+        if (at < 0)
+            at = clock.nsecsElapsed() / 1e6;
+    });
+    QElapsedTimer limit;
+    limit.start();
+    while (at < 0 && limit.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(c);
+    return at;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 15;
+    TestSupport::isolateStandardPaths();
+    TvPlayerPage::setEngineOutputsForTests(QStringLiteral("null"), QStringLiteral("null"));
+    LoopbackHttpServer server;
+    server.start();
+    const QString stream = MediaFixtures::instance().longTransportStream();
+    QString text = QStringLiteral("#EXTM3U\n");
+    for (int i = 0; i < 6; ++i) {
+        const QString path = QStringLiteral("/ch%1.ts").arg(i);
+        server.serveFile(path, stream, "video/mp2t");
+        text += QStringLiteral("#EXTINF:-1 group-title=\"G\",Ch%1\n%2\n").arg(i).arg(server.url(path).toString());
+    }
+    {
+        SettingsStore store(SettingsStore::defaultPath());
+        ChannelListStore(store).activate({QStringLiteral("b"), QStringLiteral("/x.m3u"), QStringLiteral("file")}, text,
+                                         QStringLiteral("G"));
+    }
+
+    // The engine alone, warm: open to first position.
+    QList<double> engineTimes;
+    {
+        MediaEngine engine(MediaEngine::Config{QStringLiteral("null"), QStringLiteral("null")});
+        for (int i = 0; i < runs + 1; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            engine.open(server.url(QStringLiteral("/ch%1.ts").arg(i % 6)).toString(), std::nullopt, std::nullopt);
+            const double ms = untilPosition(&engine, clock);
+            if (i > 0 && ms >= 0)
+                engineTimes << ms;
+        }
+    }
+
+    auto root = TestSupport::startRoot();
+    auto *player = new TvPlayerPage;
+    Navigator::instance().push(player);
+    QElapsedTimer wait;
+    wait.start();
+    while (!player->ready() && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QList<double> switchTimes;
+    for (int i = 0; i < runs + 1; ++i) {
+        QTest::qWait(300);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(player, &press);
+        QElapsedTimer clock;
+        clock.start();
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(player, &release);
+        const double ms = untilPosition(player->engine(), clock);
+        if (i > 0 && ms >= 0)
+            switchTimes << ms;
+    }
+    std::printf("engine open to first position (loopback TS): median %.1f ms over %lld runs\n", median(engineTimes),
+                qlonglong(engineTimes.size()));
+    std::printf("channel switch, Down released to first position: median %.1f ms over %lld runs\n",
+                median(switchTimes), qlonglong(switchTimes.size()));
+    root.reset();
+    return 0;
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs every benchmark of a build configured with TARVIX_BUILD_BENCH=ON; prints figures only.
+set -euo pipefail
+build="${1:-build-bench}"
+here="$(cd "$(dirname "$0")" && pwd)"
+echo "== start-up (first painted home screen) =="
+bash "$here/startup.sh" "$build" 9
+echo "== playlist parser =="
+"$build/bench/bench_playlist_parser"
+bash "$here/playlist.sh" "$build" 11
+echo "== media engine open vs the mpv player =="
+xvfb-run -a "$build/bench/open_bench" 9
+echo "== live channel switch =="
+xvfb-run -a "$build/bench/bench_channel_switch" 15 2>/dev/null

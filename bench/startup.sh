@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Start-up to the first painted home screen: Tarvix against a bare Qt Widgets window, each
+# started N times under one virtual display; prints the medians.
+set -euo pipefail
+build="${1:-build-bench}"
+runs="${2:-9}"
+export HOME="$(mktemp -d)"   # a first run: no settings store yet
+xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+  for i in $(seq "$2"); do "$1/bench/bench_startup_tarvix" 2>/dev/null; "$1/bench/bench_startup_bare" 2>/dev/null; done
+' _ "$build" "$runs" > "$HOME/runs.txt"
+for kind in tarvix bare; do
+  ms=$(awk -v k=$kind '$1 == k { print $2 }' "$HOME/runs.txt" | sort -n)
+  mem=$(awk -v k=$kind '$1 == k { print $3 }' "$HOME/runs.txt" | sort -n)
+  n=$(echo "$ms" | wc -l)
+  mid=$(( (n + 1) / 2 ))
+  printf '%-7s first paint median %s ms (min %s, max %s), resident %s MiB, %s runs\n' "$kind" \
+    "$(echo "$ms" | sed -n "${mid}p")" "$(echo "$ms" | head -1)" "$(echo "$ms" | tail -1)" \
+    "$(echo "$mem" | sed -n "${mid}p")" "$n"
+done
