@@ -2,6 +2,96 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>ChannelListAddPage</name>
+    <message>
+        <source>Add PlayList</source>
+        <translation>添加直播源</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>input</source>
+        <translation>自定义，请输入</translation>
+    </message>
+    <message>
+        <source>Url</source>
+        <translation>网络地址</translation>
+    </message>
+    <message>
+        <source>input,m3u/txt</source>
+        <translation>请输入,m3u/txt</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Add From File(m3u/txt)</source>
+        <translation>导入文件(m3u/txt)</translation>
+    </message>
+    <message>
+        <source>Or</source>
+        <translation>或</translation>
+    </message>
+    <message>
+        <source>Name Can No Be Null</source>
+        <translation>名称不能为空</translation>
+    </message>
+    <message>
+        <source>Url Can Not Be Null</source>
+        <translation>网络地址不能为空</translation>
+    </message>
+    <message>
+        <source>Network Error</source>
+        <translation>网络错误</translation>
+    </message>
+    <message>
+        <source>Get Channels Faild</source>
+        <translation>获取频道失败</translation>
+    </message>
+    <message>
+        <source>Only Support M3u Or Txt</source>
+        <translation>请添加m3u或txt文件</translation>
+    </message>
+    <message>
+        <source>File Size Too Large</source>
+        <translation>文件过大</translation>
+    </message>
+    <message>
+        <source>File Content Null</source>
+        <translation>文件内容为空</translation>
+    </message>
+    <message>
+        <source>File Content Error</source>
+        <translation>文件内容不正确</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelListEditPage</name>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Nullable</source>
+        <translation>选填</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Name Can No Be Null</source>
+        <translation>名称不能为空</translation>
+    </message>
+</context>
+<context>
     <name>HomePage</name>
     <message>
         <source>TV</source>
@@ -29,6 +119,60 @@
     <message>
         <source>About</source>
         <translation>关于</translation>
+    </message>
+</context>
+<context>
+    <name>TvPlayerPage</name>
+    <message>
+        <source>SwitchLine</source>
+        <translation>切换源</translation>
+    </message>
+    <message>
+        <source>Detected that the current live streaming source has been updated, do you want to reload it?</source>
+        <translation>检测到当前直播源已更新，是否重新加载？</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+</context>
+<context>
+    <name>TvSettingPage</name>
+    <message>
+        <source>TV</source>
+        <translation>电视</translation>
+    </message>
+    <message>
+        <source>Add PlayList</source>
+        <translation>添加直播源</translation>
+    </message>
+    <message>
+        <source>Limit 50</source>
+        <translation>最多添加50个</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Network Error</source>
+        <translation>网络错误</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Get Channels Faild</source>
+        <translation>获取频道失败</translation>
     </message>
 </context>
 </TS>
