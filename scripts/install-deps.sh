@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache git
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6sql6-sqlite
   qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-httpserver-dev qt6-websockets-dev
-  libgl-dev libegl-dev
+  libgl-dev libegl-dev libgl1-mesa-dri qt6-qpa-plugins
   libmpv-dev mpv ffmpeg
   libssl-dev uuid-dev libuchardet-dev
   fonts-material-design-icons-iconfont fonts-noto-cjk
