@@ -17,6 +17,7 @@
 #include "controls/TextFieldRow.h"
 #include "controls/TitleBar.h"
 #include "player/MediaEngine.h"
+#include "state/TitleBarStateModel.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
@@ -63,6 +64,7 @@ private slots:
     void menuKeysChooseAChannel();
     void menuSourcesRoadReloadsThePlayer();
     void unreadableListLeavesABlackScreen();
+    void fullScreenFromTheTitleBar();
 
 private:
     QString playlist(const QStringList &entries) const;
@@ -639,6 +641,29 @@ void LiveTvTest::unreadableListLeavesABlackScreen()
     press(Qt::Key_Down);   // nothing to step through
     press(Qt::Key_Escape);
     QTRY_COMPARE(Navigator::instance().top(), home);
+}
+
+// The player's full-screen button hides its title bar; Escape leaves full screen and the bar
+// returns; the close button leaves only the player.
+void LiveTvTest::fullScreenFromTheTitleBar()
+{
+    activate(playlist({u"A|A1|/a.ts"_s}));
+    auto *player = openPlayer();
+    QVERIFY(player);
+    QVERIFY(player->titleBar()->isVisible());
+    player->titleBar()->maximiseButton()->click();
+    QTRY_VERIFY(m_root->isFullScreen());
+    QVERIFY(TitleBarStateModel::instance().isFullScreen());
+    QTRY_VERIFY(!player->titleBar()->isVisible());
+    player->setFocus();
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!m_root->isFullScreen());
+    QVERIFY(!TitleBarStateModel::instance().isFullScreen());
+    QTRY_VERIFY(player->titleBar()->isVisible());
+    QCOMPARE(Navigator::instance().top(), player);
+    player->titleBar()->closeButton()->click();
+    QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+    QVERIFY(m_root->isVisible());
 }
 
 QTEST_MAIN(LiveTvTest)

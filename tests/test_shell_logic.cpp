@@ -2,6 +2,7 @@
 #include "controls/EnsureVisible.h"
 #include "controls/SelectPressTracker.h"
 #include "support/TestSupport.h"
+#include "tool/EventBus.h"
 #include "tool/JsonText.h"
 #include "tool/Language.h"
 #include "tool/SettingsStore.h"
@@ -30,6 +31,7 @@ private slots:
     void homeRoutes_data();
     void homeRoutes();
     void jsonTextEscapes();
+    void eventBusDeliversLaterInOrder();
 };
 
 void ShellLogicTest::designSize_data()
@@ -216,6 +218,29 @@ void ShellLogicTest::jsonTextEscapes()
              u"{\"b\":\"x\\\"y\\\\z\\n\",\"a\":null}"_s);
     const auto doc = QJsonDocument::fromJson(JsonText::quote(u"中\u0001\t"_s).prepend(u'[').append(u']').toUtf8());
     QCOMPARE(doc.array().at(0).toString(), u"中\u0001\t"_s);
+}
+
+// fire() returns before any listener runs; listeners run in attachment order, only for their
+// event type, and a listener whose context is gone is dropped.
+void ShellLogicTest::eventBusDeliversLaterInOrder()
+{
+    QStringList log;
+    QObject first, second;
+    auto *gone = new QObject;
+    eventBus().on<ChangChannelEvent>(&first, [&log](const ChangChannelEvent &e) {
+        log << u"first %1/%2"_s.arg(e.channelIndex).arg(e.menuIndex);
+    });
+    eventBus().on<ChangChannelEvent>(gone, [&log](const ChangChannelEvent &) { log << u"gone"_s; });
+    eventBus().on<ChangChannelEvent>(&second, [&log](const ChangChannelEvent &) { log << u"second"_s; });
+    eventBus().on<ChannelListsChangedEvent>(&first, [&log](const ChannelListsChangedEvent &) { log << u"lists"_s; });
+    eventBus().fire(ChangChannelEvent{3, 2});
+    delete gone;
+    QVERIFY(log.isEmpty());
+    QTRY_COMPARE(log, (QStringList{u"first 3/2"_s, u"second"_s}));
+    eventBus().fire(MediaMovieSortEvent{u"2"_s});   // nobody listens: lost
+    eventBus().fire(ChannelListsChangedEvent{});
+    QTRY_COMPARE(log.size(), 3);
+    QCOMPARE(log.last(), u"lists"_s);
 }
 
 QTEST_GUILESS_MAIN(ShellLogicTest)

@@ -110,15 +110,21 @@ QString ChannelListAddPage::copyPathFor(const QString &documents, const QString 
     return documents + QStringLiteral("/m3ufiles/") + name;
 }
 
-void ChannelListAddPage::addFromUrl()
+QString ChannelListAddPage::checkedName() const
 {
     if (m_busy)
-        return;
+        return {};
     const QString name = m_name->text().trimmed();
-    if (name.isEmpty()) {
+    if (name.isEmpty())
         Toast::show(tr("Name Can No Be Null"));
+    return name;
+}
+
+void ChannelListAddPage::addFromUrl()
+{
+    const QString name = checkedName();
+    if (name.isEmpty())
         return;
-    }
     const QString url = m_url->text().trimmed();
     if (url.isEmpty()) {
         Toast::show(tr("Url Can Not Be Null"));
@@ -143,13 +149,9 @@ void ChannelListAddPage::addFromUrl()
 
 void ChannelListAddPage::addFromFile()
 {
-    if (m_busy)
+    const QString name = checkedName();
+    if (name.isEmpty())
         return;
-    const QString name = m_name->text().trimmed();
-    if (name.isEmpty()) {
-        Toast::show(tr("Name Can No Be Null"));
-        return;
-    }
     const QString documents = StandardFolders::documents();
     const QString path = fileChooser()(this, documents);
     if (path.isEmpty())

@@ -30,6 +30,8 @@ public:
     static QString copyPathFor(const QString &documents, const QString &chosenPath, const QString &uuid);
 
 private:
+    // The trimmed name, or "" (after its toast) when there is none or a load is running.
+    QString checkedName() const;
     void addFromUrl();
     void addFromFile();
     void applyUnits();
