@@ -57,7 +57,11 @@ void Overlay::placeContent()
         return;
     }
     m_content->adjustSize();
-    const QSize s = m_content->size();
+    QSize s = m_content->size();
+    // Wrapped text needs the height for the box's width, which adjustSize does not ask for.
+    if (m_content->hasHeightForWidth())
+        s.setHeight(qMax(s.height(), m_content->heightForWidth(s.width())));
+    m_content->resize(s);
     m_content->move((width() - s.width()) / 2, (height() - s.height()) / 2);
 }
 

@@ -36,8 +36,15 @@ void TextButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(rect(), 4, 4);
-    p.fillPath(path, highlighted() ? Theme::focusBlue : m_fill);
+    path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    // Grey buttons turn blue; a coloured one (a dialog's red Yes) keeps its colour and shows
+    // the highlight as a white ring.
+    const bool plain = m_fill == Theme::grey;
+    p.fillPath(path, highlighted() && plain ? Theme::focusBlue : m_fill);
+    if (highlighted() && !plain) {
+        p.setPen(QPen(Qt::white, 2));
+        p.drawPath(path);
+    }
     p.setPen(Qt::white);
     p.setFont(Theme::textFont(m_textPx));
     p.drawText(rect(), Qt::AlignCenter, text());
