@@ -172,8 +172,9 @@ void TvPlayerPage::_showAndDismissChannelName()
 void TvPlayerPage::_changeChannel()
 {
     _showAndDismissChannelName();
-    m_lists->storePlayingPosition(m_nav.menuIndex(), m_nav.channelIndex());
     openCurrent(true);
+    // Stored after asking for the open, so that the disk never delays the picture.
+    m_lists->storePlayingPosition(m_nav.menuIndex(), m_nav.channelIndex());
 }
 
 void TvPlayerPage::_keydownAction()
