@@ -110,9 +110,26 @@ bool Menu::onKey(int key)
     case Qt::Key_Right: k = K::Right; break;
     case Qt::Key_Up: k = K::Up; break;
     case Qt::Key_Down: k = K::Down; break;
+    case Qt::Key_Select:
+        k = K::Select;
+        break;
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        // Enter acts on the focused row as a click does.
+        for (int i = 0; i < m_groupRows.size(); ++i) {
+            if (m_groupRows.at(i)->hasFocus()) {
+                perform(m_nav.clickGroupRow(i));
+                return true;
+            }
+        }
+        for (int i = 0; i < m_channelRows.size(); ++i) {
+            if (m_channelRows.at(i)->hasFocus()) {
+                perform(m_nav.clickChannelRow(i));
+                return true;
+            }
+        }
+        return true;
     default:
-        if (FocusButton::isActivateKey(key))
-            k = K::Select;
         break;
     }
     if (!k)
