@@ -11,9 +11,11 @@ xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
 for kind in tarvix bare; do
   ms=$(awk -v k=$kind '$1 == k { print $2 }' "$HOME/runs.txt" | sort -n)
   mem=$(awk -v k=$kind '$1 == k { print $3 }' "$HOME/runs.txt" | sort -n)
+  early=$(awk -v k=$kind '$1 == k && NF > 3 { print $4 }' "$HOME/runs.txt" | sort -n)
   n=$(echo "$ms" | wc -l)
   mid=$(( (n + 1) / 2 ))
   printf '%-7s first paint median %s ms (min %s, max %s), resident %s MiB, %s runs\n' "$kind" \
     "$(echo "$ms" | sed -n "${mid}p")" "$(echo "$ms" | head -1)" "$(echo "$ms" | tail -1)" \
     "$(echo "$mem" | sed -n "${mid}p")" "$n"
+  [ -n "$early" ] && printf '        resident at the first paint %s MiB (before the media engine library loads)\n' "$(echo "$early" | sed -n "${mid}p")"
 done

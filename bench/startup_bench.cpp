@@ -1,5 +1,6 @@
 // Start-up time to the first painted home screen, and the memory used there. Prints one line:
-// "tarvix first-paint-ms rss-mib". Run through bench/startup.sh.
+// "tarvix first-paint-ms rss-mib-a-second-later rss-mib-at-first-paint". Run through
+// bench/startup.sh.
 #include "ProcessClock.h"
 
 #include "app/MyApp.h"
@@ -20,8 +21,9 @@ public:
         if (!m_done && event->type() == QEvent::Paint && watched == Navigator::instance().top()) {
             m_done = true;
             const double ms = msSinceProcessStart();
-            QTimer::singleShot(1000, qApp, [ms] {
-                std::printf("tarvix %.1f %.1f\n", ms, residentMiB());
+            const double atPaint = residentMiB();
+            QTimer::singleShot(1000, qApp, [ms, atPaint] {
+                std::printf("tarvix %.1f %.1f %.1f\n", ms, residentMiB(), atPaint);
                 std::fflush(stdout);
                 qApp->quit();
             });
