@@ -58,6 +58,12 @@ VideoView::VideoView(QWidget *parent)
 VideoView::~VideoView()
 {
     destroyRenderContext();
+    // The base class destroys the GL context after this body; its aboutToBeDestroyed must
+    // not reach a half-destroyed view.
+    if (QOpenGLContext *gl = context())
+        disconnect(gl, nullptr, this, nullptr);
+    if (m_engine)
+        disconnect(m_engine, nullptr, this, nullptr);
 }
 
 void VideoView::setEngine(MediaEngine *engine)
