@@ -104,8 +104,7 @@ void LiveTvTest::init()
 void LiveTvTest::cleanup()
 {
     m_root.reset();
-    m_store.reset();
-    QTest::qWait(Toast::shownMs + 2 * Toast::fadeMs + 100);   // no toast leaks into the next test
+    m_store.reset();   // the root took its toasts along: none leaks into the next test
 }
 
 QString LiveTvTest::playlist(const QStringList &entries) const
@@ -588,6 +587,13 @@ void LiveTvTest::menuKeysChooseAChannel()
     press(Qt::Key_Escape);
     QTRY_VERIFY(!Navigator::instance().topOverlay());
     QCOMPARE(Navigator::instance().top(), player);
+
+    // The title bar stays usable above the menu; leaving the player takes the menu along.
+    press(Qt::Key_Select);
+    QTRY_VERIFY(Navigator::instance().topOverlay());
+    QTest::mouseClick(player->titleBar()->firstButton(), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+    QVERIFY(!Navigator::instance().topOverlay());
 }
 
 // The menu's sources row opens the sources screen above it; activating a list there closes

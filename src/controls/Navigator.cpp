@@ -58,6 +58,15 @@ void Navigator::pop(const QVariant &result)
     for (qsizetype i = m_layers.size() - 1; i >= 0; --i) {
         if (!m_layers.at(i).isPage)
             continue;
+        // Overlays opened over the page (its menu, its dialogs) go with it.
+        const auto above = m_layers.mid(i + 1);
+        m_layers.resize(i + 1);
+        for (const auto &o : above) {
+            if (o.widget) {
+                o.widget->hide();
+                o.widget->deleteLater();
+            }
+        }
         Entry entry = m_layers.takeAt(i);
         entry.widget->hide();
         entry.widget->deleteLater();

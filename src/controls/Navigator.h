@@ -27,8 +27,8 @@ public:
     QWidget *host() const { return m_host; }
 
     void push(Page *page, ResultHandler onResult = {});
-    // Removes the top page (never the last one) and calls its opener's handler with result
-    // (an invalid QVariant means "nothing returned").
+    // Removes the top page (never the last one) with the overlays above it, and calls its
+    // opener's handler with result (an invalid QVariant means "nothing returned").
     void pop(const QVariant &result = {});
     // Removes the given page wherever it is (its handler gets nothing).
     void remove(Page *page);
