@@ -21,7 +21,6 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -356,10 +355,4 @@ void TvPlayerPage::render()
     m_nameBox->raise();
     m_clickLayer->raise();
     layoutLayers();
-}
-
-void TvPlayerPage::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
 }

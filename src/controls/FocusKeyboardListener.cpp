@@ -2,7 +2,6 @@
 
 #include "controls/FocusButton.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QKeyEvent>
 

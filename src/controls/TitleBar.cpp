@@ -183,9 +183,6 @@ void TitleBar::mouseDoubleClickEvent(QMouseEvent *event)
         win->showMaximized();
 }
 
-void TitleBar::paintEvent(QPaintEvent *)
-{
-}
 
 void TitleBar::resizeEvent(QResizeEvent *event)
 {
