@@ -21,14 +21,14 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
-#include "tool/EventBus.h"
+#include "models/EventBus.h"
 #include "tool/Global.h"
 #include "tool/Language.h"
 #include "tool/Sealing.h"
 #include "tool/SettingsStore.h"
 #include "tool/StandardFolders.h"
 #include "tool/StoreKeys.h"
-#include "tool/Toast.h"
+#include "controls/Toast.h"
 
 #include <QDir>
 #include <QLineEdit>

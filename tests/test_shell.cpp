@@ -15,9 +15,9 @@
 #include "support/TestSupport.h"
 #include "tool/BuildSettings.h"
 #include "tool/Global.h"
-#include "tool/Icons.h"
+#include "controls/Icons.h"
 #include "tool/Language.h"
-#include "tool/Toast.h"
+#include "controls/Toast.h"
 
 #include <QDesktopServices>
 #include <QLabel>

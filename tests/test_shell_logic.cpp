@@ -2,7 +2,7 @@
 #include "controls/EnsureVisible.h"
 #include "controls/SelectPressTracker.h"
 #include "support/TestSupport.h"
-#include "tool/EventBus.h"
+#include "models/EventBus.h"
 #include "tool/JsonText.h"
 #include "tool/Language.h"
 #include "tool/SettingsStore.h"

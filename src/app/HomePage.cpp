@@ -4,7 +4,7 @@
 #include "app/Screens.h"
 #include "controls/Navigator.h"
 #include "controls/TitleBar.h"
-#include "tool/Icons.h"
+#include "controls/Icons.h"
 #include "tool/SettingsStore.h"
 #include "tool/Units.h"
 

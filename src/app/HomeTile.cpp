@@ -1,6 +1,6 @@
 #include "app/HomeTile.h"
 
-#include "tool/Theme.h"
+#include "controls/Theme.h"
 #include "tool/Units.h"
 
 #include <QPainter>

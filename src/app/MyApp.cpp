@@ -8,8 +8,8 @@
 #include "setting/SettingsPage.h"
 #include "state/TitleBarStateModel.h"
 #include "tool/Global.h"
-#include "tool/LoadingOverlay.h"
-#include "tool/Toast.h"
+#include "controls/LoadingOverlay.h"
+#include "controls/Toast.h"
 #include "tool/Units.h"
 
 #include <QKeyEvent>

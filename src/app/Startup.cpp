@@ -3,7 +3,7 @@
 #include "app/MyApp.h"
 #include "state/TitleBarStateModel.h"
 #include "tool/Language.h"
-#include "tool/Theme.h"
+#include "controls/Theme.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -10,10 +10,10 @@
 #include "tool/DeviceId.h"
 #include "tool/Http.h"
 #include "tool/Language.h"
-#include "tool/LoadingOverlay.h"
+#include "controls/LoadingOverlay.h"
 #include "tool/StandardFolders.h"
-#include "tool/Theme.h"
-#include "tool/Toast.h"
+#include "controls/Theme.h"
+#include "controls/Toast.h"
 #include "tool/Units.h"
 
 #include <QDir>

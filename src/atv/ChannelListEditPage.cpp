@@ -5,7 +5,7 @@
 #include "controls/TextButton.h"
 #include "controls/TextFieldRow.h"
 #include "controls/TitleBar.h"
-#include "tool/Toast.h"
+#include "controls/Toast.h"
 #include "tool/Units.h"
 
 #include <QLineEdit>

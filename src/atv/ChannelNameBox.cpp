@@ -1,6 +1,6 @@
 #include "atv/ChannelNameBox.h"
 
-#include "tool/Theme.h"
+#include "controls/Theme.h"
 #include "tool/Units.h"
 
 #include <QPainter>

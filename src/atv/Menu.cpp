@@ -8,9 +8,9 @@
 #include "controls/Navigator.h"
 #include "controls/ScrollColumn.h"
 #include "state/TitleBarStateModel.h"
-#include "tool/EventBus.h"
+#include "models/EventBus.h"
 #include "tool/Global.h"
-#include "tool/Icons.h"
+#include "controls/Icons.h"
 #include "tool/Units.h"
 
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "atv/MenuRow.h"
 
-#include "tool/Icons.h"
-#include "tool/Theme.h"
+#include "controls/Icons.h"
+#include "controls/Theme.h"
 #include "tool/Units.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "atv/SourceRow.h"
 
-#include "tool/Theme.h"
+#include "controls/Theme.h"
 #include "tool/Units.h"
 
 #include <QPainter>

@@ -11,12 +11,12 @@
 #include "player/MediaEngine.h"
 #include "player/VideoView.h"
 #include "state/TitleBarStateModel.h"
-#include "tool/EventBus.h"
+#include "models/EventBus.h"
 #include "tool/Http.h"
 #include "tool/Language.h"
 #include "tool/SettingsStore.h"
-#include "tool/Theme.h"
-#include "tool/Toast.h"
+#include "controls/Theme.h"
+#include "controls/Toast.h"
 #include "tool/Units.h"
 
 #include <QKeyEvent>

@@ -14,14 +14,14 @@
 #include "controls/Navigator.h"
 #include "controls/ScrollColumn.h"
 #include "controls/TitleBar.h"
-#include "tool/EventBus.h"
+#include "models/EventBus.h"
 #include "tool/Global.h"
 #include "tool/Http.h"
-#include "tool/Icons.h"
+#include "controls/Icons.h"
 #include "tool/Language.h"
-#include "tool/LoadingOverlay.h"
+#include "controls/LoadingOverlay.h"
 #include "tool/StoreKeys.h"
-#include "tool/Toast.h"
+#include "controls/Toast.h"
 #include "tool/Units.h"
 
 #include <QApplication>

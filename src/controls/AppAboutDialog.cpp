@@ -1,7 +1,7 @@
 #include "controls/AppAboutDialog.h"
 
 #include "tool/BuildSettings.h"
-#include "tool/Theme.h"
+#include "controls/Theme.h"
 #include "tool/Units.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "controls/Navigator.h"
 #include "controls/TextButton.h"
-#include "tool/Theme.h"
+#include "controls/Theme.h"
 #include "tool/Units.h"
 
 #include <QLabel>

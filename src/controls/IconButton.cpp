@@ -1,6 +1,6 @@
 #include "controls/IconButton.h"
 
-#include "tool/Theme.h"
+#include "controls/Theme.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "controls/TextButton.h"
 
-#include "tool/Theme.h"
+#include "controls/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

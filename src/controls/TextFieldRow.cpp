@@ -1,6 +1,6 @@
 #include "controls/TextFieldRow.h"
 
-#include "tool/Theme.h"
+#include "controls/Theme.h"
 #include "tool/Units.h"
 
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include "controls/IconButton.h"
 #include "controls/Navigator.h"
 #include "state/TitleBarStateModel.h"
-#include "tool/Icons.h"
-#include "tool/Theme.h"
+#include "controls/Icons.h"
+#include "controls/Theme.h"
 #include "tool/Units.h"
 
 #include <QHBoxLayout>

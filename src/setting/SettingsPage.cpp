@@ -9,7 +9,7 @@
 #include "tool/BuildSettings.h"
 #include "tool/Language.h"
 #include "tool/PackageInfo.h"
-#include "tool/Toast.h"
+#include "controls/Toast.h"
 #include "tool/Units.h"
 
 #include <QDesktopServices>

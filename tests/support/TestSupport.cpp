@@ -4,7 +4,7 @@
 #include "controls/Navigator.h"
 #include "state/TitleBarStateModel.h"
 #include "tool/Global.h"
-#include "tool/Theme.h"
+#include "controls/Theme.h"
 #include "tool/SettingsStore.h"
 
 #include <QApplication>

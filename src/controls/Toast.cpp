@@ -1,6 +1,6 @@
-#include "tool/Toast.h"
+#include "controls/Toast.h"
 
-#include "tool/Theme.h"
+#include "controls/Theme.h"
 #include "tool/Units.h"
 
 #include <QGraphicsOpacityEffect>

@@ -1,4 +1,4 @@
-#include "tool/Theme.h"
+#include "controls/Theme.h"
 
 #include <QApplication>
 #include <QFontDatabase>

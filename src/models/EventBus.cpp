@@ -1,4 +1,4 @@
-#include "tool/EventBus.h"
+#include "models/EventBus.h"
 
 EventBus &EventBus::instance()
 {

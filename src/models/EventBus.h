@@ -1,6 +1,8 @@
 #pragma once
 
-#include "tool/Events.h"
+#include "models/Events.h"
+
+#include <type_traits>
 
 #include <QObject>
 
@@ -56,8 +58,10 @@ private:
             return &EventBus::selectNetworkFolder;
         else if constexpr (std::is_same_v<E, MediaMovieSortEvent>)
             return &EventBus::mediaMovieSort;
-        else
+        else if constexpr (std::is_same_v<E, MovieHomeTabFocusEvent>)
             return &EventBus::movieHomeTabFocus;
+        else
+            static_assert(sizeof(E) == 0, "not an event of the bus: list it in models/Events.h");
     }
 };
 

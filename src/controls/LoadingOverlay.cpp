@@ -1,4 +1,4 @@
-#include "tool/LoadingOverlay.h"
+#include "controls/LoadingOverlay.h"
 
 #include "controls/Spinner.h"
 
