@@ -229,7 +229,7 @@ void LiveTvTest::addPageRefusals()
     m_server.setBody(u"/list.m3u"_s, playlist({u"G|C|/a.ts"_s}).toUtf8());
     m_server.setBody(u"/garbage.txt"_s, "\x01\x02 not a playlist");
     m_server.setSilent(u"/silent.m3u"_s);
-    Navigator::instance().push(new TvSettingPage(u"home"_s));
+    Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Home));
     auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
     QTRY_VERIFY(sources->addButton());
     sources->addButton()->click();
@@ -320,7 +320,7 @@ void LiveTvTest::limitFiftyAndDelete()
     for (int i = 0; i < 50; ++i)
         fifty << MyChannelList{u"S%1"_s.arg(i), u"http://127.0.0.1:1/%1"_s.arg(i), u"url"_s};
     ChannelListStore(store()).saveSources(fifty);
-    Navigator::instance().push(new TvSettingPage(u"home"_s));
+    Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Home));
     auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
     QTRY_COMPARE(sources->sources().size(), 50);
     sources->addButton()->setFocus();
@@ -350,7 +350,7 @@ void LiveTvTest::limitFiftyAndDelete()
     // Deleting the last source removes the stored key.
     ChannelListStore(store()).saveSources({fifty.first()});
     Navigator::instance().pop();
-    Navigator::instance().push(new TvSettingPage(u"home"_s));
+    Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Home));
     sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
     QTRY_COMPARE(sources->sources().size(), 1);
     auto *row = sources->findChild<FocusButton *>(u"sourceRow"_s);
@@ -365,7 +365,7 @@ void LiveTvTest::limitFiftyAndDelete()
 void LiveTvTest::renameByLongSelect()
 {
     ChannelListStore(store()).saveSources({{u"Old"_s, u"http://127.0.0.1:1/x"_s, u"url"_s}});
-    Navigator::instance().push(new TvSettingPage(u"home"_s));
+    Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Home));
     auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
     QTRY_COMPARE(sources->sources().size(), 1);
     press(Qt::Key_Down);
@@ -403,7 +403,7 @@ void LiveTvTest::activationFailuresKeepTheActiveList()
     ChannelListStore(store()).saveSources({{u"gone"_s, dir.filePath(u"missing.m3u"_s), u"file"_s},
                                            {u"down"_s, m_server.url(u"/down.m3u"_s).toString(), u"url"_s},
                                            {u"good"_s, file, u"file"_s}});
-    Navigator::instance().push(new TvSettingPage(u"menu"_s));
+    Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Menu));
     auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
     QTRY_COMPARE(sources->sources().size(), 3);
     press(Qt::Key_Down);
@@ -555,23 +555,23 @@ void LiveTvTest::menuKeysChooseAChannel()
     QTRY_VERIFY(Navigator::instance().topOverlay());
     auto *menu = Navigator::instance().topOverlay()->findChild<Menu *>();
     QVERIFY(menu);
-    QTRY_COMPARE(focused(), menu->channelRows().at(20));
-    QVERIFY(menu->channelRows().at(20)->playing());
-    QCOMPARE(menu->channelRows().at(20)->look(), MenuRow::Look::Selected);
-    QCOMPARE(menu->groupRows().at(1)->look(), MenuRow::Look::SelectedElsewhere);
+    QTRY_COMPARE(focused(), menu->channelRow(20));
+    QVERIFY(menu->channelRow(20)->playing());
+    QCOMPARE(menu->channelRow(20)->look(), MenuRow::Look::Selected);
+    QCOMPARE(menu->groupRow(1)->look(), MenuRow::Look::SelectedElsewhere);
 
     press(Qt::Key_Left);
-    QCOMPARE(focused(), menu->groupRows().at(1));
-    QCOMPARE(menu->groupRows().at(1)->look(), MenuRow::Look::Selected);
+    QCOMPARE(focused(), menu->groupRow(1));
+    QCOMPARE(menu->groupRow(1)->look(), MenuRow::Look::Selected);
     press(Qt::Key_Down);
-    QCOMPARE(focused(), menu->groupRows().at(2));
-    QCOMPARE(menu->channelRows().size(), 2);
-    QVERIFY(!menu->channelRows().at(0)->playing());
+    QCOMPARE(focused(), menu->groupRow(2));
+    QCOMPARE(menu->channelList()->count(), 2);
+    QVERIFY(!menu->channelRow(0)->playing());
     press(Qt::Key_Right);
-    QCOMPARE(focused(), menu->channelRows().at(0));
+    QCOMPARE(focused(), menu->channelRow(0));
     press(Qt::Key_Down);
     press(Qt::Key_Down);   // stops at the last row
-    QCOMPARE(focused(), menu->channelRows().at(1));
+    QCOMPARE(focused(), menu->channelRow(1));
     TestSupport::hold(Qt::Key_Select, 700);   // a long press does nothing
     QVERIFY(Navigator::instance().topOverlay());
     press(Qt::Key_Select);
@@ -609,13 +609,13 @@ void LiveTvTest::menuSourcesRoadReloadsThePlayer()
     press(Qt::Key_Select);
     QTRY_VERIFY(Navigator::instance().topOverlay());
     auto *menu = Navigator::instance().topOverlay()->findChild<Menu *>();
-    QTRY_COMPARE(focused(), menu->channelRows().at(1));
+    QTRY_COMPARE(focused(), menu->channelRow(1));
     press(Qt::Key_Left);
     press(Qt::Key_Up);
-    QCOMPARE(focused(), menu->groupRows().at(0));
-    QVERIFY(!menu->channelColumn()->isVisible());
+    QCOMPARE(focused(), menu->groupRow(0));
+    QVERIFY(!menu->channelList()->isVisible());
     press(Qt::Key_Right);   // nothing to the right of the sources row
-    QCOMPARE(focused(), menu->groupRows().at(0));
+    QCOMPARE(focused(), menu->groupRow(0));
     press(Qt::Key_Select);
     auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
     QVERIFY(sources);

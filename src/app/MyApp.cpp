@@ -1,11 +1,11 @@
 #include "app/MyApp.h"
 
 #include "app/HomePage.h"
+#include "app/Screens.h"
 #include "controls/FocusNavigation.h"
 #include "controls/Navigator.h"
 #include "platform/WakeLock.h"
 #include "player/MpvLibrary.h"
-#include "setting/SettingsPage.h"
 #include "state/TitleBarStateModel.h"
 #include "tool/Global.h"
 #include "controls/LoadingOverlay.h"
@@ -62,7 +62,7 @@ void MyApp::build()
     LoadingOverlay::setHost(m_host);
     auto &nav = Navigator::instance();
     nav.setHost(m_host);
-    nav.setSettingsOpener([] { Navigator::instance().push(new SettingsPage); });
+    nav.setScreenFactory([](Screen s, const QVariant &argument) { return Screens::make(s, argument); });
     nav.push(new HomePage);
     m_wakeLock->setActive(true);
     // The media engine's library loads in the background once the first screen is up.
@@ -112,6 +112,12 @@ void MyApp::keyReleaseEvent(QKeyEvent *event)
     event->accept();
     if (event->key() != Qt::Key_Escape || event->isAutoRepeat())
         return;
+    // Escape leaves full screen first.
+    if (isFullScreen()) {
+        showNormal();
+        TitleBarStateModel::instance().setIsFullScreen(false);
+        return;
+    }
     // Escape is the remote's back key: close the top overlay, or leave the top screen.
     auto &nav = Navigator::instance();
     if (Overlay *o = nav.topOverlay()) {

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "app/HomeRouter.h"
+#include "controls/Screen.h"
+
+#include <QVariant>
 
 class Page;
 
-// Makes the screen a home tile leads to, or nullptr for an area whose screens the program
-// does not have yet (the tile then opens nothing).
+// The composition root of the screens: makes the page of each screen, or nullptr for a
+// screen the program does not have yet.
 namespace Screens {
+Page *make(Screen screen, const QVariant &argument);
+// The screen a home tile's route leads to.
 Page *make(const HomeRoute &route);
 }

@@ -11,7 +11,17 @@ MenuRow::MenuRow(const QString &name, bool withPlaySlot, QWidget *parent)
     , m_withPlaySlot(withPlaySlot)
 {
     setText(name);
-    setFixedHeight(units().sp(36));
+    updateAccessibleName();
+}
+
+void MenuRow::updateAccessibleName()
+{
+    QString name = text();
+    if (m_playing)
+        name += QStringLiteral(", ") + tr("playing");
+    if (m_look != Look::Plain)
+        name += QStringLiteral(", ") + tr("selected");
+    setAccessibleName(name);
 }
 
 void MenuRow::setLook(Look look)
@@ -19,6 +29,7 @@ void MenuRow::setLook(Look look)
     if (m_look == look)
         return;
     m_look = look;
+    updateAccessibleName();
     update();
 }
 
@@ -27,6 +38,7 @@ void MenuRow::setPlaying(bool playing)
     if (m_playing == playing)
         return;
     m_playing = playing;
+    updateAccessibleName();
     update();
 }
 

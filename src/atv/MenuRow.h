@@ -21,6 +21,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void updateAccessibleName();
+
     bool m_withPlaySlot;
     bool m_playing = false;
     Look m_look = Look::Plain;

@@ -1,18 +1,13 @@
 #include "atv/TvSettingPage.h"
 
-#include "atv/ChannelListAddPage.h"
-#include "atv/ChannelListEditPage.h"
 #include "atv/ChannelListStore.h"
 #include "atv/PlaylistFile.h"
 #include "atv/PlaylistParser.h"
 #include "atv/SourceRow.h"
-#include "atv/TvPlayerPage.h"
 #include "controls/DialogBox.h"
-#include "controls/EnsureVisible.h"
-#include "controls/FocusKeyboardListener.h"
+#include "controls/FocusList.h"
 #include "controls/IconButton.h"
 #include "controls/Navigator.h"
-#include "controls/ScrollColumn.h"
 #include "controls/TitleBar.h"
 #include "models/EventBus.h"
 #include "tool/Global.h"
@@ -24,11 +19,9 @@
 #include "controls/Toast.h"
 #include "tool/Units.h"
 
-#include <QApplication>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
-TvSettingPage::TvSettingPage(const QString &origin, QWidget *parent)
+TvSettingPage::TvSettingPage(TvSourcesOrigin origin, QWidget *parent)
     : Page(parent)
     , m_origin(origin)
 {
@@ -38,11 +31,40 @@ TvSettingPage::TvSettingPage(const QString &origin, QWidget *parent)
     layout->setSpacing(0);
     m_titleBar = new TitleBar({.title = tr("TV"), .showBack = true}, this);
     layout->addWidget(m_titleBar);
-    m_column = new ScrollColumn(this);
-    layout->addWidget(m_column, 1);
+    m_list = new FocusList(FocusList::Flow::Vertical, this);
+    m_list->setObjectName(QStringLiteral("sourceList"));
+    layout->addWidget(m_list, 1);
+
+    // The add control scrolls with the rows, above them.
+    m_header = new QWidget;
+    auto *headerLayout = new QVBoxLayout(m_header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    m_add = new IconButton(Icons::add, m_header);
+    m_add->setObjectName(QStringLiteral("addPlayList"));
+    headerLayout->addWidget(m_add, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    connect(m_add, &QAbstractButton::clicked, this, &TvSettingPage::onAdd);
+    m_list->setHeader(m_header, [this] {
+        // A 30 h gap above the add control while there is no source.
+        return m_add->sizeHint().height() + (m_sources.isEmpty() ? units().h(30) : 0);
+    });
+    m_list->setCellFactory([this](int index) {
+        auto *row = new SourceRow(m_sources.value(index).name);
+        row->setAccessibleName(m_sources.value(index).name);
+        return row;
+    });
+    m_list->setCellSize([] { return QSize(0, units().h(20)); });
+    m_list->setSpacing([] { return units().h(5); });
+    m_list->setContentMargins([] { return QMargins(units().w(30), 0, units().w(30), units().h(5)); });
+    // Select or a click activates a source; a long press opens its menu.
+    connect(m_list, &FocusList::activated, this, [this](int i) {
+        if (i < m_sources.size())
+            _changeChannelList(m_sources.at(i));
+    });
+    connect(m_list, &FocusList::longPressed, this, &TvSettingPage::showSourceMenu);
     m_titleBar->hide();
-    m_column->hide();
-    connect(&units(), &Units::changed, this, &TvSettingPage::render);
+    m_list->hide();
+    connect(&units(), &Units::changed, this, &TvSettingPage::applyUnits);
+    applyUnits();
 }
 
 TvSettingPage::~TvSettingPage()
@@ -58,82 +80,21 @@ QWidget *TvSettingPage::initialFocus()
 
 void TvSettingPage::_initAll()
 {
-    Global::instance().init();
     m_pref = Global::instance().pref;
     m_lists = std::make_unique<ChannelListStore>(*m_pref);
     m_sources = m_lists->sources();
     m_ready = true;
-    render();
-    if (m_add)
-        m_add->setFocus(Qt::OtherFocusReason);
+    m_titleBar->show();
+    m_list->show();
+    m_list->reset(int(m_sources.size()));
+    m_add->setFocus(Qt::OtherFocusReason);
 }
 
-void TvSettingPage::render()
+void TvSettingPage::applyUnits()
 {
-    if (!m_ready)
-        return;
-    m_titleBar->show();
-    m_column->show();
     const auto &u = units();
-    QWidget *focus = QApplication::focusWidget();
-    const int focusedRow = focus ? focus->property("sourceIndex").toInt() : -1;
-    const bool addFocused = focus && focus == m_add;
-    m_column->clearRows();
-    m_column->content()->layout()->setContentsMargins(u.w(30), 0, u.w(30), 0);
-    auto *column = m_column->column();
-    if (m_sources.isEmpty())
-        column->addSpacing(u.h(30));
-
-    m_add = new IconButton(Icons::add, m_column->content());
-    m_add->setObjectName(QStringLiteral("addPlayList"));
     m_add->setGlyphPixelSize(u.sp(28));
     m_add->setLabel(tr("Add PlayList"), u.sp(12));
-    connect(m_add, &QAbstractButton::clicked, this, &TvSettingPage::onAdd);
-    new EnsureVisible(m_add);
-    auto *addRow = new QHBoxLayout;
-    addRow->addStretch();
-    addRow->addWidget(m_add);
-    addRow->addStretch();
-    column->addLayout(addRow);
-
-    for (int i = 0; i < m_sources.size(); ++i) {
-        if (i > 0)
-            column->addSpacing(u.h(5));
-        auto *row = new SourceRow(m_sources.at(i).name, m_column->content());
-        row->setProperty("sourceIndex", i + 1);
-        row->setFixedHeight(u.h(20));
-        new EnsureVisible(row);
-        // Select acts through the key listener (short: activate, long: menu); a click activates.
-        new FocusKeyboardListener(
-            row,
-            [this, i](int key) {
-                if (!FocusButton::isActivateKey(key))
-                    return false;
-                _changeChannelList(m_sources.at(i));
-                return true;
-            },
-            [this, i](int) {
-                showSourceMenu(i);
-                return true;
-            });
-        connect(row, &QAbstractButton::clicked, this, [this, i] { _changeChannelList(m_sources.at(i)); });
-        connect(row, &FocusButton::longPressed, this, [this, i] { showSourceMenu(i); });
-        column->addWidget(row);
-    }
-    column->addSpacing(u.h(5));
-    column->addStretch();
-    m_column->showRows();
-    // The focus stays on the row it was on, or the add control.
-    QWidget *keep = m_add;
-    if (focusedRow > 0 && !addFocused) {
-        const auto rows = m_column->content()->findChildren<SourceRow *>();
-        for (auto *row : rows) {
-            if (row->property("sourceIndex").toInt() == qMin<int>(focusedRow, m_sources.size()))
-                keep = row;
-        }
-    }
-    if (focus && (focus == m_add || addFocused || focusedRow > 0 || !focus->isVisible()))
-        keep->setFocus(Qt::OtherFocusReason);
 }
 
 void TvSettingPage::onAdd()
@@ -142,12 +103,13 @@ void TvSettingPage::onAdd()
         Toast::show(tr("Limit 50"));
         return;
     }
-    Navigator::instance().push(new ChannelListAddPage, [this](const QVariant &result) {
+    Navigator::instance().open(Screen::ChannelListAdd, {}, [this](const QVariant &result) {
         if (!result.canConvert<MyChannelList>())
             return;
         m_sources.append(result.value<MyChannelList>());
         _saveMyChannelLists();
-        render();
+        m_list->append();
+        m_list->setCurrentIndex(m_list->count() - 1);
     });
 }
 
@@ -162,12 +124,13 @@ void TvSettingPage::rename(int index)
 {
     if (index < 0 || index >= m_sources.size())
         return;
-    Navigator::instance().push(new ChannelListEditPage(m_sources.at(index)), [this, index](const QVariant &result) {
+    const QVariant source = QVariant::fromValue(m_sources.at(index));
+    Navigator::instance().open(Screen::ChannelListEdit, source, [this, index](const QVariant &result) {
         if (!result.canConvert<MyChannelList>() || index >= m_sources.size())
             return;
         m_sources[index] = result.value<MyChannelList>();
         _saveMyChannelLists();
-        render();
+        m_list->change(index);
     });
 }
 
@@ -177,7 +140,9 @@ void TvSettingPage::remove(int index)
         return;
     m_sources.removeAt(index);
     _saveMyChannelLists();
-    render();
+    m_list->remove(index);
+    if (m_sources.isEmpty())
+        m_add->setFocus(Qt::OtherFocusReason);
 }
 
 void TvSettingPage::_saveMyChannelLists()
@@ -223,11 +188,11 @@ void TvSettingPage::activateText(const MyChannelList &source, const QString &tex
         Toast::show(tr("Get Channels Faild"));
         return;
     }
-    if (m_origin == QLatin1String("menu")) {
+    if (m_origin == TvSourcesOrigin::Menu) {
         eventBus().fire(ChannelListsChangedEvent{});
         Navigator::instance().remove(this);
         return;
     }
     m_pref->setInteger(StoreKeys::tvState, 1);
-    Navigator::instance().replaceTop(new TvPlayerPage);
+    Navigator::instance().replaceTopWith(Screen::TvPlayer);
 }

@@ -1,6 +1,7 @@
 #include "controls/FocusKeyboardListener.h"
 
 #include "controls/FocusButton.h"
+#include "controls/SelectHoldGuard.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
@@ -54,6 +55,9 @@ bool FocusKeyboardListener::eventFilter(QObject *watched, QEvent *event)
         handled = m_onKeyPressed ? m_onKeyPressed(key->key()) : false;
         break;
     case SelectPressTracker::Action::LongPressed:
+        // The rest of the hold is swallowed application-wide, so nothing sees it.
+        m_tracker = SelectPressTracker();
+        SelectHoldGuard::swallowRestOfHold();
         handled = m_onKeyLongPressed ? m_onKeyLongPressed(key->key()) : false;
         break;
     }

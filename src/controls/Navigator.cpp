@@ -1,6 +1,9 @@
 #include "controls/Navigator.h"
 
+#include "controls/FocusNavigation.h"
 #include "controls/Page.h"
+
+#include <QApplication>
 
 #include <QEvent>
 
@@ -17,12 +20,27 @@ void Navigator::setHost(QWidget *host)
     m_host = host;
     if (m_host)
         m_host->installEventFilter(this);
+    // Hiding the focused control must never leave the keys without a receiver.
+    static bool watching = false;
+    if (!watching && qApp) {
+        watching = true;
+        qApp->installEventFilter(this);
+    }
 }
 
 bool Navigator::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_host && event->type() == QEvent::Resize)
         layoutAll();
+    if (event->type() == QEvent::Hide && m_host && watched->isWidgetType()) {
+        auto *hidden = static_cast<QWidget *>(watched);
+        QWidget *focus = QApplication::focusWidget();
+        // Before the toolkit passes the focus on to some neighbour, it goes to the page's
+        // own default, as a remote user expects.
+        if (focus && (focus == hidden || hidden->isAncestorOf(focus)) && m_host->isAncestorOf(hidden)
+            && !m_layers.isEmpty() && hidden != m_layers.last().widget)
+            focusDefault();
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -73,6 +91,8 @@ void Navigator::pop(const QVariant &result)
         restack(true);
         if (entry.onResult)
             entry.onResult(result);
+        if (Page *shown = top(); shown && shown->initialised())
+            shown->_reshown();
         return;
     }
 }
@@ -164,14 +184,28 @@ void Navigator::restack(bool focusTop)
     emit topChanged();
 }
 
-void Navigator::focusLayer(QWidget *layer)
+void Navigator::focusDefault()
+{
+    if (!m_layers.isEmpty())
+        focusLayer(m_layers.last().widget, false);
+}
+
+void Navigator::focusLayer(QWidget *layer, bool preferRemembered)
 {
     if (!layer)
         return;
+    // A control being hidden is not visible to its layer any more, though its own flag lags.
+    const auto usable = [layer](QWidget *w) {
+        return w && (w == layer || (layer->isAncestorOf(w) && w->isVisibleTo(layer)));
+    };
     if (auto *page = qobject_cast<Page *>(layer)) {
-        QWidget *f = page->focusWidget();
-        if (!f || !f->isVisible())
+        QWidget *f = preferRemembered ? page->focusWidget() : nullptr;
+        if (!usable(f))
             f = page->initialFocus();
+        if (!usable(f) && f != page) {
+            const auto all = FocusNavigation::focusables(page);
+            f = all.isEmpty() ? nullptr : all.first();
+        }
         if (f)
             f->setFocus(Qt::OtherFocusReason);
         else
@@ -179,8 +213,8 @@ void Navigator::focusLayer(QWidget *layer)
         return;
     }
     if (auto *overlay = qobject_cast<Overlay *>(layer)) {
-        QWidget *f = overlay->focusWidget();
-        if (!f || !f->isVisible())
+        QWidget *f = preferRemembered ? overlay->focusWidget() : nullptr;
+        if (!usable(f))
             f = overlay->content();
         f->setFocus(Qt::OtherFocusReason);
     }
@@ -225,10 +259,22 @@ QWidget *Navigator::focusScope() const
     return m_layers.last().widget;
 }
 
-void Navigator::pushSettings()
+bool Navigator::open(Screen screen, const QVariant &argument, ResultHandler onResult)
 {
-    if (m_settingsOpener)
-        m_settingsOpener();
+    Page *page = m_screenFactory ? m_screenFactory(screen, argument) : nullptr;
+    if (!page)
+        return false;
+    push(page, std::move(onResult));
+    return true;
+}
+
+bool Navigator::replaceTopWith(Screen screen, const QVariant &argument)
+{
+    Page *page = m_screenFactory ? m_screenFactory(screen, argument) : nullptr;
+    if (!page)
+        return false;
+    replaceTop(page);
+    return true;
 }
 
 void Navigator::clear()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/Overlay.h"
+#include "controls/Screen.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,10 +45,19 @@ public:
 
     // The focus scope keys move in: the top overlay, or the top page.
     QWidget *focusScope() const;
+    // Gives the focus to the top layer's own default: the page's initial focus (else its
+    // first focusable control, else the page), or the overlay's content.
+    void focusDefault();
 
-    // Opens the settings page; installed by the application root.
-    void setSettingsOpener(std::function<void()> opener) { m_settingsOpener = std::move(opener); }
-    void pushSettings();
+    // Makes the page of a screen (nullptr for a screen the program does not have yet);
+    // installed by the application root.
+    using ScreenFactory = std::function<Page *(Screen screen, const QVariant &argument)>;
+    void setScreenFactory(ScreenFactory factory) { m_screenFactory = std::move(factory); }
+    // Pushes the page of a screen; false when no page was made.
+    bool open(Screen screen, const QVariant &argument = {}, ResultHandler onResult = {});
+    // Replaces the top page by the page of a screen.
+    bool replaceTopWith(Screen screen, const QVariant &argument = {});
+    void pushSettings() { open(Screen::Settings); }
 
     // Clears the stack (tests).
     void clear();
@@ -63,11 +73,11 @@ private:
     };
     void prune();
     void restack(bool focusTop);
-    void focusLayer(QWidget *layer);
+    void focusLayer(QWidget *layer, bool preferRemembered = true);
     void layoutAll();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QPointer<QWidget> m_host;
     QList<Entry> m_layers;
-    std::function<void()> m_settingsOpener;
+    ScreenFactory m_screenFactory;
 };

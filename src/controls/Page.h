@@ -18,6 +18,9 @@ public:
 
     bool initialised() const { return m_initialised; }
 
+    // Runs when the page is the top page again after the page above it was popped.
+    virtual void _reshown() {}
+
 protected:
     virtual void _initAll() {}
     void showEvent(QShowEvent *event) override;

@@ -6,26 +6,19 @@
 
 #include <QPainter>
 
-SettingCell::SettingCell(const QString &title, std::function<void()> action, QWidget *parent)
+SettingCell::SettingCell(const QString &title, QWidget *parent)
     : FocusButton(parent)
     , m_title(title)
 {
     setText(title);
     setObjectName(QStringLiteral("settingCell"));
-    connect(this, &QAbstractButton::clicked, this, [action] {
-        if (action)
-            action();
-    });
-    connect(&units(), &Units::changed, this, &SettingCell::applyUnits);
-    applyUnits();
 }
 
-void SettingCell::applyUnits()
+int SettingCell::rowHeight()
 {
     const auto &u = units();
     // The row, a gap, the line, and the gap before the next row.
-    setFixedHeight(u.sp(30) + u.sp(5) + 1 + u.sp(5));
-    update();
+    return u.sp(30) + u.sp(5) + 1 + u.sp(5);
 }
 
 void SettingCell::paintEvent(QPaintEvent *)

@@ -2,14 +2,15 @@
 
 #include "controls/FocusButton.h"
 
-#include <functional>
-
 // A settings row: the title in white at the left, a forward arrow at the right, and a thin
-// grey line under it. Activated by Select, Enter or a click.
+// grey line under it. Its list reports Select, Enter and clicks.
 class SettingCell final : public FocusButton {
     Q_OBJECT
 public:
-    SettingCell(const QString &title, std::function<void()> action, QWidget *parent = nullptr);
+    explicit SettingCell(const QString &title, QWidget *parent = nullptr);
+
+    // Height of a row with its line and gaps.
+    static int rowHeight();
 
     QString title() const { return m_title; }
 
@@ -17,6 +18,5 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void applyUnits();
     QString m_title;
 };

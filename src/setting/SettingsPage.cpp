@@ -1,9 +1,8 @@
 #include "setting/SettingsPage.h"
 
 #include "controls/AppAboutDialog.h"
-#include "controls/EnsureVisible.h"
+#include "controls/FocusList.h"
 #include "controls/Navigator.h"
-#include "controls/ScrollColumn.h"
 #include "controls/TitleBar.h"
 #include "setting/SettingCell.h"
 #include "tool/BuildSettings.h"
@@ -25,26 +24,36 @@ SettingsPage::SettingsPage(QWidget *parent)
     layout->setSpacing(0);
     m_titleBar = new TitleBar({.title = tr("Settings"), .showBack = true}, this);
     layout->addWidget(m_titleBar);
-    m_column = new ScrollColumn(this);
-    layout->addWidget(m_column, 1);
-
-    m_privacy = new SettingCell(tr("Privacy"), [this] { openPrivacy(); }, m_column->content());
-    m_privacy->setObjectName(QStringLiteral("privacyRow"));
-    m_about = new SettingCell(tr("About"), [this] { showAbout(); }, m_column->content());
-    m_about->setObjectName(QStringLiteral("aboutRow"));
-    new EnsureVisible(m_privacy);
-    new EnsureVisible(m_about);
-    m_column->column()->addSpacing(units().h(10));
-    m_column->column()->addWidget(m_privacy);
-    m_column->column()->addWidget(m_about);
-    m_column->column()->addStretch();
-    connect(&units(), &Units::changed, this, &SettingsPage::applyUnits);
-    applyUnits();
+    m_list = new FocusList(FocusList::Flow::Vertical, this);
+    m_list->setObjectName(QStringLiteral("settingsList"));
+    layout->addWidget(m_list, 1);
+    m_list->setCellFactory([](int index) {
+        auto *cell = new SettingCell(index == 0 ? tr("Privacy") : tr("About"));
+        cell->setObjectName(index == 0 ? QStringLiteral("privacyRow") : QStringLiteral("aboutRow"));
+        return cell;
+    });
+    m_list->setCellSize([] { return QSize(0, SettingCell::rowHeight()); });
+    // No safe-area inset on the desktop: the left margin is 30 w.
+    m_list->setContentMargins([] {
+        const auto &u = units();
+        return QMargins(u.w(30), u.h(10), u.w(30), 0);
+    });
+    m_list->reset(2);
+    m_list->setCurrentIndex(0, false);
+    connect(m_list, &FocusList::activated, this, &SettingsPage::onActivated);
 }
 
 QWidget *SettingsPage::initialFocus()
 {
-    return m_privacy;
+    return m_list->ensureCell(m_list->currentIndex());
+}
+
+void SettingsPage::onActivated(int index)
+{
+    if (index == 0)
+        openPrivacy();
+    else
+        showAbout();
 }
 
 QString SettingsPage::privacyUrl(bool chinese)
@@ -63,13 +72,4 @@ void SettingsPage::showAbout()
 {
     auto *dialog = new AppAboutDialog(getPackageVersion());
     Navigator::instance().showOverlay(dialog, {.dismissible = true, .centred = true, .barrier = QColor(0, 0, 0, 138)});
-}
-
-void SettingsPage::applyUnits()
-{
-    const auto &u = units();
-    // No safe-area inset on the desktop: the left margin is 30 w.
-    m_column->content()->layout()->setContentsMargins(u.w(30), 0, u.w(30), 0);
-    if (auto *gap = m_column->column()->itemAt(0)->spacerItem())
-        gap->changeSize(0, u.h(10), QSizePolicy::Minimum, QSizePolicy::Fixed);
 }

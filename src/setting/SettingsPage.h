@@ -2,8 +2,7 @@
 
 #include "controls/Page.h"
 
-class ScrollColumn;
-class SettingCell;
+class FocusList;
 class TitleBar;
 
 // The settings screen: a Privacy row that opens the privacy statement in the system's
@@ -21,10 +20,8 @@ public:
 private:
     void openPrivacy();
     void showAbout();
-    void applyUnits();
+    void onActivated(int index);
 
     TitleBar *m_titleBar;
-    ScrollColumn *m_column;
-    SettingCell *m_privacy;
-    SettingCell *m_about;
+    FocusList *m_list;
 };
