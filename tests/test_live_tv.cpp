@@ -28,6 +28,7 @@
 #include "tool/SettingsStore.h"
 #include "tool/StandardFolders.h"
 #include "tool/StoreKeys.h"
+#include "controls/Theme.h"
 #include "controls/Toast.h"
 
 #include <QDir>
@@ -65,6 +66,11 @@ private slots:
     void menuSourcesRoadReloadsThePlayer();
     void unreadableListLeavesABlackScreen();
     void fullScreenFromTheTitleBar();
+    void fullScreenByKeysKeepsTheRemoteWorking();
+    void longSelectOnASourceKeepsItsMenu();
+    void escapeLeavesFromTextFields();
+    void noStoredListShowsError();
+    void dialogButtonsShowTheirFocus();
 
 private:
     QString playlist(const QStringList &entries) const;
@@ -670,6 +676,107 @@ void LiveTvTest::fullScreenFromTheTitleBar()
     player->titleBar()->closeButton()->click();
     QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
     QVERIFY(m_root->isVisible());
+}
+
+// Full screen chosen with the keys on the title bar's button hides the focused button; the
+// focus goes to the player, whose keys keep working; Escape leaves full screen first, then
+// the player.
+void LiveTvTest::fullScreenByKeysKeepsTheRemoteWorking()
+{
+    activate(playlist({u"A|A1|/a.ts"_s, u"A|A2|/b.ts"_s}));
+    auto *player = openPlayer();
+    QVERIFY(player);
+    QTRY_VERIFY(player->titleBar()->isVisible());
+    player->titleBar()->maximiseButton()->setFocus();
+    press(Qt::Key_Select);
+    QTRY_VERIFY(m_root->isFullScreen());
+    QTRY_VERIFY(!player->titleBar()->isVisible());
+    QCOMPARE(focused(), player);
+    press(Qt::Key_Down);
+    QCOMPARE(player->position().channelIndex(), 1);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!m_root->isFullScreen());
+    QCOMPARE(Navigator::instance().top(), player);
+    QTRY_VERIFY(player->titleBar()->isVisible());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+}
+
+// Holding Select for over a second on a source row opens its menu once and nothing else:
+// the menu stays, the list is not activated.
+void LiveTvTest::longSelectOnASourceKeepsItsMenu()
+{
+    m_server.setBody(u"/list.m3u"_s, playlist({u"A|A1|/a.ts"_s}).toUtf8());
+    ChannelListStore(store()).saveSources({{u"S"_s, m_server.url(u"/list.m3u"_s).toString(), u"url"_s}});
+    Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Home));
+    auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
+    QTRY_COMPARE(sources->sources().size(), 1);
+    press(Qt::Key_Down);
+    TestSupport::hold(Qt::Key_Select, 1200);
+    QTest::qWait(300);
+    auto *overlay = Navigator::instance().topOverlay();
+    QVERIFY(overlay);
+    auto *box = overlay->findChild<DialogBox *>();
+    QVERIFY(box);
+    QCOMPARE(focused(), box->buttons().at(0));
+    QCOMPARE(Navigator::instance().top(), sources);
+    QVERIFY(m_server.requests(u"/list.m3u"_s).isEmpty());
+    QVERIFY(!store().contains(SettingsStore::storedKey(StoreKeys::channelLists)));
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+    QCOMPARE(focused()->objectName(), u"sourceRow"_s);
+}
+
+// Back works from a text field, with or without text in it.
+void LiveTvTest::escapeLeavesFromTextFields()
+{
+    Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Home));
+    auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
+    QTRY_COMPARE(focused(), sources->addButton());
+    press(Qt::Key_Select);
+    auto *add = qobject_cast<ChannelListAddPage *>(Navigator::instance().top());
+    QVERIFY(add);
+    QCOMPARE(focused(), add->nameRow()->field());
+    QTest::keyClicks(focused(), u"typed"_s);
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), sources);
+    QVERIFY(sources->sources().isEmpty());
+}
+
+// TV with the player remembered but no stored list: the "error" toast, not only black.
+void LiveTvTest::noStoredListShowsError()
+{
+    store().setInteger(StoreKeys::tvState, 1);
+    auto *home = qobject_cast<HomePage *>(Navigator::instance().top());
+    home->tvTile()->setFocus();
+    press(Qt::Key_Select);
+    auto *player = qobject_cast<TvPlayerPage *>(Navigator::instance().top());
+    QVERIFY(player);
+    QTRY_VERIFY(toastShown(u"error"_s));
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), home);
+}
+
+// Every dialog button looks clearly different with the focus than without it: most of its
+// pixels change, not a thin ring that vanishes against the white box.
+void LiveTvTest::dialogButtonsShowTheirFocus()
+{
+    auto *box = DialogBox::show(150, u"Reload?"_s, {{u"Yes"_s, Theme::red, {}}, {u"No"_s, Theme::grey, {}}}, 0);
+    QTRY_COMPARE(focused(), box->buttons().at(0));
+    for (auto *button : box->buttons()) {
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        const QImage withFocus = button->grab().toImage();
+        box->buttons().at(button == box->buttons().at(0) ? 1 : 0)->setFocus();
+        QTRY_VERIFY(!button->hasFocus());
+        const QImage without = button->grab().toImage();
+        qsizetype changed = 0;
+        for (int y = 0; y < without.height(); ++y) {
+            for (int x = 0; x < without.width(); ++x)
+                changed += without.pixel(x, y) != withFocus.pixel(x, y) ? 1 : 0;
+        }
+        QVERIFY2(changed * 2 > qsizetype(without.width()) * without.height(), qPrintable(button->text()));
+    }
 }
 
 QTEST_MAIN(LiveTvTest)

@@ -37,13 +37,15 @@ void TextButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
-    // Grey buttons turn blue; a coloured one (a dialog's red Yes) keeps its colour and shows
-    // the highlight as a white ring.
+    // Grey buttons turn blue; a coloured one (a dialog's red Yes) darkens and shows a white
+    // ring inside its edge, so the focus shows on a white dialog too.
     const bool plain = m_fill == Theme::grey;
-    p.fillPath(path, highlighted() && plain ? Theme::focusBlue : m_fill);
+    p.fillPath(path, !highlighted() ? m_fill : plain ? Theme::focusBlue : m_fill.darker(150));
     if (highlighted() && !plain) {
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 3, 3);
         p.setPen(QPen(Qt::white, 2));
-        p.drawPath(path);
+        p.drawPath(ring);
     }
     p.setPen(Qt::white);
     p.setFont(Theme::textFont(m_textPx));

@@ -10,7 +10,7 @@
 
 namespace {
 // Up and Down leave the field for the directional focus movement; Left and Right move the
-// text cursor.
+// text cursor; Escape goes on to the screen as the remote's back key.
 class RowLineEdit final : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
@@ -18,11 +18,28 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_Escape) {
             event->ignore();
             return;
         }
         QLineEdit::keyPressEvent(event);
+    }
+    void keyReleaseEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            event->ignore();
+            return;
+        }
+        QLineEdit::keyReleaseEvent(event);
+    }
+    bool event(QEvent *event) override
+    {
+        // The field would claim Escape as a shortcut of its own and keep it from the screen.
+        if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->ignore();
+            return false;
+        }
+        return QLineEdit::event(event);
     }
 };
 } // namespace

@@ -1,0 +1,250 @@
+#include "app/MyApp.h"
+#include "controls/FocusButton.h"
+#include "controls/FocusList.h"
+#include "controls/FocusNavigation.h"
+#include "controls/Navigator.h"
+#include "controls/Page.h"
+#include "support/TestSupport.h"
+
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using FocusNavigation::Direction;
+using TestSupport::focused;
+using TestSupport::press;
+
+namespace {
+
+// A page holding one list and a button beside it, as screens lay them out.
+class ListPage final : public Page {
+public:
+    ListPage(FocusList::Flow flow, int cells, QSize cellSize)
+    {
+        list = new FocusList(flow, this);
+        list->setGeometry(0, 0, 350, 400);
+        list->setCellFactory([](int i) {
+            auto *b = new FocusButton;
+            b->setText(u"Cell %1"_s.arg(i));
+            return b;
+        });
+        list->setCellSize([cellSize] { return cellSize; });
+        list->setSpacing([] { return 10; });
+        list->reset(cells);
+        beside = new FocusButton(this);
+        beside->setText(u"beside"_s);
+        beside->setGeometry(400, 0, 100, 400);
+        below = new FocusButton(this);
+        below->setText(u"below"_s);
+        below->setGeometry(0, 450, 350, 40);
+    }
+    QWidget *initialFocus() override { return list->ensureCell(0); }
+    FocusList *list;
+    FocusButton *beside;
+    FocusButton *below;
+};
+
+} // namespace
+
+// The list and grid control, directional focus movement and the navigator's focus rules,
+// driven by keys in a real window.
+class ControlsTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void pick_data();
+    void pick();
+    void gridMovesAndLeavesAtEdges();
+    void longListMakesOnlyNearCells();
+    void appendInsertRemoveKeepFocusAndScroll();
+    void selectAndLongSelectReportTheIndex();
+    void hiddenFocusGoesToPageDefault();
+
+private:
+    ListPage *open(FocusList::Flow flow, int cells, QSize cellSize);
+    std::unique_ptr<MyApp> m_root;
+};
+
+void ControlsTest::initTestCase()
+{
+    TestSupport::isolateStandardPaths();
+}
+
+void ControlsTest::init()
+{
+    m_root = TestSupport::startRoot();
+}
+
+void ControlsTest::cleanup()
+{
+    m_root.reset();
+}
+
+ListPage *ControlsTest::open(FocusList::Flow flow, int cells, QSize cellSize)
+{
+    auto *page = new ListPage(flow, cells, cellSize);
+    Navigator::instance().push(page);
+    page->list->setCurrentIndex(0);
+    [&] { QTRY_COMPARE(focused(), page->list->cellAt(0)); }();
+    return page;
+}
+
+void ControlsTest::pick_data()
+{
+    QTest::addColumn<QRect>("from");
+    QTest::addColumn<QList<QRect>>("candidates");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("expected");
+    const QRect from(100, 100, 50, 50);
+    QTest::addRow("right: nearest in the row") << from << QList<QRect>{{300, 100, 50, 50}, {200, 100, 50, 50}}
+                                               << int(Direction::Right) << 1;
+    QTest::addRow("right: nothing outside the row") << from << QList<QRect>{{200, 300, 50, 50}}
+                                                    << int(Direction::Right) << -1;
+    QTest::addRow("down: same column before nearer diagonal") << from
+                                                              << QList<QRect>{{160, 160, 50, 50}, {100, 400, 50, 50}}
+                                                              << int(Direction::Down) << 1;
+    QTest::addRow("down: falls back outside the column") << from << QList<QRect>{{400, 300, 50, 50}}
+                                                         << int(Direction::Down) << 0;
+    QTest::addRow("up: nothing above") << from << QList<QRect>{{100, 200, 50, 50}} << int(Direction::Up) << -1;
+    QTest::addRow("left: overlapping row, nearest") << from << QList<QRect>{{0, 120, 40, 10}, {40, 90, 40, 80}}
+                                                    << int(Direction::Left) << 1;
+    QTest::addRow("down: grid cell below, not the wide bar") << QRect(0, 0, 100, 50)
+                                                             << QList<QRect>{{0, 200, 400, 40}, {0, 60, 100, 50}}
+                                                             << int(Direction::Down) << 1;
+}
+
+void ControlsTest::pick()
+{
+    QFETCH(QRect, from);
+    QFETCH(QList<QRect>, candidates);
+    QFETCH(int, direction);
+    QFETCH(int, expected);
+    QCOMPARE(FocusNavigation::pick(from, candidates, Direction(direction)), expected);
+}
+
+// 3 cells a line in 350 px: Right stops at a line's end and goes on to the control beside;
+// Down onto a shorter last line lands on its last cell; Down from the last line leaves.
+void ControlsTest::gridMovesAndLeavesAtEdges()
+{
+    auto *page = open(FocusList::Flow::Grid, 10, QSize(100, 50));
+    auto *list = page->list;
+    QCOMPARE(list->columns(), 3);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    QCOMPARE(list->currentIndex(), 2);
+    press(Qt::Key_Right);
+    QCOMPARE(focused(), page->beside);
+    list->setCurrentIndex(7);
+    QCOMPARE(focused(), list->cellAt(7));
+    press(Qt::Key_Down);
+    QCOMPARE(list->currentIndex(), 9);
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), page->below);
+    press(Qt::Key_Up);
+    QVERIFY(list->indexOf(focused()) >= 0);
+    QCOMPARE(focused()->accessibleName().isEmpty() ? static_cast<QAbstractButton *>(focused())->text()
+                                                   : focused()->accessibleName(),
+             u"Cell %1"_s.arg(list->indexOf(focused())));
+}
+
+// 5000 rows: only the rows near the view exist; a held Down walks them, and the focused row
+// is always centred in the view once the scroll settles.
+void ControlsTest::longListMakesOnlyNearCells()
+{
+    auto *page = open(FocusList::Flow::Vertical, 5000, QSize(0, 40));
+    auto *list = page->list;
+    const auto made = [list] { return list->findChildren<FocusButton *>().size(); };
+    QVERIFY(made() < 60);
+    TestSupport::hold(Qt::Key_Down, 1000);
+    const int reached = list->currentIndex();
+    QVERIFY(reached >= 15);
+    QCOMPARE(focused(), list->cellAt(reached));
+    list->setCurrentIndex(4000);
+    QCOMPARE(focused(), list->cellAt(4000));
+    const int centred = list->cellRect(4000).center().y() - list->viewport()->height() / 2;
+    QTRY_VERIFY(qAbs(list->verticalScrollBar()->value() - centred) <= 1);
+    QTRY_VERIFY(made() < 60);
+    press(Qt::Key_Down);
+    QCOMPARE(list->currentIndex(), 4001);
+}
+
+// Paging appends 48 rows at a time near the end without moving the focus or the scroll;
+// inserting above shifts the current index; removing the focused row focuses its successor.
+void ControlsTest::appendInsertRemoveKeepFocusAndScroll()
+{
+    auto *page = open(FocusList::Flow::Grid, 48, QSize(100, 50));
+    auto *list = page->list;
+    list->setNearEndDistance(6);
+    QSignalSpy nearEnd(list, &FocusList::nearEnd);
+    connect(list, &FocusList::nearEnd, list, [list] { list->append(48); });
+    list->setCurrentIndex(44);
+    QCOMPARE(nearEnd.size(), 1);
+    QCOMPARE(list->count(), 96);
+    QTRY_VERIFY(list->verticalScrollBar()->value() > 0);
+    const int scroll = list->verticalScrollBar()->value();
+    QCOMPARE(focused(), list->cellAt(44));
+    QCOMPARE(list->verticalScrollBar()->value(), scroll);
+
+    FocusButton *focusedCell = list->cellAt(44);
+    list->insert(0, 3);
+    QCOMPARE(list->currentIndex(), 47);
+    QCOMPARE(focused(), focusedCell);
+    QCOMPARE(list->indexOf(focusedCell), 47);
+    QCOMPARE(list->cellRect(47), focusedCell->geometry());
+
+    list->remove(47);
+    QCOMPARE(list->count(), 98);
+    QCOMPARE(list->currentIndex(), 47);
+    QTRY_COMPARE(focused(), list->cellAt(47));
+    // The entries moved with their cells: the successor is the entry first made at 45.
+    QCOMPARE(static_cast<QAbstractButton *>(focused())->text(), u"Cell 45"_s);
+    list->change(47);
+    QCOMPARE(focused(), list->cellAt(47));
+}
+
+// Select on release and a click report the index; a long Select reports it once, and the
+// rest of the hold reaches nobody.
+void ControlsTest::selectAndLongSelectReportTheIndex()
+{
+    auto *page = open(FocusList::Flow::Vertical, 20, QSize(0, 40));
+    auto *list = page->list;
+    QSignalSpy activated(list, &FocusList::activated);
+    QSignalSpy longPressed(list, &FocusList::longPressed);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.first().first().toInt(), 2);
+    QTest::mouseClick(list->cellAt(5), Qt::LeftButton);
+    QCOMPARE(activated.last().first().toInt(), 5);
+    list->setCurrentIndex(3);
+    TestSupport::hold(Qt::Key_Select, 1500);
+    QCOMPARE(longPressed.size(), 1);
+    QCOMPARE(longPressed.first().first().toInt(), 3);
+    QCOMPARE(activated.size(), 2);
+    press(Qt::Key_Select);
+    QCOMPARE(activated.size(), 3);
+}
+
+// Hiding the control that has the focus gives the focus to the page's default, not to
+// nowhere; the keys keep working.
+void ControlsTest::hiddenFocusGoesToPageDefault()
+{
+    auto *page = open(FocusList::Flow::Vertical, 5, QSize(0, 40));
+    page->beside->setFocus();
+    page->beside->hide();
+    QCOMPARE(focused(), page->list->cellAt(0));
+    press(Qt::Key_Down);
+    QCOMPARE(page->list->currentIndex(), 1);
+    page->list->hide();
+    QVERIFY(focused());
+    QVERIFY(page->isAncestorOf(focused()));
+    QCOMPARE(focused(), page->below);
+}
+
+QTEST_MAIN(ControlsTest)
+#include "test_controls.moc"
