@@ -69,7 +69,7 @@ int main(int argc, char *argv[])
     // The engine alone, warm: open to first position.
     QList<double> engineTimes;
     {
-        MediaEngine engine(MediaEngine::Config{QStringLiteral("null"), QStringLiteral("null")});
+        MediaEngine engine(MediaEngine::Config{QStringLiteral("null"), QStringLiteral("null"), MediaEngine::Tuning::LiveTv});
         for (int i = 0; i < runs + 1; ++i) {
             QElapsedTimer clock;
             clock.start();

@@ -75,7 +75,7 @@ std::optional<double> timeEngine(MediaEngine &engine, const QString &address, Un
 
 MediaEngine::Config nullOutputs()
 {
-    return MediaEngine::Config{QStringLiteral("null"), QStringLiteral("null")};
+    return MediaEngine::Config{QStringLiteral("null"), QStringLiteral("null"), MediaEngine::Tuning::LiveTv};
 }
 
 class MpvCli {

@@ -31,6 +31,7 @@ private slots:
     void errorReported_data();
     void errorReported();
     void silentServerFailsWithinSeconds();
+    void fileTuningWaitsForASlowServer();
     void trackLists();
     void externalSubtitle_data();
     void externalSubtitle();
@@ -84,7 +85,7 @@ void MediaEngineTest::cleanup()
 
 std::unique_ptr<MediaEngine> MediaEngineTest::makeEngine()
 {
-    return std::make_unique<MediaEngine>(MediaEngine::Config{u"null"_s, u"null"_s});
+    return std::make_unique<MediaEngine>(MediaEngine::Config{u"null"_s, u"null"_s, MediaEngine::Tuning::LiveTv});
 }
 
 bool MediaEngineTest::openAndWait(MediaEngine &engine, const QString &address,
@@ -255,6 +256,17 @@ void MediaEngineTest::silentServerFailsWithinSeconds()
     m_engine->open(m_server->url(u"/silent.ts"_s).toString(), std::nullopt, std::nullopt);
     QTRY_COMPARE_WITH_TIMEOUT(error.size(), 1, 10000);
     QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// Files and media servers are tuned to wait for a slow server well past the live time-out.
+void MediaEngineTest::fileTuningWaitsForASlowServer()
+{
+    MediaEngine files(MediaEngine::Config{u"null"_s, u"null"_s, MediaEngine::Tuning::Files});
+    QSignalSpy error(&files, &MediaEngine::errorOccurred);
+    files.open(m_server->url(u"/silent.ts"_s).toString(), std::nullopt, std::nullopt);
+    QTest::qWait(4000);
+    QCOMPARE(error.size(), 0);
+    files.stop();
 }
 
 void MediaEngineTest::trackLists()

@@ -26,7 +26,7 @@
 #include <QVBoxLayout>
 
 namespace {
-MediaEngine::Config g_engineConfig;
+MediaEngine::Config g_engineConfig{.tuning = MediaEngine::Tuning::LiveTv};
 constexpr int nameShownMs = 3000;
 constexpr int delayMs = 100;
 } // namespace

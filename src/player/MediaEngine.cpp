@@ -37,7 +37,6 @@ quint64 idOf(uint64_t tag) { return tag & ((uint64_t(1) << kindShift) - 1); }
 
 // mpv waits 60 s on a silent server; the live player must fall over to the next address
 // quickly. 2.5 s is far above a healthy server's answer time yet keeps a dead address under 3 s.
-constexpr const char *networkTimeoutSeconds = "2.5";
 constexpr qint64 positionIntervalMs = 100;
 
 // Fixed options: nothing of the user's own mpv set-up may apply, nothing may print, and
@@ -65,15 +64,33 @@ const std::pair<const char *, const char *> fixedOptions[] = {
     {"gpu-hwdec-interop", "no"},   // decoding is in software (mpv's default); probe nothing
     // The view draws the subtitle itself; mpv must not burn it in.
     {"sub-visibility", "no"},
-    {"network-timeout", networkTimeoutSeconds},
     // Fast start of live TS/HLS. ffmpeg analyses up to 5 s of a stream without headers (TS)
     // before playing; 1 s is enough to find its streams and costs files nothing (they carry
     // headers). Skipping the analysis entirely ("nostreams") was measured to break durations
     // of TS files over HTTP, so it stays on. HLS: the best variant up to 5 Mbit/s rather than
     // the heaviest, so the first segments arrive quickly (mpv never switches variants later).
     {"demuxer-lavf-analyzeduration", "1"},
-    {"hls-bitrate", "5000000"},
 };
+
+using Option = std::pair<const char *, const char *>;
+
+// Options of each use (see MediaEngine::Tuning).
+QList<Option> tuningOptions(MediaEngine::Tuning tuning)
+{
+    switch (tuning) {
+    case MediaEngine::Tuning::LiveTv:
+        return {{"network-timeout", "2.5"}, {"hls-bitrate", "5000000"}};
+    case MediaEngine::Tuning::Files:
+    case MediaEngine::Tuning::MediaServer:
+        break;
+    }
+    return {{"network-timeout", "30"},
+            {"cache", "yes"},
+            {"demuxer-max-bytes", "150MiB"},
+            {"demuxer-max-back-bytes", "75MiB"},
+            {"demuxer-readahead-secs", "20"},
+            {"hls-bitrate", "max"}};
+}
 
 std::optional<QString> nonEmpty(const mpv_node_list *map, const char *key)
 {
@@ -137,6 +154,8 @@ MediaEngine::MediaEngine(const Config &config, QObject *parent)
     }
     m_handle.reset(h);
     for (const auto &[name, value] : fixedOptions)
+        MpvLibrary::api().set_option_string(h, name, value);
+    for (const auto &[name, value] : tuningOptions(config.tuning))
         MpvLibrary::api().set_option_string(h, name, value);
     MpvLibrary::api().set_option_string(h, "vo", config.videoOutput.toUtf8().constData());
     if (!config.audioOutput.isEmpty())

@@ -41,9 +41,16 @@ public:
     // How the engine outputs. The defaults are the product's; tests and the audio player pass
     // "null" outputs. videoOutput "libmpv" draws through an attached VideoView; without a
     // view the video track is simply not shown.
+    //
+    // The tuning suits the use: live TV fails fast (a stalled stream ends after 2.5 s so the
+    // player can fall over to the next address) and starts the lightest HLS variant up to
+    // 5 Mbit/s; files and media servers wait up to 30 s for a slow server and keep a large
+    // read-ahead and back-buffer, so that seeking over WebDAV or a server stays smooth.
+    enum class Tuning { LiveTv, Files, MediaServer };
     struct Config {
         QString videoOutput = QStringLiteral("libmpv");
         QString audioOutput;   // empty: mpv's platform default
+        Tuning tuning = Tuning::Files;
     };
 
     enum class OpenOutcome { Opened, Failed, Superseded };
