@@ -6,24 +6,18 @@
 #include "atv/PlaylistParser.h"
 #include "controls/DialogBox.h"
 #include "controls/Navigator.h"
-#include "controls/Spinner.h"
-#include "controls/TitleBar.h"
-#include "player/MediaEngine.h"
 #include "player/VideoView.h"
-#include "state/TitleBarStateModel.h"
 #include "models/EventBus.h"
 #include "tool/Http.h"
 #include "tool/Language.h"
 #include "tool/SettingsStore.h"
 #include "controls/Theme.h"
 #include "controls/Toast.h"
+#include "player/VideoView.h"
 #include "tool/Units.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 MediaEngine::Config g_engineConfig{.tuning = MediaEngine::Tuning::LiveTv};
@@ -43,37 +37,11 @@ QString TvPlayerPage::userAgent()
 }
 
 TvPlayerPage::TvPlayerPage(QWidget *parent)
-    : Page(parent)
+    : PlayerPage(g_engineConfig, parent)
+    , m_nameBox(new ChannelNameBox)
 {
     setObjectName(QStringLiteral("TvPlayerPage"));
-    setFocusPolicy(Qt::StrongFocus);
-    setBackground(Qt::black);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_titleBar = new TitleBar({.title = QString(),
-                               .showBack = true,
-                               .showFullScreen = true,
-                               .hideWhenFullScreen = true,
-                               .onClose = [this] { Navigator::instance().remove(this); }},
-                              this);
-    layout->addWidget(m_titleBar);
-    m_playArea = new QWidget(this);
-    m_playArea->setObjectName(QStringLiteral("playArea"));
-    layout->addWidget(m_playArea, 1);
-
-    m_engine = new MediaEngine(g_engineConfig, this);
-    m_view = new VideoView(m_playArea);
-    m_spinner = new Spinner(m_playArea);
-    m_nameBox = new ChannelNameBox(m_playArea);
-    m_clickLayer = new QWidget(m_playArea);
-    m_clickLayer->setObjectName(QStringLiteral("clickLayer"));
-    m_clickLayer->installEventFilter(this);
-    m_view->setFocusPolicy(Qt::NoFocus);
-    m_playArea->installEventFilter(this);
-
-    connect(&TitleBarStateModel::instance(), &TitleBarStateModel::changed, this, &TvPlayerPage::render);
-    connect(&units(), &Units::changed, this, &TvPlayerPage::layoutLayers);
+    addLayer(m_nameBox);
     render();
 }
 
@@ -106,17 +74,17 @@ void TvPlayerPage::_initAll()
     m_playable = true;
     _initChannel();
 
-    connect(m_engine, &MediaEngine::errorOccurred, this, [this](const QString &error) {
+    connect(engine(), &MediaEngine::errorOccurred, this, [this](const QString &error) {
         if (!error.isEmpty() && m_nav.fallBack())
             openCurrent(false);
     });
-    connect(m_engine, &MediaEngine::playingChanged, this, [this](bool playing) {
+    connect(engine(), &MediaEngine::playingChanged, this, [this](bool playing) {
         if (playing) {
             m_loading = false;
             render();
         }
     });
-    connect(m_engine, &MediaEngine::completedChanged, this, [this](bool completed) {
+    connect(engine(), &MediaEngine::completedChanged, this, [this](bool completed) {
         if (completed)
             QTimer::singleShot(delayMs, this, &TvPlayerPage::_keydownAction);
     });
@@ -127,7 +95,7 @@ void TvPlayerPage::_initAll()
     eventBus().on<ChannelListsChangedEvent>(this, [this](const ChannelListsChangedEvent &) {
         QTimer::singleShot(delayMs, this, &TvPlayerPage::_reInit);
     });
-    m_view->setEngine(m_engine);
+    view()->setEngine(engine());
     openCurrent(false);
     _showAndDismissChannelName();
     _checkChannelListUpdate();
@@ -144,9 +112,9 @@ void TvPlayerPage::_initAll()
 void TvPlayerPage::openCurrent(bool stopFirst)
 {
     if (stopFirst)
-        m_engine->stop();
+        engine()->stop();
     const MediaEngine::HttpHeaders headers{{QStringLiteral("User-Agent"), userAgent()}};
-    m_engine->open(m_nav.currentAddress(), headers, std::nullopt, this,
+    engine()->open(m_nav.currentAddress(), headers, std::nullopt, this,
                    [this](MediaEngine::OpenOutcome outcome, const QString &) {
                        // A failed open completes too: the screen shows its controls and the
                        // fallback goes on, instead of staying black.
@@ -264,12 +232,6 @@ void TvPlayerPage::_refreshChannelLists()
         eventBus().fire(ChannelListsChangedEvent{});
 }
 
-void TvPlayerPage::leaveFullScreen()
-{
-    window()->showNormal();
-    TitleBarStateModel::instance().setIsFullScreen(false);
-}
-
 void TvPlayerPage::keyPressEvent(QKeyEvent *event)
 {
     // Keys act on release; presses stop here so that nothing else moves.
@@ -311,31 +273,14 @@ void TvPlayerPage::keyReleaseEvent(QKeyEvent *event)
     }
 }
 
-bool TvPlayerPage::eventFilter(QObject *watched, QEvent *event)
+void TvPlayerPage::onPlayAreaClicked()
 {
-    if (watched == m_clickLayer && event->type() == QEvent::MouseButtonPress) {
-        static_cast<QMouseEvent *>(event)->accept();
-        _showMenuDialog();
-        return true;
-    }
-    if (watched == m_playArea && event->type() == QEvent::Resize)
-        layoutLayers();
-    return Page::eventFilter(watched, event);
+    _showMenuDialog();
 }
 
-void TvPlayerPage::resizeEvent(QResizeEvent *event)
-{
-    Page::resizeEvent(event);
-    layoutLayers();
-}
-
-void TvPlayerPage::layoutLayers()
+void TvPlayerPage::layoutLayers(const QRect &area)
 {
     const auto &u = units();
-    const QRect area = m_playArea->rect();
-    m_view->setGeometry(area);
-    m_clickLayer->setGeometry(area);
-    m_spinner->setGeometry(area.center().x() - 20, area.center().y() - 20, 40, 40);
     const int boxW = u.w(200);
     const int boxH = u.sp(30);
     m_nameBox->setGeometry((area.width() - boxW) / 2, area.height() - u.h(10) - boxH, boxW, boxH);
@@ -343,16 +288,12 @@ void TvPlayerPage::layoutLayers()
 
 void TvPlayerPage::render()
 {
-    // Until the first open completes the whole screen is black, title bar included.
-    m_titleBar->setVisible(m_ready && !TitleBarStateModel::instance().isFullScreen());
-    // The view stays shown: the engine draws only into a view whose GL context exists, and it
-    // is black until the first frame anyway.
-    m_spinner->setVisible(m_ready && m_loading);
+    // Until the first open completes the whole screen is black, title bar included. The view
+    // stays shown: the engine draws only into a view whose GL context exists, and it is black
+    // until the first frame anyway.
+    setChromeShown(m_ready);
+    setSpinnerShown(m_ready && m_loading);
     const Channel *channel = m_nav.currentChannel();
     m_nameBox->setName(channel ? channel->name : QString());
     m_nameBox->setVisible(m_ready && m_nameShown && channel);
-    m_spinner->raise();
-    m_nameBox->raise();
-    m_clickLayer->raise();
-    layoutLayers();
 }

@@ -1,23 +1,19 @@
 #pragma once
 
 #include "atv/ChannelNavigator.h"
-#include "controls/Page.h"
+#include "player/PlayerPage.h"
 
 #include <memory>
 
 class ChannelListStore;
 class ChannelNameBox;
-class MediaEngine;
 class SettingsStore;
-class Spinner;
-class TitleBar;
-class VideoView;
 
 // The live TV player: plays the active channel list full-window, resumes on the channel
 // played last, steps channels with Up and Down and addresses with Left and Right, falls back
 // to the next address when a stream fails, opens the channel menu with Select or a click,
 // and offers to reload a URL list that changed on its server.
-class TvPlayerPage final : public Page {
+class TvPlayerPage final : public PlayerPage {
     Q_OBJECT
 public:
     explicit TvPlayerPage(QWidget *parent = nullptr);
@@ -34,8 +30,6 @@ public:
     bool ready() const { return m_ready; }
     bool loading() const { return m_loading; }
     bool nameShown() const { return m_nameShown; }
-    MediaEngine *engine() const { return m_engine; }
-    TitleBar *titleBar() const { return m_titleBar; }
     ChannelNameBox *nameBox() const { return m_nameBox; }
 
     // The engine's outputs; tests use null outputs before the page is shown.
@@ -45,8 +39,8 @@ protected:
     void _initAll() override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void onPlayAreaClicked() override;
+    void layoutLayers(const QRect &area) override;
 
 private:
     bool _fetchChannelData();
@@ -63,9 +57,7 @@ private:
     void _reInit();
     void _checkChannelListUpdate();
     void _refreshChannelLists();
-    void leaveFullScreen();
     void render();
-    void layoutLayers();
 
     std::shared_ptr<SettingsStore> m_store;
     std::unique_ptr<ChannelListStore> m_lists;
@@ -76,11 +68,5 @@ private:
     bool m_nameShown = true;
     bool m_playable = false;
 
-    TitleBar *m_titleBar;
-    QWidget *m_playArea;
-    MediaEngine *m_engine;
-    VideoView *m_view;
-    Spinner *m_spinner;
     ChannelNameBox *m_nameBox;
-    QWidget *m_clickLayer;
 };
