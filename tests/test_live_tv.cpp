@@ -67,6 +67,7 @@ private slots:
     void unreadableListLeavesABlackScreen();
     void fullScreenFromTheTitleBar();
     void fullScreenByKeysKeepsTheRemoteWorking();
+    void firstPlayerKeepsTheWindow();
     void longSelectOnASourceKeepsItsMenu();
     void escapeLeavesFromTextFields();
     void noStoredListShowsError();
@@ -777,6 +778,19 @@ void LiveTvTest::dialogButtonsShowTheirFocus()
         }
         QVERIFY2(changed * 2 > qsizetype(without.width()) * without.height(), qPrintable(button->text()));
     }
+}
+
+// The first video view does not make the system replace the main window (no flash, no lost
+// keyboard focus).
+void LiveTvTest::firstPlayerKeepsTheWindow()
+{
+    activate(playlist({u"A|A1|/a.ts"_s}));
+    const WId before = m_root->winId();
+    auto *player = openPlayer();
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(player->ready(), 5000);
+    QCOMPARE(m_root->winId(), before);
+    QCOMPARE(focused(), player);
 }
 
 QTEST_MAIN(LiveTvTest)

@@ -13,6 +13,7 @@
 #include "tool/Units.h"
 
 #include <QKeyEvent>
+#include <QOpenGLWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -39,6 +40,13 @@ MyApp::MyApp(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_host);
     m_host->setObjectName(QStringLiteral("screenHost"));
+    // The players draw through OpenGL. A window first made without it is replaced by the
+    // system when the first video view appears (a flash, and the keyboard focus lost), so the
+    // window is made ready for it from the start; the hidden view itself never draws.
+    auto *glReady = new QOpenGLWidget(this);
+    glReady->setObjectName(QStringLiteral("glReady"));
+    glReady->setFocusPolicy(Qt::NoFocus);
+    glReady->hide();
 }
 
 MyApp::~MyApp()

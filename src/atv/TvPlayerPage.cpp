@@ -100,13 +100,6 @@ void TvPlayerPage::_initAll()
     _showAndDismissChannelName();
     _checkChannelListUpdate();
     setFocus(Qt::OtherFocusReason);
-    // The first video view turns the window into a GL window, which the system re-creates;
-    // take the activation and the keys back once that has happened.
-    QTimer::singleShot(0, this, [this] {
-        window()->activateWindow();
-        if (!Navigator::instance().topOverlay())
-            setFocus(Qt::OtherFocusReason);
-    });
 }
 
 void TvPlayerPage::openCurrent(bool stopFirst)
