@@ -1,6 +1,7 @@
 // Channel switching in the live player: time from the Down key's release to the new channel's
 // first position report, on loopback streams, against the engine's own open-to-first-position
 // time for the same stream. Prints the medians.
+#include "tool/Global.h"
 #include "app/MyApp.h"
 #include "atv/ChannelListStore.h"
 #include "atv/TvPlayerPage.h"
@@ -50,7 +51,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 15;
     TestSupport::isolateStandardPaths();
-    TvPlayerPage::setEngineOutputsForTests(QStringLiteral("null"), QStringLiteral("null"));
+    Global::instance().videoOutput = QStringLiteral("null");
+    Global::instance().audioOutput = QStringLiteral("null");
     LoopbackHttpServer server;
     server.start();
     const QString stream = MediaFixtures::instance().longTransportStream();

@@ -91,7 +91,8 @@ void LiveTvTest::initTestCase()
 {
     TestSupport::isolateStandardPaths();
     Language::setChinese(false);
-    TvPlayerPage::setEngineOutputsForTests(u"null"_s, u"null"_s);
+    Global::instance().videoOutput = u"null"_s;
+    Global::instance().audioOutput = u"null"_s;
     QVERIFY(m_server.start());
     const QString stream = MediaFixtures::instance().longTransportStream();
     QVERIFY2(!stream.isEmpty(), qPrintable(MediaFixtures::instance().lastError()));

@@ -5,6 +5,7 @@
 #include "controls/Navigator.h"
 #include "controls/TitleBar.h"
 #include "controls/Icons.h"
+#include "tool/Global.h"
 #include "tool/SettingsStore.h"
 #include "tool/Units.h"
 
@@ -58,7 +59,7 @@ QWidget *HomePage::initialFocus()
 
 void HomePage::_initAll()
 {
-    m_store = SettingsStore::openDefault();
+    m_store = Global::instance().pref;
 }
 
 void HomePage::applyUnits()

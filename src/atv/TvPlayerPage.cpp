@@ -9,6 +9,7 @@
 #include "player/VideoView.h"
 #include "models/EventBus.h"
 #include "tool/Http.h"
+#include "tool/Global.h"
 #include "tool/Language.h"
 #include "tool/SettingsStore.h"
 #include "controls/Theme.h"
@@ -20,16 +21,9 @@
 #include <QTimer>
 
 namespace {
-MediaEngine::Config g_engineConfig{.tuning = MediaEngine::Tuning::LiveTv};
 constexpr int nameShownMs = 3000;
 constexpr int delayMs = 100;
 } // namespace
-
-void TvPlayerPage::setEngineOutputsForTests(const QString &video, const QString &audio)
-{
-    g_engineConfig.videoOutput = video;
-    g_engineConfig.audioOutput = audio;
-}
 
 QString TvPlayerPage::userAgent()
 {
@@ -37,7 +31,7 @@ QString TvPlayerPage::userAgent()
 }
 
 TvPlayerPage::TvPlayerPage(QWidget *parent)
-    : PlayerPage(g_engineConfig, parent)
+    : PlayerPage(MediaEngine::Tuning::LiveTv, parent)
     , m_nameBox(new ChannelNameBox)
 {
     setObjectName(QStringLiteral("TvPlayerPage"));
@@ -64,7 +58,7 @@ void TvPlayerPage::_initChannel()
 
 void TvPlayerPage::_initAll()
 {
-    m_store = SettingsStore::openDefault();
+    m_store = Global::instance().pref;
     m_lists = std::make_unique<ChannelListStore>(*m_store);
     setFocus(Qt::OtherFocusReason);
     if (!_fetchChannelData()) {

@@ -32,9 +32,6 @@ public:
     bool nameShown() const { return m_nameShown; }
     ChannelNameBox *nameBox() const { return m_nameBox; }
 
-    // The engine's outputs; tests use null outputs before the page is shown.
-    static void setEngineOutputsForTests(const QString &video, const QString &audio);
-
 protected:
     void _initAll() override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -6,6 +6,7 @@
 #include "controls/TitleBar.h"
 #include "player/VideoView.h"
 #include "state/TitleBarStateModel.h"
+#include "tool/Global.h"
 #include "tool/Units.h"
 
 #include <QLabel>
@@ -13,7 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-PlayerPage::PlayerPage(const MediaEngine::Config &config, QWidget *parent)
+PlayerPage::PlayerPage(MediaEngine::Tuning tuning, QWidget *parent)
     : Page(parent)
     , m_autoHide(new QTimer(this))
 {
@@ -34,7 +35,8 @@ PlayerPage::PlayerPage(const MediaEngine::Config &config, QWidget *parent)
     m_playArea->setObjectName(QStringLiteral("playArea"));
     layout->addWidget(m_playArea, 1);
 
-    m_engine = new MediaEngine(config, this);
+    const auto &global = Global::instance();
+    m_engine = new MediaEngine({global.videoOutput, global.audioOutput, tuning}, this);
     m_view = new VideoView(m_playArea);
     m_view->setFocusPolicy(Qt::NoFocus);
     m_message = new QLabel(m_playArea);

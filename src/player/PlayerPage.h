@@ -17,7 +17,8 @@ class VideoView;
 class PlayerPage : public Page {
     Q_OBJECT
 public:
-    explicit PlayerPage(const MediaEngine::Config &config, QWidget *parent = nullptr);
+    // The engine takes the given tuning and the outputs of the shared services (Global).
+    explicit PlayerPage(MediaEngine::Tuning tuning, QWidget *parent = nullptr);
     ~PlayerPage() override;
 
     MediaEngine *engine() const { return m_engine; }

@@ -17,6 +17,10 @@ struct Global final {
     qreal screenWidth = 1280;
     // "CN" once the language resolved to Chinese; absent otherwise.
     std::optional<QString> countryCode;
+    // Outputs of the players' media engines: the product draws through the video view and
+    // plays on the system's audio; tests set "null" for both.
+    QString videoOutput = QStringLiteral("libmpv");
+    QString audioOutput;
 
     static Global &instance();
 
