@@ -9,6 +9,7 @@
 #include "state/TitleBarStateModel.h"
 #include "tool/Global.h"
 #include "controls/LoadingOverlay.h"
+#include "controls/Theme.h"
 #include "controls/Toast.h"
 #include "tool/Units.h"
 
@@ -34,7 +35,7 @@ MyApp::MyApp(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xFF133656));
+    pal.setColor(QPalette::Window, Theme::screenBackground);
     setPalette(pal);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

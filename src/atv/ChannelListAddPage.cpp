@@ -50,27 +50,28 @@ ChannelListAddPage::ChannelListAddPage(QWidget *parent)
     orText->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     orText->setObjectName(QStringLiteral("orText"));
 
-    const auto &u = units();
     auto *column = scroll->column();
-    column->addSpacing(u.h(30));
+    scroll->addGap(30);
     column->addWidget(m_name);
-    column->addSpacing(u.h(5));
+    scroll->addGap(5);
     column->addWidget(m_url);
-    column->addSpacing(u.h(10));
+    scroll->addGap(10);
     column->addWidget(m_done);
-    column->addSpacing(u.h(3));
+    scroll->addGap(3);
     column->addWidget(orText);
-    column->addSpacing(u.h(3));
+    scroll->addGap(3);
     column->addWidget(m_file);
-    column->addSpacing(u.h(5));
+    scroll->addGap(5);
     column->addStretch();
-    content->layout()->setContentsMargins(u.w(60), 0, u.w(60), 0);
-    for (auto *b : {m_done, m_file}) {
-        b->setFixedHeight(u.h(20));
-        b->setTextPixelSize(u.sp(12));
-    }
-    orText->setFont(Theme::textFont(u.sp(12)));
-    m_name->field()->setFont(Theme::textFont(u.sp(12)));
+    scroll->setSideMargins(60);
+    units().apply(this, [this, orText] {
+        const auto &u = units();
+        for (auto *b : {m_done, m_file}) {
+            b->setFixedHeight(u.h(20));
+            b->setTextPixelSize(u.sp(12));
+        }
+        orText->setFont(Theme::textFont(u.sp(12)));
+    });
 
     connect(m_done, &QAbstractButton::clicked, this, &ChannelListAddPage::addFromUrl);
     connect(m_file, &QAbstractButton::clicked, this, &ChannelListAddPage::addFromFile);

@@ -22,21 +22,22 @@ ChannelListEditPage::ChannelListEditPage(const MyChannelList &source, QWidget *p
     layout->addWidget(new TitleBar({.title = tr("Rename"), .showBack = true}, this));
     auto *scroll = new ScrollColumn(this);
     layout->addWidget(scroll, 1);
-    const auto &u = units();
     m_name = new TextFieldRow(tr("Name"), tr("Nullable"), scroll->content());
     m_name->setObjectName(QStringLiteral("nameRow"));
     m_name->setText(source.name);
     m_save = new TextButton(tr("Save"), scroll->content());
     m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setFixedHeight(u.h(20));
-    m_save->setTextPixelSize(u.sp(12));
+    units().apply(this, [this] {
+        m_save->setFixedHeight(units().h(20));
+        m_save->setTextPixelSize(units().sp(12));
+    });
     auto *column = scroll->column();
-    column->addSpacing(u.h(20));
+    scroll->addGap(20);
     column->addWidget(m_name);
-    column->addSpacing(u.h(5));
+    scroll->addGap(5);
     column->addWidget(m_save);
     column->addStretch();
-    scroll->content()->layout()->setContentsMargins(u.w(60), 0, u.w(60), 0);
+    scroll->setSideMargins(60);
     connect(m_save, &QAbstractButton::clicked, this, &ChannelListEditPage::save);
     connect(m_name->field(), &QLineEdit::returnPressed, this, [this] { m_save->setFocus(); });
 }

@@ -59,7 +59,7 @@ void MenuRow::paintEvent(QPaintEvent *)
         }
         x = u.w(14) + u.w(3);
     }
-    p.setPen(m_look == Look::SelectedElsewhere ? QColor(0xFF53AAF2) : QColor(Qt::white));
+    p.setPen(m_look == Look::SelectedElsewhere ? Theme::lightBlue : QColor(Qt::white));
     p.setFont(Theme::textFont(u.sp(12)));
     p.drawText(QRect(x, 0, width() - x - u.w(2), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }

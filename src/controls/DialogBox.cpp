@@ -15,24 +15,18 @@ DialogBox::DialogBox(qreal widthW, const QString &message, const QList<Button> &
     , m_message(message)
 {
     setObjectName(QStringLiteral("dialogBox"));
-    const auto &u = units();
-    setFixedWidth(u.w(widthW));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(u.w(8), u.h(8), u.w(8), u.h(8));
-    column->setSpacing(u.h(5));
+    QLabel *text = nullptr;
     if (!message.isEmpty()) {
-        auto *text = new QLabel(message, this);
+        text = new QLabel(message, this);
         text->setObjectName(QStringLiteral("dialogMessage"));
         text->setWordWrap(true);
-        text->setFont(Theme::textFont(u.sp(10)));
         text->setStyleSheet(QStringLiteral("color: rgba(0,0,0,0.87); background: transparent;"));
         column->addWidget(text);
     }
     for (const auto &b : buttons) {
         auto *button = new TextButton(b.text, this);
         button->setFill(b.fill.isValid() ? b.fill : Theme::grey);
-        button->setTextPixelSize(u.sp(10));
-        button->setFixedHeight(u.h(20));
         const auto action = b.action;
         connect(button, &QAbstractButton::clicked, this, [this, action] {
             // The box closes first, then the action runs on the screen below.
@@ -45,6 +39,19 @@ DialogBox::DialogBox(qreal widthW, const QString &message, const QList<Button> &
         column->addWidget(button);
         m_buttons << button;
     }
+    units().apply(this, [this, column, text, widthW] {
+        const auto &u = units();
+        setFixedWidth(u.w(widthW));
+        column->setContentsMargins(u.w(8), u.h(8), u.w(8), u.h(8));
+        column->setSpacing(u.h(5));
+        if (text)
+            text->setFont(Theme::textFont(u.sp(10)));
+        for (auto *button : std::as_const(m_buttons)) {
+            button->setTextPixelSize(u.sp(10));
+            button->setFixedHeight(u.h(20));
+        }
+        adjustSize();
+    });
 }
 
 DialogBox *DialogBox::show(qreal widthW, const QString &message, const QList<Button> &buttons, int focusIndex)

@@ -1,5 +1,7 @@
 #include "controls/FocusButton.h"
 
+#include "controls/Theme.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
@@ -100,7 +102,7 @@ void FocusButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     if (highlighted())
-        p.fillRect(rect(), QColor(0xFF2196F3));
+        p.fillRect(rect(), Theme::focusBlue);
     p.setPen(Qt::white);
     p.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -1,5 +1,7 @@
 #include "controls/ScrollColumn.h"
 
+#include "tool/Units.h"
+
 #include <QKeyEvent>
 #include <QLayoutItem>
 #include <QVBoxLayout>
@@ -24,33 +26,32 @@ ScrollColumn::ScrollColumn(QWidget *parent)
     // setWidget turns the content's background filling on; the column shows the screen's.
     content->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    connect(&units(), &Units::changed, this, &ScrollColumn::applyUnits);
 }
 
-void ScrollColumn::clearRows()
+void ScrollColumn::addGap(qreal h)
 {
-    // Nested layouts (rows of their own) hold widgets too; every old widget goes, hidden at
-    // once so that it neither shows nor takes the focus before it is deleted.
-    const auto children = content()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (QWidget *w : children) {
-        w->hide();
-        w->deleteLater();
-    }
-    while (QLayoutItem *item = m_column->takeAt(0))
-        delete item;
+    auto *gap = new QSpacerItem(0, units().h(h), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_column->addSpacerItem(gap);
+    m_gaps.append({gap, h});
+}
+
+void ScrollColumn::setSideMargins(qreal w)
+{
+    m_sideMargins = w;
+    applyUnits();
+}
+
+void ScrollColumn::applyUnits()
+{
+    const auto &u = units();
+    for (const auto &[gap, h] : std::as_const(m_gaps))
+        gap->changeSize(0, u.h(h), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_column->setContentsMargins(u.w(m_sideMargins), 0, u.w(m_sideMargins), 0);
+    m_column->invalidate();
 }
 
 void ScrollColumn::keyPressEvent(QKeyEvent *event)
 {
     event->ignore();
-}
-
-void ScrollColumn::showRows()
-{
-    if (!content()->isVisible())
-        return;
-    const auto children = content()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (QWidget *w : children) {
-        if (!w->isHidden() || !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
-            w->show();
-    }
 }

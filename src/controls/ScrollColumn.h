@@ -2,26 +2,31 @@
 
 #include <QScrollArea>
 
+class QSpacerItem;
 class QVBoxLayout;
 
-// A vertically scrolling column of rows on a transparent background. It never takes the
-// focus and leaves the arrow keys to the directional focus movement; the rows scroll into
-// view through EnsureVisible.
+// A vertically scrolling column of form rows (fields, buttons) on a transparent background;
+// lists of entries use FocusList. It never takes the focus and leaves the arrow keys to the
+// directional focus movement.
 class ScrollColumn final : public QScrollArea {
     Q_OBJECT
 public:
     explicit ScrollColumn(QWidget *parent = nullptr);
 
     QVBoxLayout *column() const { return m_column; }
+    // A gap of h design units, kept in units on every resize.
+    void addGap(qreal h);
+    // Left and right margins of w design units, kept in units on every resize.
+    void setSideMargins(qreal w);
     QWidget *content() const { return widget(); }
-    void clearRows();
-    // Shows rows added to a visible column now rather than on the next event loop pass, so
-    // that one of them can take the focus at once.
-    void showRows();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void applyUnits();
+
     QVBoxLayout *m_column;
+    QList<QPair<QSpacerItem *, qreal>> m_gaps;
+    qreal m_sideMargins = 0;
 };

@@ -23,6 +23,10 @@ inline const QColor tileBackground{0xFF1A476F};
 inline const QColor focusBlue{0xFF2196F3};
 inline const QColor red{0xFFF44336};
 inline const QColor grey{0xFF9E9E9E};
+// Thin separator lines and text-field underlines.
+inline const QColor lineGrey{0xFFBDBDBD};
+// Text of a selection shown in another column.
+inline const QColor lightBlue{0xFF53AAF2};
 
 // Installs the palette, fonts and base style sheet on the application.
 void apply();

@@ -35,5 +35,5 @@ void SettingCell::paintEvent(QPaintEvent *)
     p.setFont(Theme::iconFont(u.sp(12)));
     p.drawText(row.adjusted(0, 0, -u.sp(10), 0), Qt::AlignRight | Qt::AlignVCenter, QString(Icons::arrowForward));
     const int lineY = u.sp(30) + u.sp(5);
-    p.fillRect(QRect(u.sp(10), lineY, width() - 2 * u.sp(10), 1), QColor(0xFFBDBDBD));
+    p.fillRect(QRect(u.sp(10), lineY, width() - 2 * u.sp(10), 1), Theme::lineGrey);
 }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QSizeF>
 
+#include <functional>
+
 // Design units. Every length on screen is given in units of a design size and scaled to the
 // window: horizontal lengths (w) and text sizes (sp) by windowWidth / designWidth, vertical
 // lengths (h) by max(windowHeight, 700) / designHeight. The root updates the window size on
@@ -25,6 +27,14 @@ public:
     int w(qreal v) const { return qRound(wf(v)); }
     int h(qreal v) const { return qRound(hf(v)); }
     int sp(qreal v) const { return qMax(1, qRound(spf(v))); }
+
+    // Runs rule now and again after every change of the window size, while context lives.
+    // The one way a widget keeps its sizes in design units.
+    void apply(QObject *context, const std::function<void()> &rule)
+    {
+        rule();
+        connect(this, &Units::changed, context, rule);
+    }
 
 signals:
     void changed();
