@@ -113,7 +113,12 @@ void HttpJob::start()
 
     connect(m_reply, &QNetworkReply::requestSent, &m_connectTimer, &QTimer::stop);
     connect(m_reply, &QNetworkReply::metaDataChanged, &m_connectTimer, &QTimer::stop);
-    connect(m_reply, &QNetworkReply::uploadProgress, this, &HttpJob::onActivity);
+    // Bytes on their way mean the connection is up, also before a long body has gone out.
+    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent) {
+        if (sent > 0)
+            m_connectTimer.stop();
+        onActivity();
+    });
     connect(m_reply, &QNetworkReply::downloadProgress, this, &HttpJob::onActivity);
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpJob::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &HttpJob::onFinished);
