@@ -216,6 +216,11 @@ void HttpTest::bodiesOnTheWire_data()
         << HttpRequest("OPTIONS", echo).withHeader("X-Emby-Token", "t0k")
         << QByteArray("OPTIONS") << QByteArray() << QByteArray()
         << QList<LoopbackHttpServer::Header>{{"X-Emby-Token", "t0k"}};
+    QUrl withQuery = echo;
+    withQuery.setQuery(u"x=1"_s);
+    QTest::addRow("GET, query items added to the address's own")
+        << HttpRequest::get(withQuery).withQuery(u"q"_s, u"a b&c+d=é"_s).withQuery(u"x"_s, u"2"_s)
+        << QByteArray("GET") << QByteArray() << QByteArray() << QList<LoopbackHttpServer::Header>{};
 }
 
 // Each body kind arrives as its encoding says, with its Content-Type and the caller's headers.
@@ -240,6 +245,10 @@ void HttpTest::bodiesOnTheWire()
     QCOMPARE(r.body, QByteArray(body).replace("{b}", boundary));
     for (const auto &[name, value] : expectedHeaders)
         QCOMPARE(r.header(name), value);
+    QList<std::pair<QString, QString>> query = request.query;
+    if (!request.url.query().isEmpty())
+        query.prepend({u"x"_s, u"1"_s});
+    QCOMPARE(r.query.queryItems(QUrl::FullyDecoded), query);
 }
 
 // Cancel ends the request on the wire and reports Cancelled once, later, not from inside

@@ -252,6 +252,7 @@ void LiveTvTest::addPageRefusals()
         QCOMPARE(Navigator::instance().top(), add);
         Navigator::instance().pop();   // leaving while the request waits
         QCOMPARE(Navigator::instance().top(), sources);
+        QTRY_VERIFY(!LoadingOverlay::isShowing());
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(toastShown(toast), 5000);
         QCOMPARE(Navigator::instance().top(), add);
