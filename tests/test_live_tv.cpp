@@ -448,7 +448,7 @@ void LiveTvTest::backCancelsAWaitingActivation()
     m_server.setSilent(u"/silent.m3u"_s);
     ChannelListStore(store()).saveSources({{u"never"_s, m_server.url(u"/silent.m3u"_s).toString(), u"url"_s}});
     auto *home = Navigator::instance().top();
-    Navigator::instance().push(new TvSettingPage(u"home"_s));
+    Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Home));
     QPointer<TvSettingPage> sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
     QTRY_COMPARE(sources->sources().size(), 1);
     press(Qt::Key_Down);
