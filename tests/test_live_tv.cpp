@@ -11,6 +11,7 @@
 #include "atv/TvSettingPage.h"
 #include "controls/DialogBox.h"
 #include "controls/IconButton.h"
+#include "controls/LoadingOverlay.h"
 #include "controls/Navigator.h"
 #include "controls/ScrollColumn.h"
 #include "controls/TextButton.h"
@@ -58,6 +59,7 @@ private slots:
     void limitFiftyAndDelete();
     void renameByLongSelect();
     void activationFailuresKeepTheActiveList();
+    void backCancelsAWaitingActivation();
     void stepsWrapAndPositionIsKept();
     void addressSwitchingAndFallback();
     void holdingDownChangesOnce();
@@ -252,6 +254,7 @@ void LiveTvTest::addPageRefusals()
         QCOMPARE(Navigator::instance().top(), add);
         Navigator::instance().pop();   // leaving while the request waits
         QCOMPARE(Navigator::instance().top(), sources);
+        QTRY_VERIFY(!LoadingOverlay::isShowing());
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(toastShown(toast), 5000);
         QCOMPARE(Navigator::instance().top(), add);
@@ -432,6 +435,45 @@ void LiveTvTest::activationFailuresKeepTheActiveList()
     QVERIFY(!store().contains(SettingsStore::storedKey(StoreKeys::url)));
     QVERIFY(!store().contains(SettingsStore::storedKey(StoreKeys::content)));
     QVERIFY(!store().integer(StoreKeys::tvState));   // only the home road sets it
+}
+
+// Back while the overlay waits for a server that never answers cancels the request: the
+// overlay goes, the connection closes, nothing is stored, and the same Escape does not also
+// leave the sources screen. The screen takes keys again afterwards.
+void LiveTvTest::backCancelsAWaitingActivation()
+{
+    activate(playlist({u"G|Keep|/a.ts"_s}), m_server.url(u"/old.m3u"_s).toString());
+    store().removeName(StoreKeys::tvState);
+    const QString lists = store().sealedText(StoreKeys::channelLists);
+    const QString content = store().sealedText(StoreKeys::content);
+    const QString url = store().sealedText(StoreKeys::url);
+    m_server.setSilent(u"/silent.m3u"_s);
+    ChannelListStore(store()).saveSources({{u"never"_s, m_server.url(u"/silent.m3u"_s).toString(), u"url"_s}});
+    auto *home = Navigator::instance().top();
+    Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Home));
+    QPointer<TvSettingPage> sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
+    QTRY_COMPARE(sources->sources().size(), 1);
+    press(Qt::Key_Down);
+    QWidget *row = focused();
+    QCOMPARE(row->objectName(), u"sourceRow"_s);
+    press(Qt::Key_Select);
+    QVERIFY(LoadingOverlay::isShowing());
+    QTRY_COMPARE(m_server.openSilentConnections(), 1);
+
+    // Held as a person holds it: events run between the press and the release.
+    TestSupport::hold(Qt::Key_Escape, 150);
+    QTRY_VERIFY(!LoadingOverlay::isShowing());
+    QTRY_COMPARE(m_server.openSilentConnections(), 0);
+    QVERIFY2(sources && Navigator::instance().top() == sources, "the Escape left the screen too");
+    QCOMPARE(focused(), row);
+    QVERIFY(Toast::visibleTexts().isEmpty());
+    QCOMPARE(store().sealedText(StoreKeys::channelLists), lists);
+    QCOMPARE(store().sealedText(StoreKeys::content), content);
+    QCOMPARE(store().sealedText(StoreKeys::url), url);
+    QVERIFY(!store().integer(StoreKeys::tvState));
+
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), home);
 }
 
 // Down and Up step across groups with wrap-around; each change stores the position, which

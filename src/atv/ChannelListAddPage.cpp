@@ -8,9 +8,9 @@
 #include "controls/TextFieldRow.h"
 #include "controls/TitleBar.h"
 #include "tool/DeviceId.h"
-#include "tool/Http.h"
+#include "tool/HttpClient.h"
 #include "tool/Language.h"
-#include "controls/LoadingOverlay.h"
+#include "controls/LoadingToken.h"
 #include "tool/StandardFolders.h"
 #include "controls/Theme.h"
 #include "controls/Toast.h"
@@ -80,12 +80,6 @@ ChannelListAddPage::ChannelListAddPage(QWidget *parent)
     connect(m_url->field(), &QLineEdit::returnPressed, this, [this] { m_done->setFocus(); });
 }
 
-ChannelListAddPage::~ChannelListAddPage()
-{
-    if (m_busy)
-        LoadingOverlay::dismiss();
-}
-
 QWidget *ChannelListAddPage::initialFocus()
 {
     return m_name->field();
@@ -113,8 +107,6 @@ QString ChannelListAddPage::copyPathFor(const QString &documents, const QString 
 
 QString ChannelListAddPage::checkedName() const
 {
-    if (m_busy)
-        return {};
     const QString name = m_name->text().trimmed();
     if (name.isEmpty())
         Toast::show(tr("Name Can No Be Null"));
@@ -131,11 +123,11 @@ void ChannelListAddPage::addFromUrl()
         Toast::show(tr("Url Can Not Be Null"));
         return;
     }
-    m_busy = true;
-    LoadingOverlay::show();
-    Http::getText(url, this, [this, name, url](std::optional<QString> text) {
-        LoadingOverlay::dismiss();
-        m_busy = false;
+    auto loading = std::make_shared<LoadingToken>();
+    const auto done = [this, name, url, loading](const HttpResult &result) {
+        if (result.kind == HttpResult::Kind::Cancelled)
+            return;
+        const std::optional<QString> text = PlaylistFile::urlText(result);
         if (!text || text->isEmpty()) {
             Toast::show(tr("Network Error"));
             return;
@@ -145,7 +137,8 @@ void ChannelListAddPage::addFromUrl()
             return;
         }
         Navigator::instance().pop(QVariant::fromValue(MyChannelList{name, url, QStringLiteral("url")}));
-    });
+    };
+    loading->own(HttpClient::send(PlaylistFile::urlRequest(url), this, done));
 }
 
 void ChannelListAddPage::addFromFile()

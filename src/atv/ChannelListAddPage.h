@@ -14,7 +14,6 @@ class ChannelListAddPage final : public Page {
     Q_OBJECT
 public:
     explicit ChannelListAddPage(QWidget *parent = nullptr);
-    ~ChannelListAddPage() override;
 
     QWidget *initialFocus() override;
     TextFieldRow *nameRow() const { return m_name; }
@@ -30,7 +29,7 @@ public:
     static QString copyPathFor(const QString &documents, const QString &chosenPath, const QString &uuid);
 
 private:
-    // The trimmed name, or "" (after its toast) when there is none or a load is running.
+    // The trimmed name, or "" (after its toast) when there is none.
     QString checkedName() const;
     void addFromUrl();
     void addFromFile();
@@ -40,5 +39,4 @@ private:
     TextFieldRow *m_url;
     TextButton *m_done;
     TextButton *m_file;
-    bool m_busy = false;
 };

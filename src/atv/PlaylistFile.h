@@ -1,12 +1,16 @@
 #pragma once
 
+#include "tool/HttpRequest.h"
+#include "tool/HttpResult.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
 
 // Window-free checks of playlist files: the ones a new file source must pass before it is
-// parsed, and the reading of a saved file source. Pages turn the outcomes into toasts.
+// parsed, the reading of a saved file source, and the request and reply of a URL source.
+// Pages turn the outcomes into toasts.
 // Any thread; nothing here shows anything.
 class PlaylistFile final {
 public:
@@ -41,6 +45,17 @@ public:
     // The bytes as UTF-8 text; nothing when they are not valid UTF-8. A leading byte-order
     // mark is dropped.
     static std::optional<QString> decodeUtf8(const QByteArray &bytes);
+
+    // A URL source's playlist is fetched by one plain GET of its address.
+    static HttpRequest urlRequest(const QString &url) { return HttpRequest::get(QUrl(url)); }
+    // The text of that reply: the body of a 200 reply as UTF-8 (possibly empty); nothing for
+    // any other status or failure.
+    static std::optional<QString> urlText(const HttpResult &result)
+    {
+        if (!result.ok() || result.status != 200)
+            return std::nullopt;
+        return result.text();
+    }
 
     PlaylistFile() = delete;
 };

@@ -3,13 +3,14 @@
 #include "atv/ChannelListStore.h"
 #include "atv/ChannelNameBox.h"
 #include "atv/Menu.h"
+#include "atv/PlaylistFile.h"
 #include "atv/PlaylistParser.h"
 #include "controls/DialogBox.h"
 #include "controls/Navigator.h"
 #include "player/VideoView.h"
 #include "models/EventBus.h"
-#include "tool/Http.h"
 #include "tool/Global.h"
+#include "tool/HttpClient.h"
 #include "tool/Language.h"
 #include "tool/SettingsStore.h"
 #include "controls/Theme.h"
@@ -199,7 +200,8 @@ void TvPlayerPage::_checkChannelListUpdate()
     if (!stored)
         return;
     const auto [url, content] = *stored;
-    Http::getText(url, this, [this, content](std::optional<QString> text) {
+    HttpClient::send(PlaylistFile::urlRequest(url), this, [this, content](const HttpResult &result) {
+        const std::optional<QString> text = PlaylistFile::urlText(result);
         if (!text || text->isEmpty() || *text == content)
             return;
         if (!m_lists->storeNewVersion(*text, PlaylistParser::defaultGroupName(Language::isChinese())))

@@ -11,10 +11,10 @@
 #include "controls/TitleBar.h"
 #include "models/EventBus.h"
 #include "tool/Global.h"
-#include "tool/Http.h"
+#include "tool/HttpClient.h"
 #include "controls/Icons.h"
 #include "tool/Language.h"
-#include "controls/LoadingOverlay.h"
+#include "controls/LoadingToken.h"
 #include "tool/StoreKeys.h"
 #include "controls/Toast.h"
 #include "tool/Units.h"
@@ -67,11 +67,7 @@ TvSettingPage::TvSettingPage(TvSourcesOrigin origin, QWidget *parent)
     applyUnits();
 }
 
-TvSettingPage::~TvSettingPage()
-{
-    if (m_activating)
-        LoadingOverlay::dismiss();
-}
+TvSettingPage::~TvSettingPage() = default;
 
 QWidget *TvSettingPage::initialFocus()
 {
@@ -152,20 +148,21 @@ void TvSettingPage::_saveMyChannelLists()
 
 void TvSettingPage::_changeChannelList(const MyChannelList &source)
 {
-    if (m_activating)
-        return;
     if (source.isUrlSource()) {
-        m_activating = true;
-        LoadingOverlay::show();
-        Http::getText(source.url, this, [this, source](std::optional<QString> text) {
-            LoadingOverlay::dismiss();
-            m_activating = false;
+        // The overlay is modal, so nothing else starts while this waits; Back cancels it and
+        // the screen stays as it was.
+        auto loading = std::make_shared<LoadingToken>();
+        const auto done = [this, source, loading](const HttpResult &result) {
+            if (result.kind == HttpResult::Kind::Cancelled)
+                return;
+            const std::optional<QString> text = PlaylistFile::urlText(result);
             if (!text || text->isEmpty()) {
                 Toast::show(tr("Network Error"));
                 return;
             }
             activateText(source, *text);
-        });
+        };
+        loading->own(HttpClient::send(PlaylistFile::urlRequest(source.url), this, done));
         return;
     }
     const auto read = PlaylistFile::readSavedFile(source.url);

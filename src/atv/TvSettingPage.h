@@ -44,7 +44,6 @@ private:
     std::unique_ptr<ChannelListStore> m_lists;
     QList<MyChannelList> m_sources;
     bool m_ready = false;
-    bool m_activating = false;
     TitleBar *m_titleBar;
     FocusList *m_list;
     QWidget *m_header;

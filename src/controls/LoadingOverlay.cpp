@@ -1,5 +1,6 @@
 #include "controls/LoadingOverlay.h"
 
+#include "controls/LoadingToken.h"
 #include "controls/Spinner.h"
 
 #include <QKeyEvent>
@@ -60,11 +61,20 @@ LoadingOverlay::LoadingOverlay(QWidget *host)
 void LoadingOverlay::keyPressEvent(QKeyEvent *event)
 {
     event->accept();
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat())
+        m_escapePressed = true;
 }
 
+// Back acts on release, as everywhere; only a press seen here counts, so an Escape held
+// down before the overlay came does not cancel. The overlay stays until the cancelled
+// requests have reported, and keeps the keys until then.
 void LoadingOverlay::keyReleaseEvent(QKeyEvent *event)
 {
     event->accept();
+    if (event->key() != Qt::Key_Escape || event->isAutoRepeat() || !m_escapePressed)
+        return;
+    m_escapePressed = false;
+    LoadingToken::cancelAll();
 }
 
 void LoadingOverlay::resizeEvent(QResizeEvent *)

@@ -3,15 +3,16 @@
 #include <QPointer>
 #include <QWidget>
 
+class LoadingToken;
+
 // The modal loading spinner drawn above the current screen while a screen waits for the
-// network. Shown and dismissed by the waiting code; nested shows are counted. While shown it
-// takes all mouse and key input. UI thread only.
+// network. Shown while a LoadingToken lives (nested tokens are counted). While shown it
+// takes all mouse and key input; Back (Escape) cancels the requests the tokens own.
+// UI thread only.
 class LoadingOverlay final : public QWidget {
     Q_OBJECT
 public:
     static void setHost(QWidget *host);
-    static void show();
-    static void dismiss();
     static bool isShowing();
 
 protected:
@@ -21,7 +22,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    friend class LoadingToken;
+    static void show();
+    static void dismiss();
+
     explicit LoadingOverlay(QWidget *host);
     QWidget *m_spinner = nullptr;
     QPointer<QWidget> m_previousFocus;
+    bool m_escapePressed = false;
 };

@@ -117,6 +117,23 @@ void LoopbackHttpServer::setSilent(const QString &path)
     m_routes.insert(path, r);
 }
 
+void LoopbackHttpServer::setStalling(const QString &path, const QByteArray &firstBytes,
+                                     qint64 announcedLength)
+{
+    Route r;
+    r.kind = Route::Stall;
+    r.response.body = firstBytes;
+    r.announcedLength = announcedLength;
+    m_routes.insert(path, r);
+}
+
+int LoopbackHttpServer::openSilentConnections() const
+{
+    return int(std::count_if(m_silent.cbegin(), m_silent.cend(), [](const QPointer<QTcpSocket> &s) {
+        return s && s->state() == QAbstractSocket::ConnectedState;
+    }));
+}
+
 void LoopbackHttpServer::removeRoute(const QString &path)
 {
     m_routes.remove(path);
@@ -249,6 +266,12 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const Request &request, bool
         break;
     case Route::Silent:
         // Keep the connection, stop reading from it, never answer.
+        m_buffers.remove(socket);
+        m_silent << socket;
+        break;
+    case Route::Stall:
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                      + QByteArray::number(route->announcedLength) + "\r\n\r\n" + route->response.body);
         m_buffers.remove(socket);
         m_silent << socket;
         break;

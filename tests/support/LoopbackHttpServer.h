@@ -68,6 +68,12 @@ public:
     void serveDirectory(const QString &urlPrefix, const QString &dirPath);
     // Accepts the request and never answers; the connection stays open until the server goes.
     void setSilent(const QString &path);
+    // Answers 200 announcing a body of announcedLength bytes, sends only firstBytes of it,
+    // then falls silent like setSilent.
+    void setStalling(const QString &path, const QByteArray &firstBytes, qint64 announcedLength);
+    // Connections of silent and stalled requests the client still holds open (a cancelled or
+    // abandoned request closes its own).
+    int openSilentConnections() const;
     void removeRoute(const QString &path);
 
     QList<Request> requests() const { return m_requests; }
@@ -79,11 +85,12 @@ signals:
 
 private:
     struct Route {
-        enum Kind { Handle, Static, File, Silent } kind = Static;
+        enum Kind { Handle, Static, File, Silent, Stall } kind = Static;
         Handler handler;
         Response response;
         QString filePath;
         QByteArray contentType;
+        qint64 announcedLength = 0;
     };
 
     void onNewConnection();

@@ -1,0 +1,267 @@
+#include "tool/HttpJob.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+
+namespace {
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status < 300;
+}
+
+// The reply carries an HTTP status the server chose (4xx, 5xx, a redirect not followed), as
+// opposed to a transfer that broke after the status line.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError)
+        || error == QNetworkReply::ProtocolInvalidOperationError || error == QNetworkReply::InsecureRedirectError
+        || error == QNetworkReply::TooManyRedirectsError;
+}
+
+HttpResult::Kind kindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProtocolUnknownError:
+        return HttpResult::Kind::Unreachable;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return HttpResult::Kind::TimedOut;
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpResult::Kind::Tls;
+    default:
+        return HttpResult::Kind::Unreadable;
+    }
+}
+
+} // namespace
+
+HttpJob::HttpJob(const HttpRequest &request, QObject *context, HttpClient::Handler done)
+    : m_request(request)
+    , m_context(context)
+    , m_done(std::move(done))
+{
+    Q_ASSERT(context);
+    m_connectTimer.setSingleShot(true);
+    m_transferTimer.setSingleShot(true);
+    connect(&m_connectTimer, &QTimer::timeout, this, &HttpJob::timeOut);
+    connect(&m_transferTimer, &QTimer::timeout, this, &HttpJob::timeOut);
+    connect(context, &QObject::destroyed, this, &HttpJob::abandon);
+}
+
+HttpJob::~HttpJob()
+{
+    stopReply();
+}
+
+void HttpJob::saveTo(const QString &filePath, HttpClient::Progress progress)
+{
+    m_filePath = filePath;
+    m_progress = std::move(progress);
+}
+
+void HttpJob::start()
+{
+    const QUrl address = m_request.address();
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || address.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        HttpResult result;
+        result.kind = HttpResult::Kind::Unreachable;
+        result.detail = QStringLiteral("not an http(s) address");
+        deliverLater(result);
+        return;
+    }
+    if (!m_filePath.isEmpty()) {
+        m_file = std::make_unique<QSaveFile>(m_filePath);
+        if (!m_file->open(QIODevice::WriteOnly)) {
+            HttpResult result;
+            result.kind = HttpResult::Kind::WriteFailed;
+            result.detail = m_file->errorString();
+            m_file.reset();
+            deliverLater(result);
+            return;
+        }
+    }
+
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    for (const auto &[name, value] : m_request.headers)
+        request.setRawHeader(name, value);
+    const HttpRequest::Encoded body = m_request.encodedBody();
+    if (!body.contentType.isEmpty() && !request.hasRawHeader("Content-Type"))
+        request.setHeader(QNetworkRequest::ContentTypeHeader, body.contentType);
+
+    auto &manager = HttpClient::manager();
+    const QByteArray method = m_request.method.toUpper();
+    if (method == "GET" && body.data.isEmpty())
+        m_reply = manager.get(request);
+    else if (method == "HEAD")
+        m_reply = manager.head(request);
+    else
+        m_reply = manager.sendCustomRequest(request, m_request.method, body.data);
+
+    connect(m_reply, &QNetworkReply::requestSent, &m_connectTimer, &QTimer::stop);
+    connect(m_reply, &QNetworkReply::metaDataChanged, &m_connectTimer, &QTimer::stop);
+    // Bytes on their way mean the connection is up, also before a long body has gone out.
+    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent) {
+        if (sent > 0)
+            m_connectTimer.stop();
+        onActivity();
+    });
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &HttpJob::onActivity);
+    connect(m_reply, &QNetworkReply::readyRead, this, &HttpJob::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &HttpJob::onFinished);
+    if (m_progress) {
+        connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+            const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (m_progress && !m_writeFailed && isSuccess(status))
+                m_progress(received, total > 0 ? total : -1);
+        });
+    }
+    if (m_request.connectTimeoutMs > 0)
+        m_connectTimer.start(m_request.connectTimeoutMs);
+    if (m_request.transferTimeoutMs > 0)
+        m_transferTimer.start(m_request.transferTimeoutMs);
+}
+
+void HttpJob::onActivity()
+{
+    if (m_request.transferTimeoutMs > 0)
+        m_transferTimer.start(m_request.transferTimeoutMs);
+}
+
+void HttpJob::onReadyRead()
+{
+    onActivity();
+    m_connectTimer.stop();
+    const QByteArray bytes = m_reply->readAll();
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!m_file || !isSuccess(status)) {
+        m_body += bytes;
+        return;
+    }
+    if (m_writeFailed)
+        return;
+    if (m_file->write(bytes) != bytes.size()) {
+        // The disk is full or gone: stop reading, report it as it is.
+        m_writeFailed = true;
+        m_reply->abort();
+    }
+}
+
+void HttpJob::onFinished()
+{
+    m_connectTimer.stop();
+    m_transferTimer.stop();
+    if (m_reply && m_reply->isReadable() && m_reply->bytesAvailable() > 0 && !m_writeFailed)
+        onReadyRead();
+    HttpResult result = resultOfReply();
+    if (result.kind == HttpResult::Kind::Done && m_file && !m_file->commit()) {
+        result.kind = HttpResult::Kind::WriteFailed;
+        result.detail = m_file->errorString();
+    }
+    stopReply();
+    deliver(result);
+}
+
+HttpResult HttpJob::resultOfReply() const
+{
+    HttpResult result;
+    if (!m_reply)
+        return result;
+    result.status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.headers = m_reply->rawHeaderPairs();
+    result.body = m_body;
+    result.detail = m_reply->errorString();
+    const auto error = m_reply->error();
+    if (m_writeFailed) {
+        result.kind = HttpResult::Kind::WriteFailed;
+        result.detail = m_file ? m_file->errorString() : QString();
+    } else if (m_timedOut) {
+        result.kind = HttpResult::Kind::TimedOut;
+    } else if (result.status > 0 && (error == QNetworkReply::NoError || isStatusError(error))) {
+        result.kind = isSuccess(result.status) && error == QNetworkReply::NoError ? HttpResult::Kind::Done
+                                                                                  : HttpResult::Kind::Status;
+    } else if (error == QNetworkReply::NoError) {
+        result.kind = HttpResult::Kind::Unreadable;
+    } else {
+        result.kind = kindOf(error);
+    }
+    return result;
+}
+
+void HttpJob::timeOut()
+{
+    if (!m_reply)
+        return;
+    m_timedOut = true;
+    m_reply->abort();   // finishes at once: the time-out is reported from onFinished
+}
+
+void HttpJob::cancel()
+{
+    if (!m_running)
+        return;
+    HttpResult result;
+    result.kind = HttpResult::Kind::Cancelled;
+    stopReply();
+    deliverLater(result);
+}
+
+void HttpJob::abandon()
+{
+    m_running = false;
+    stopReply();
+    m_context = nullptr;
+    m_done = {};
+    m_progress = {};
+    deleteLater();
+}
+
+void HttpJob::stopReply()
+{
+    m_connectTimer.stop();
+    m_transferTimer.stop();
+    if (m_reply) {
+        QNetworkReply *reply = m_reply;
+        m_reply = nullptr;
+        reply->disconnect(this);
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
+    // An uncommitted download leaves no file behind.
+    if (m_file) {
+        if (m_file->isOpen())
+            m_file->cancelWriting();
+        m_file.reset();
+    }
+}
+
+void HttpJob::deliverLater(HttpResult result)
+{
+    m_running = false;
+    QMetaObject::invokeMethod(this, [this, result] { deliver(result); }, Qt::QueuedConnection);
+}
+
+void HttpJob::deliver(const HttpResult &result)
+{
+    m_running = false;
+    const auto done = std::move(m_done);
+    m_done = {};
+    m_progress = {};
+    deleteLater();
+    if (done && m_context)
+        done(result);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "tool/HttpClient.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class QNetworkReply;
+class QSaveFile;
+
+// One running request of HttpClient: owns the reply, the two time-out timers and, for a
+// download, the file being written. Deletes itself once it has reported or was abandoned.
+// Internal to HttpClient and HttpCall.
+class HttpJob final : public QObject {
+    Q_OBJECT
+public:
+    HttpJob(const HttpRequest &request, QObject *context, HttpClient::Handler done);
+    ~HttpJob() override;
+
+    // Makes the job a download into filePath; call before start().
+    void saveTo(const QString &filePath, HttpClient::Progress progress);
+    void start();
+    void cancel();
+    bool isRunning() const { return m_running; }
+
+private:
+    void onActivity();
+    void onReadyRead();
+    void onFinished();
+    void timeOut();
+    // The context went away: stop without a word.
+    void abandon();
+    void stopReply();
+    void deliverLater(HttpResult result);
+    void deliver(const HttpResult &result);
+    HttpResult resultOfReply() const;
+
+    HttpRequest m_request;
+    QPointer<QObject> m_context;
+    HttpClient::Handler m_done;
+    HttpClient::Progress m_progress;
+    QString m_filePath;
+    std::unique_ptr<QSaveFile> m_file;
+    QPointer<QNetworkReply> m_reply;
+    QTimer m_connectTimer;
+    QTimer m_transferTimer;
+    QByteArray m_body;
+    bool m_running = true;
+    bool m_timedOut = false;
+    bool m_writeFailed = false;
+};
