@@ -32,7 +32,10 @@ int statusCode(const QString &line)
 
 QDateTime parseDate(const QString &text)
 {
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
+    // HTTP dates end in "GMT", which Qt's RFC 2822 reading does not take for a zone.
+    if (t.endsWith(QLatin1String(" GMT")) || t.endsWith(QLatin1String(" UTC")))
+        t = t.chopped(3) + QLatin1String("+0000");
     QDateTime time = QDateTime::fromString(t, Qt::RFC2822Date);
     if (!time.isValid())
         time = QDateTime::fromString(t, Qt::ISODate);
