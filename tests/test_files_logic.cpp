@@ -224,6 +224,13 @@ void FilesLogicTest::date()
     QCOMPARE(formatDate(utc), u"2024-03-05"_s);
     QCOMPARE(formatDate(utc.toTimeZone(QTimeZone(8 * 3600))), u"2024-03-06"_s);
     QCOMPARE(formatDate(QDateTime()), QString());
+
+    // Rows: a file shows its size; a folder, or a local link, its date, or nothing when unknown.
+    const QDateTime day(QDate(2024, 3, 5), QTime(12, 0), Qt::LocalTime);
+    QCOMPARE(FileKinds::rowDetail({u"/a.mkv"_s, u"a.mkv"_s, false, false, 1536, day}, Origin::Webdav), u"2KB"_s);
+    QCOMPARE(FileKinds::rowDetail({u"/d/"_s, u"d"_s, true, false, 0, day}, Origin::Webdav), u"2024-03-05"_s);
+    QCOMPARE(FileKinds::rowDetail({u"/d/"_s, u"d"_s, true, false, 0, {}}, Origin::Webdav), QString());
+    QCOMPARE(FileKinds::rowDetail({u"/l.mkv"_s, u"l.mkv"_s, false, true, 9, day}, Origin::Local), u"2024-03-05"_s);
 }
 
 // B.MKV is not listed in Movies, yet joins the play list when a.mkv is chosen; hidden
@@ -233,10 +240,8 @@ void FilesLogicTest::hiddenUpperCaseVideoStillPlays()
     for (const bool webdav : {false, true}) {
         const auto entries = sampleFolder(u"/m"_s, webdav);
         QStringList shown;
-        for (const FolderEntry &e : entries) {
-            if (FileKinds::isShown(e, u"Movie"_s))
-                shown.append(e.name);
-        }
+        for (const FolderEntry &e : FileKinds::shownEntries(entries, u"Movie"_s))
+            shown.append(e.name);
         QCOMPARE(shown, (QStringList{u"a.mkv"_s, u"c.mp4"_s, u"dir.mp4"_s}));
         const auto list = webdav ? FolderPlayList::webdav(u"http://h/dav/"_s) : FolderPlayList::local();
         const FileChoice choice = list.choose(entries, entries[0]);

@@ -1,5 +1,7 @@
 #include "files/FileKinds.h"
 
+#include "tool/Formatting.h"
+
 namespace FileKinds {
 
 QString extensionOf(const QString &path)
@@ -32,6 +34,22 @@ bool passesAreaFilter(const FolderEntry &entry, const QString &areaKind)
 bool isShown(const FolderEntry &entry, const QString &areaKind)
 {
     return !isHidden(entry) && passesAreaFilter(entry, areaKind);
+}
+
+QList<FolderEntry> shownEntries(const QList<FolderEntry> &entries, const QString &areaKind)
+{
+    QList<FolderEntry> shown;
+    for (const FolderEntry &e : entries) {
+        if (isShown(e, areaKind))
+            shown.append(e);
+    }
+    return shown;
+}
+
+QString rowDetail(const FolderEntry &entry, Origin origin)
+{
+    const bool plainFile = !entry.isFolder && (origin == Origin::Webdav || !entry.isLink);
+    return plainFile ? formatFileSize(entry.size) : formatDate(entry.modified);
 }
 
 FileKind kindOf(const QString &path, Origin origin)

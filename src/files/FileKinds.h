@@ -2,6 +2,7 @@
 
 #include "files/FolderEntry.h"
 
+#include <QList>
 #include <QString>
 
 // What a file is, decided from its name alone, and which entries a folder listing shows.
@@ -42,6 +43,13 @@ bool passesAreaFilter(const FolderEntry &entry, const QString &areaKind);
 
 // Whether a listing of that area kind shows the entry.
 bool isShown(const FolderEntry &entry, const QString &areaKind);
+
+// The entries a listing of that area kind shows, in listing order.
+QList<FolderEntry> shownEntries(const QList<FolderEntry> &entries, const QString &areaKind);
+
+// The text at the right end of an entry's row: a file's size, else (a folder, or a local link)
+// the modification date; "" when the date is unknown.
+QString rowDetail(const FolderEntry &entry, Origin origin);
 
 // The kind of a chosen file by the rules of its folder's origin: a WebDAV path ending with
 // ".apk" (exact case) or a local lower-cased extension "apk" is an installer; then photo,
