@@ -41,3 +41,22 @@ NetworkFolder NetworkFolder::fromJson(const QJsonObject &object)
     }
     return f;
 }
+
+QString NetworkFolder::listToJson(const QList<NetworkFolder> &folders)
+{
+    QStringList items;
+    items.reserve(folders.size());
+    for (const NetworkFolder &f : folders)
+        items.append(f.toJson());
+    return JsonText::array(items);
+}
+
+QList<NetworkFolder> NetworkFolder::listFromJson(const QJsonArray &array)
+{
+    QList<NetworkFolder> folders;
+    for (const QJsonValue &item : array) {
+        if (item.isObject())
+            folders.append(fromJson(item.toObject()));
+    }
+    return folders;
+}

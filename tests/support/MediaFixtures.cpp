@@ -208,3 +208,36 @@ QString MediaFixtures::notMedia()
         junk += char('a' + (i * 7) % 26);
     return writeFile(QStringLiteral("broken.mp4"), "This is not media. " + junk);
 }
+
+namespace {
+
+QStringList tone()
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=440:duration=2")};
+}
+
+} // namespace
+
+QString MediaFixtures::mp3Audio()
+{
+    return make(QStringLiteral("tone.mp3"), tone() + QStringList{QStringLiteral("-c:a"), QStringLiteral("libmp3lame")});
+}
+
+QString MediaFixtures::flacAudio()
+{
+    return make(QStringLiteral("tone.flac"), tone() + QStringList{QStringLiteral("-c:a"), QStringLiteral("flac")});
+}
+
+QString MediaFixtures::oggAudio()
+{
+    return make(QStringLiteral("tone.ogg"), tone() + QStringList{QStringLiteral("-c:a"), QStringLiteral("libvorbis")});
+}
+
+QString MediaFixtures::jpegPhoto()
+{
+    return make(QStringLiteral("photo.jpg"),
+                QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("testsrc=size=160x120:rate=1:duration=1"),
+                            QStringLiteral("-frames:v"), QStringLiteral("1")});
+}

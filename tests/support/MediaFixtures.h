@@ -38,6 +38,12 @@ public:
     // An SRT in GBK bytes whose cue says gbkCueText() from 0 to 5 s.
     QByteArray gbkSrtBytes();
     static QString gbkCueText();
+    // 2 s of a 440 Hz tone as MP3, FLAC and Ogg Vorbis.
+    QString mp3Audio();
+    QString flacAudio();
+    QString oggAudio();
+    // A 160x120 JPEG test picture.
+    QString jpegPhoto();
     // A file with a media extension that holds no media.
     QString notMedia();
 

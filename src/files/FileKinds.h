@@ -1,0 +1,62 @@
+#pragma once
+
+#include "files/FolderEntry.h"
+
+#include <QList>
+#include <QString>
+
+// What a file is, decided from its name alone, and which entries a folder listing shows.
+namespace FileKinds {
+
+// Extension lists: each extension preceded by a dot, matched as one text (see listTest).
+inline const QString videoList = QStringLiteral(".mp4.mkv.mov.avi.rm.rmvb.wmv.asf.flv.f4v.webm.m4v.mpg.mpeg.mpe.ts.div");
+inline const QString audioList = QStringLiteral(".mp3.wav.flac.m4a.aac.ogg.ape.wma");
+inline const QString photoList = QStringLiteral(".jpg.jpeg.png.webp.gif.tiff.bmp.heif.svg.heic");
+inline const QString localSubtitleList = QStringLiteral(".ass.ass.sub.srt.vtt");
+inline const QString webdavSubtitleList = QStringLiteral(".ass.ssa.srt.vtt");
+
+enum class Origin { Local, Webdav };
+
+enum class FileKind {
+    None,          // empty extension: choosing it does nothing
+    Installer,
+    Photo,
+    Video,
+    Audio,
+    Unsupported,   // any other file
+};
+
+// The text after the last "." of the path; the whole path when it has no "."; "" when the
+// path ends with ".".
+QString extensionOf(const QString &path);
+
+// True when extension occurs anywhere inside the list text, case-sensitive: "p4" and "iv"
+// pass the video list, "divx" does not; "" passes every list.
+bool listTest(const QString &list, const QString &extension);
+
+// Entries never shown in a listing: names beginning with "." or ending with ".db".
+bool isHidden(const FolderEntry &entry);
+
+// The area filter: folders always pass; for "Movie" the extension as written must pass the
+// video list, for "Music" the audio list; any other area kind passes every file.
+bool passesAreaFilter(const FolderEntry &entry, const QString &areaKind);
+
+// Whether a listing of that area kind shows the entry.
+bool isShown(const FolderEntry &entry, const QString &areaKind);
+
+// The entries a listing of that area kind shows, in listing order.
+QList<FolderEntry> shownEntries(const QList<FolderEntry> &entries, const QString &areaKind);
+
+// The text at the right end of an entry's row: a file's size, else (a folder, or a local link)
+// the modification date; "" when the date is unknown.
+QString rowDetail(const FolderEntry &entry, Origin origin);
+
+// The kind of a chosen file by the rules of its folder's origin: a WebDAV path ending with
+// ".apk" (exact case) or a local lower-cased extension "apk" is an installer; then photo,
+// video and audio by the lower-cased extension, in this order.
+FileKind kindOf(const QString &path, Origin origin);
+
+// The lower-cased extension passes the list and is not empty (play lists and subtitles).
+bool isOfList(const QString &path, const QString &list);
+
+} // namespace FileKinds

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "files/FileKinds.h"
+#include "files/FolderEntry.h"
+#include "models/Item.h"
+#include "models/JSubtitle.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What choosing a file of a folder hands to a player: the file's kind, the play list of that
+// kind gathered from the folder's full entry list (hidden entries included, folders never),
+// and the index of the chosen file in it.
+struct FileChoice {
+    FileKinds::FileKind kind = FileKinds::FileKind::None;
+    QString location;      // where the chosen file is: its path, or its URL on a server
+    QList<Item> items;     // Video: sorted by name, with subtitles; Audio: listing order
+    QStringList photos;    // Photo: locations in listing order
+    int index = 0;
+};
+
+// The play lists of one folder browser. Local folders locate entries by their path;
+// WebDAV folders by the base address followed by the path encoded again.
+class FolderPlayList final {
+public:
+    static FolderPlayList local();
+    // clientAddress: the WebDAV client's address, with or without its trailing "/".
+    static FolderPlayList webdav(const QString &clientAddress);
+
+    FileKinds::Origin origin() const { return m_origin; }
+    QString locationOf(const FolderEntry &entry) const;
+
+    // The kind of the chosen entry and, for photos, videos and audio, its play list and index.
+    FileChoice choose(const QList<FolderEntry> &entries, const FolderEntry &chosen) const;
+
+    // Subtitles of the folder: the entries passing the origin's subtitle list, titled by name.
+    QList<JSubtitle> subtitles(const QList<FolderEntry> &entries) const;
+    // Items of the entries passing the list: id is the running number, name the file name,
+    // url the location. Videos get the subtitles whose title contains their base name.
+    QList<Item> items(const QList<FolderEntry> &entries, const QString &list,
+                      const QList<JSubtitle> &subtitles = {}) const;
+    QStringList photos(const QList<FolderEntry> &entries) const;
+
+    // Sorts by name, code point by code point (upper-case letters before lower-case); stable.
+    static void sortByName(QList<Item> &items);
+    // The part of a video's name before "." and its lower-cased extension; the whole name when
+    // that text does not occur in it.
+    static QString baseName(const QString &name);
+
+private:
+    FolderPlayList(FileKinds::Origin origin, const QString &baseAddress);
+
+    FileKinds::Origin m_origin;
+    QString m_baseAddress;
+};
