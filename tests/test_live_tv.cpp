@@ -189,6 +189,7 @@ void LiveTvTest::addUrlSourceAndActivateFromHome()
     QTRY_COMPARE(Navigator::instance().top(), sources);
     QCOMPARE(sources->sources().size(), 1);
     QCOMPARE(sources->sources().first().name, u"My List"_s);
+    QCOMPARE(TestSupport::unnamedFocusables(sources), QStringList());
     QCOMPARE(ChannelListStore(store()).sources(), sources->sources());
 
     press(Qt::Key_Down);
@@ -609,6 +610,9 @@ void LiveTvTest::menuKeysChooseAChannel()
     QVERIFY(menu->channelRow(20)->playing());
     QCOMPARE(menu->channelRow(20)->look(), MenuRow::Look::Selected);
     QCOMPARE(menu->groupRow(1)->look(), MenuRow::Look::SelectedElsewhere);
+    QCOMPARE(menu->channelRow(20)->accessibleName(), u"A20, playing, selected"_s);
+    QCOMPARE(TestSupport::unnamedFocusables(menu), QStringList());
+    QCOMPARE(TestSupport::unnamedFocusables(player), QStringList());
 
     press(Qt::Key_Left);
     QCOMPARE(focused(), menu->groupRow(1));

@@ -111,6 +111,7 @@ void ShellTest::homeTilesByArrowKeys()
 
 void ShellTest::settingsAndAboutByKeys()
 {
+    QCOMPARE(TestSupport::unnamedFocusables(Navigator::instance().top()), QStringList());
     auto *home = qobject_cast<HomePage *>(Navigator::instance().top());
     home->findChild<IconButton *>(u"settingsButton"_s)->setFocus();
     press(Qt::Key_Select);
@@ -121,6 +122,7 @@ void ShellTest::settingsAndAboutByKeys()
     QCOMPARE(settings->geometry(), m_root->host()->rect());
     QCOMPARE(settings->findChild<TitleBar *>()->title(), u"Settings"_s);
     QCOMPARE(focused()->objectName(), u"privacyRow"_s);
+    QCOMPARE(TestSupport::unnamedFocusables(settings), QStringList());
     press(Qt::Key_Down);
     QCOMPARE(focused()->objectName(), u"aboutRow"_s);
     press(Qt::Key_Return);

@@ -97,6 +97,15 @@ void TitleBar::render()
         m_maximise->setGlyph(model.isFullScreen() ? Icons::fullscreenExit : Icons::fullscreen);
     else
         m_maximise->setGlyph(model.isMaxMized() ? Icons::restore : Icons::maximize);
+    // Symbols without words: a screen reader reads these names and states.
+    m_first->setAccessibleName(m_settings.showBack ? tr("Back") : tr("Settings"));
+    m_pin->setAccessibleName(model.isAlwaysOntop() ? tr("Unpin from top") : tr("Keep on top"));
+    m_minimise->setAccessibleName(tr("Minimise"));
+    if (m_settings.showFullScreen)
+        m_maximise->setAccessibleName(model.isFullScreen() ? tr("Leave full screen") : tr("Full screen"));
+    else
+        m_maximise->setAccessibleName(model.isMaxMized() ? tr("Restore") : tr("Maximise"));
+    m_close->setAccessibleName(tr("Close"));
     const QFontMetrics fm(m_title->font());
     m_title->setText(fm.elidedText(m_settings.title, Qt::ElideRight, qMax(0, m_title->width())));
     m_title->setToolTip(m_settings.title);

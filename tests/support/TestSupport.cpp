@@ -7,7 +7,9 @@
 #include "controls/Theme.h"
 #include "tool/SettingsStore.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include "controls/FocusNavigation.h"
 #include <QFile>
 #include <QKeyEvent>
 #include <QStandardPaths>
@@ -88,6 +90,17 @@ void hold(int key, int ms)
 QWidget *focused()
 {
     return QApplication::focusWidget();
+}
+
+QStringList unnamedFocusables(QWidget *scope)
+{
+    QStringList unnamed;
+    for (QWidget *w : FocusNavigation::focusables(scope)) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('/') + w->objectName();
+    }
+    return unnamed;
 }
 
 } // namespace TestSupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -26,5 +27,9 @@ void hold(int key, int ms);
 
 // The widget that has the keyboard focus.
 QWidget *focused();
+
+// The focusable, visible controls inside scope that a screen reader would read without a
+// name (class and object name of each).
+QStringList unnamedFocusables(QWidget *scope);
 
 } // namespace TestSupport
