@@ -1,6 +1,7 @@
 #include "atv/ChannelListAddPage.h"
 
 #include "atv/PlaylistFile.h"
+#include "atv/PlaylistLoader.h"
 #include "atv/PlaylistParser.h"
 #include "controls/Navigator.h"
 #include "controls/ScrollColumn.h"
@@ -8,9 +9,7 @@
 #include "controls/TextFieldRow.h"
 #include "controls/TitleBar.h"
 #include "tool/DeviceId.h"
-#include "tool/HttpClient.h"
 #include "tool/Language.h"
-#include "controls/LoadingToken.h"
 #include "tool/StandardFolders.h"
 #include "controls/Theme.h"
 #include "controls/Toast.h"
@@ -123,22 +122,13 @@ void ChannelListAddPage::addFromUrl()
         Toast::show(tr("Url Can Not Be Null"));
         return;
     }
-    auto loading = std::make_shared<LoadingToken>();
-    const auto done = [this, name, url, loading](const HttpResult &result) {
-        if (result.kind == HttpResult::Kind::Cancelled)
-            return;
-        const std::optional<QString> text = PlaylistFile::urlText(result);
-        if (!text || text->isEmpty()) {
-            Toast::show(tr("Network Error"));
-            return;
-        }
-        if (PlaylistParser::_getChannels(*text, PlaylistParser::defaultGroupName(Language::isChinese())).isEmpty()) {
+    PlaylistLoader::load(url, this, [name, url](const QString &text) {
+        if (PlaylistParser::_getChannels(text, PlaylistParser::defaultGroupName(Language::isChinese())).isEmpty()) {
             Toast::show(tr("Get Channels Faild"));
             return;
         }
         Navigator::instance().pop(QVariant::fromValue(MyChannelList{name, url, QStringLiteral("url")}));
-    };
-    loading->own(HttpClient::send(PlaylistFile::urlRequest(url), this, done));
+    });
 }
 
 void ChannelListAddPage::addFromFile()

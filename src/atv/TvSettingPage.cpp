@@ -2,6 +2,7 @@
 
 #include "atv/ChannelListStore.h"
 #include "atv/PlaylistFile.h"
+#include "atv/PlaylistLoader.h"
 #include "atv/PlaylistParser.h"
 #include "atv/SourceRow.h"
 #include "controls/DialogBox.h"
@@ -11,10 +12,8 @@
 #include "controls/TitleBar.h"
 #include "models/EventBus.h"
 #include "tool/Global.h"
-#include "tool/HttpClient.h"
 #include "controls/Icons.h"
 #include "tool/Language.h"
-#include "controls/LoadingToken.h"
 #include "tool/StoreKeys.h"
 #include "controls/Toast.h"
 #include "tool/Units.h"
@@ -151,18 +150,7 @@ void TvSettingPage::_changeChannelList(const MyChannelList &source)
     if (source.isUrlSource()) {
         // The overlay is modal, so nothing else starts while this waits; Back cancels it and
         // the screen stays as it was.
-        auto loading = std::make_shared<LoadingToken>();
-        const auto done = [this, source, loading](const HttpResult &result) {
-            if (result.kind == HttpResult::Kind::Cancelled)
-                return;
-            const std::optional<QString> text = PlaylistFile::urlText(result);
-            if (!text || text->isEmpty()) {
-                Toast::show(tr("Network Error"));
-                return;
-            }
-            activateText(source, *text);
-        };
-        loading->own(HttpClient::send(PlaylistFile::urlRequest(source.url), this, done));
+        PlaylistLoader::load(source.url, this, [this, source](const QString &text) { activateText(source, text); });
         return;
     }
     const auto read = PlaylistFile::readSavedFile(source.url);
