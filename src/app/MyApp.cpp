@@ -72,6 +72,7 @@ void MyApp::build()
     auto &nav = Navigator::instance();
     nav.setHost(m_host);
     nav.setScreenFactory([](Screen s, const QVariant &argument) { return Screens::make(s, argument); });
+    nav.setScreenAvailability([](Screen s) { return Screens::available(s); });
     nav.push(new HomePage);
     m_wakeLock->setActive(true);
     // The media engine's library loads in the background once the first screen is up.

@@ -11,6 +11,8 @@ class Page;
 // screen the program does not have yet.
 namespace Screens {
 Page *make(Screen screen, const QVariant &argument);
+// Whether the program has the screen yet.
+bool available(Screen screen);
 // The screen a home tile's route leads to.
 Page *make(const HomeRoute &route);
 }

@@ -1,25 +1,27 @@
 #pragma once
 
-#include "controls/Page.h"
+#include "controls/RenamePage.h"
 #include "models/MyChannelList.h"
 
-class TextButton;
-class TextFieldRow;
-
 // Renames a channel-list source and closes returning it (a MyChannelList in the result).
-class ChannelListEditPage final : public Page {
+class ChannelListEditPage final : public RenamePage {
     Q_OBJECT
 public:
-    explicit ChannelListEditPage(const MyChannelList &source, QWidget *parent = nullptr);
+    explicit ChannelListEditPage(const MyChannelList &source, QWidget *parent = nullptr)
+        : RenamePage(source.name, parent)
+        , m_source(source)
+    {
+        setObjectName(QStringLiteral("ChannelListEditPage"));
+    }
 
-    QWidget *initialFocus() override;
-    TextFieldRow *nameRow() const { return m_name; }
-    TextButton *saveButton() const { return m_save; }
+protected:
+    QVariant makeResult(const QString &name) const override
+    {
+        MyChannelList renamed = m_source;
+        renamed.name = name;
+        return QVariant::fromValue(renamed);
+    }
 
 private:
-    void save();
-
     MyChannelList m_source;
-    TextFieldRow *m_name;
-    TextButton *m_save;
 };

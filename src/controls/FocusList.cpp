@@ -216,7 +216,7 @@ QRect FocusList::cellRect(int index) const
     const int gap = m_spacing();
     QSize size = m_cellSize();
     const QSize view = viewport()->size();
-    const int header = (m_header && m_flow == Flow::Vertical) ? m_headerHeight() : 0;
+    const int header = (m_header && m_flow != Flow::Horizontal) ? m_headerHeight() : 0;
     switch (m_flow) {
     case Flow::Vertical:
         if (size.width() <= 0)
@@ -231,7 +231,8 @@ QRect FocusList::cellRect(int index) const
     }
     const int col = index % m_columns;
     const int line = index / m_columns;
-    return {m.left() + col * (size.width() + gap), m.top() + line * (size.height() + gap), size.width(), size.height()};
+    return {m.left() + col * (size.width() + gap), m.top() + header + line * (size.height() + gap), size.width(),
+            size.height()};
 }
 
 void FocusList::relayout()
@@ -246,7 +247,7 @@ void FocusList::relayout()
     } else {
         m_columns = 1;
     }
-    const int header = (m_header && m_flow == Flow::Vertical) ? m_headerHeight() : 0;
+    const int header = (m_header && m_flow != Flow::Horizontal) ? m_headerHeight() : 0;
     if (m_header)
         m_header->setGeometry(m.left(), m.top(), std::max(0, view.width() - m.left() - m.right()), header);
     QSize content;

@@ -39,7 +39,7 @@ public:
     void setCellSize(std::function<QSize()> rule);
     void setSpacing(std::function<int()> rule);
     void setContentMargins(std::function<QMargins()> rule);
-    // A widget scrolled with the cells, above them (vertical flow only); height by rule.
+    // A widget scrolled with the cells, above them (vertical list and grid); height by rule.
     void setHeader(QWidget *header, std::function<int()> height);
     void setKeyHandler(KeyHandler handler) { m_keyHandler = std::move(handler); }
     void setScrollAlignment(qreal alignment) { m_alignment = alignment; }

@@ -20,4 +20,7 @@ inline constexpr QChar movie{0xe02c};
 inline constexpr QChar musicVideo{0xe063};
 inline constexpr QChar add{0xe145};
 inline constexpr QChar playArrow{0xe037};
+inline constexpr QChar folder{0xe2c7};
+inline constexpr QChar document{0xe24d};
+inline constexpr QChar repeat{0xe040};
 } // namespace Icons

@@ -53,6 +53,10 @@ public:
     // installed by the application root.
     using ScreenFactory = std::function<Page *(Screen screen, const QVariant &argument)>;
     void setScreenFactory(ScreenFactory factory) { m_screenFactory = std::move(factory); }
+    // Whether the program has a screen (controls that would lead to a missing one are not
+    // offered); installed by the application root.
+    void setScreenAvailability(std::function<bool(Screen)> available) { m_available = std::move(available); }
+    bool canOpen(Screen screen) const { return m_available && m_available(screen); }
     // Pushes the page of a screen; false when no page was made.
     bool open(Screen screen, const QVariant &argument = {}, ResultHandler onResult = {});
     // Replaces the top page by the page of a screen.
@@ -80,4 +84,5 @@ private:
     QPointer<QWidget> m_host;
     QList<Entry> m_layers;
     ScreenFactory m_screenFactory;
+    std::function<bool(Screen)> m_available;
 };

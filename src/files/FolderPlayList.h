@@ -6,6 +6,7 @@
 #include "models/JSubtitle.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,7 @@ struct FileChoice {
     QList<Item> items;     // Video: sorted by name, with subtitles; Audio: listing order
     QStringList photos;    // Photo: locations in listing order
     int index = 0;
+    QMap<QString, QString> headers;   // HTTP headers every request for these files needs
 };
 
 // The play lists of one folder browser. Local folders locate entries by their path;

@@ -1,4 +1,4 @@
-#include "atv/ChannelListEditPage.h"
+#include "controls/RenamePage.h"
 
 #include "controls/Navigator.h"
 #include "controls/ScrollColumn.h"
@@ -11,11 +11,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-ChannelListEditPage::ChannelListEditPage(const MyChannelList &source, QWidget *parent)
+RenamePage::RenamePage(const QString &name, QWidget *parent)
     : Page(parent)
-    , m_source(source)
 {
-    setObjectName(QStringLiteral("ChannelListEditPage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -24,36 +22,34 @@ ChannelListEditPage::ChannelListEditPage(const MyChannelList &source, QWidget *p
     layout->addWidget(scroll, 1);
     m_name = new TextFieldRow(tr("Name"), tr("Nullable"), scroll->content());
     m_name->setObjectName(QStringLiteral("nameRow"));
-    m_name->setText(source.name);
+    m_name->setText(name);
     m_save = new TextButton(tr("Save"), scroll->content());
     m_save->setObjectName(QStringLiteral("saveButton"));
     units().apply(this, [this] {
         m_save->setFixedHeight(units().h(20));
         m_save->setTextPixelSize(units().sp(12));
     });
-    auto *column = scroll->column();
     scroll->addGap(20);
-    column->addWidget(m_name);
+    scroll->column()->addWidget(m_name);
     scroll->addGap(5);
-    column->addWidget(m_save);
-    column->addStretch();
+    scroll->column()->addWidget(m_save);
+    scroll->column()->addStretch();
     scroll->setSideMargins(60);
-    connect(m_save, &QAbstractButton::clicked, this, &ChannelListEditPage::save);
+    connect(m_save, &QAbstractButton::clicked, this, &RenamePage::save);
     connect(m_name->field(), &QLineEdit::returnPressed, this, [this] { m_save->setFocus(); });
 }
 
-QWidget *ChannelListEditPage::initialFocus()
+QWidget *RenamePage::initialFocus()
 {
     return m_name->field();
 }
 
-void ChannelListEditPage::save()
+void RenamePage::save()
 {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
         Toast::show(tr("Name Can No Be Null"));
         return;
     }
-    m_source.name = name;
-    Navigator::instance().pop(QVariant::fromValue(m_source));
+    Navigator::instance().pop(makeResult(name));
 }

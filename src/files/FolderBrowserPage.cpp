@@ -1,0 +1,141 @@
+#include "files/FolderBrowserPage.h"
+
+#include "controls/FocusList.h"
+#include "controls/IconButton.h"
+#include "controls/Icons.h"
+#include "controls/Navigator.h"
+#include "controls/Theme.h"
+#include "controls/TitleBar.h"
+#include "controls/Toast.h"
+#include "files/FileRow.h"
+#include "files/SourceOpener.h"
+#include "models/EventBus.h"
+#include "platform/PackageInstaller.h"
+#include "tool/Units.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+FolderBrowserPage::FolderBrowserPage(const BrowseFolder &folder, FileKinds::Origin origin, QWidget *parent)
+    : Page(parent)
+    , m_folder(folder)
+    , m_origin(origin)
+{
+    setObjectName(QStringLiteral("FolderBrowserPage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (m_folder.isRoot) {
+        m_switch = new IconButton(Icons::repeat);
+        m_switch->setObjectName(QStringLiteral("switchButton"));
+        connect(m_switch, &QAbstractButton::clicked, this, &FolderBrowserPage::openSwitch);
+    }
+    m_titleBar = new TitleBar({.title = m_folder.folderName, .showBack = true, .action = m_switch}, this);
+    layout->addWidget(m_titleBar);
+    m_list = new FocusList(FocusList::Flow::Vertical, this);
+    m_list->setObjectName(QStringLiteral("fileList"));
+    m_list->setCellFactory([this](int i) {
+        const FolderEntry &e = m_shown.at(i);
+        return new FileRow(e.isFolder, e.name, FileKinds::rowDetail(e, m_origin));
+    });
+    m_list->setCellSize([] { return QSize(0, FileRow::rowHeight()); });
+    m_list->setContentMargins([] { return QMargins(units().w(10), units().h(5), units().w(10), units().h(5)); });
+    connect(m_list, &FocusList::activated, this, &FolderBrowserPage::choose);
+    layout->addWidget(m_list, 1);
+    m_empty = new QLabel(QStringLiteral("folder is empty"), this);
+    m_empty->setObjectName(QStringLiteral("emptyText"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    layout->addWidget(m_empty, 1);
+    m_list->hide();
+    m_empty->hide();
+    units().apply(this, [this] {
+        m_empty->setFont(Theme::textFont(units().sp(12)));
+        if (m_switch) {
+            m_switch->setGlyphPixelSize(units().sp(12));
+            m_switch->setLabel(tr("SwitchLine"), units().sp(10));
+        }
+    });
+    if (m_folder.isRoot) {
+        eventBus().on<MovieLineChangeEvent>(this, [this](const MovieLineChangeEvent &e) { followSwitch(e.folder, true); });
+        eventBus().on<MusicLineChangeEvent>(this, [this](const MusicLineChangeEvent &e) { followSwitch(e.folder, false); });
+    }
+}
+
+QWidget *FolderBrowserPage::initialFocus()
+{
+    if (!m_shown.isEmpty())
+        return m_list->ensureCell(std::max(0, m_list->currentIndex()));
+    return m_titleBar->firstButton();
+}
+
+void FolderBrowserPage::_initAll()
+{
+    startListing();
+}
+
+void FolderBrowserPage::showListing(const QList<FolderEntry> &entities)
+{
+    m_entities = entities;
+    m_shown = FileKinds::shownEntries(entities, m_folder.type);
+    m_loaded = true;
+    m_list->setVisible(!m_shown.isEmpty());
+    m_empty->setVisible(m_shown.isEmpty());
+    m_list->reset(int(m_shown.size()));
+    if (!m_shown.isEmpty() && Navigator::instance().top() == this)
+        m_list->setCurrentIndex(0);
+}
+
+void FolderBrowserPage::choose(int index)
+{
+    if (index < 0 || index >= m_shown.size())
+        return;
+    const FolderEntry entry = m_shown.at(index);
+    if (entry.isFolder) {
+        const BrowseFolder sub{m_folder.source, entry.name, entry.path, m_folder.type, false};
+        Navigator::instance().open(folderScreen(), QVariant::fromValue(sub));
+        return;
+    }
+    const FolderPlayList lists = playList();
+    FileChoice choice = lists.choose(m_entities, entry);
+    choice.headers = fileHeaders();
+    switch (choice.kind) {
+    case FileKinds::FileKind::Installer:
+        // The desktop has no package installer: a refusal shows nothing.
+        if (PackageInstaller::install(choice.location))
+            Toast::show(tr("Install Success"));
+        return;
+    case FileKinds::FileKind::Video:
+        Navigator::instance().open(Screen::FileVideoPlayer, QVariant::fromValue(choice));
+        return;
+    case FileKinds::FileKind::Audio:
+        Navigator::instance().open(Screen::AudioPlayer, QVariant::fromValue(choice));
+        return;
+    case FileKinds::FileKind::Photo:
+        Navigator::instance().open(Screen::PhotoViewer, QVariant::fromValue(choice));
+        return;
+    case FileKinds::FileKind::None:
+        return;
+    case FileKinds::FileKind::Unsupported:
+        Toast::show(QStringLiteral("Not Support"));
+        return;
+    }
+}
+
+void FolderBrowserPage::openSwitch()
+{
+    if (m_folder.type == NetworkFolder::movie)
+        Navigator::instance().open(Screen::MoviesSources, QVariant::fromValue(LibraryOrigin::Player));
+    else if (m_folder.type == NetworkFolder::music)
+        Navigator::instance().open(Screen::MusicSources, QVariant::fromValue(LibraryOrigin::Player));
+}
+
+void FolderBrowserPage::followSwitch(const NetworkFolder &record, bool movieEvent)
+{
+    // The sources screen has just closed: this page is the top screen, and the new source
+    // takes its place.
+    if (Navigator::instance().top() != this)
+        return;
+    SourceOpener::open(record, movieEvent ? SourceStore::Area::Movie : SourceStore::Area::Music,
+                       SourceOpener::Mode::ReplaceTop);
+}

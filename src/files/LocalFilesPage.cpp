@@ -1,0 +1,23 @@
+#include "files/LocalFilesPage.h"
+
+#include "controls/Toast.h"
+#include "files/LocalFolder.h"
+
+#include <QTimer>
+
+LocalFilesPage::LocalFilesPage(const BrowseFolder &folder, QWidget *parent)
+    : FolderBrowserPage(folder, FileKinds::Origin::Local, parent)
+{
+    setObjectName(QStringLiteral("LocalFilesPage"));
+}
+
+void LocalFilesPage::startListing()
+{
+    // After the page has shown itself; a local listing is quick even for thousands of entries.
+    QTimer::singleShot(0, this, [this] {
+        const LocalFolder::Listing listing = LocalFolder::list(folder().path);
+        if (!listing.ok)
+            Toast::show(QStringLiteral("Connection Error"));
+        showListing(listing.entries);
+    });
+}
