@@ -65,26 +65,21 @@
     </message>
 </context>
 <context>
-    <name>ChannelListEditPage</name>
+    <name>FolderBrowserPage</name>
     <message>
-        <source>Rename</source>
-        <translation>重命名</translation>
+        <source>SwitchLine</source>
+        <translation>切换源</translation>
     </message>
     <message>
-        <source>Name</source>
-        <translation>名称</translation>
+        <source>Install Success</source>
+        <translation>安装成功</translation>
     </message>
+</context>
+<context>
+    <name>FolderPickerPage</name>
     <message>
-        <source>Nullable</source>
-        <translation>选填</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>保存</translation>
-    </message>
-    <message>
-        <source>Name Can No Be Null</source>
-        <translation>名称不能为空</translation>
+        <source>Select This Folder</source>
+        <translation>选择此文件夹</translation>
     </message>
 </context>
 <context>
@@ -100,6 +95,37 @@
     <message>
         <source>Music</source>
         <translation>音乐</translation>
+    </message>
+</context>
+<context>
+    <name>LibrarySettingPage</name>
+    <message>
+        <source>Add Media</source>
+        <translation>添加媒体源</translation>
+    </message>
+    <message>
+        <source>Movies</source>
+        <translation>影院</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>音乐</translation>
+    </message>
+    <message>
+        <source>Local Folder</source>
+        <translation>本地文件夹</translation>
+    </message>
+    <message>
+        <source>Error, Folder Not Exist</source>
+        <translation>文件夹不存在</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
     </message>
 </context>
 <context>
@@ -125,6 +151,29 @@
     <message>
         <source>Network Error</source>
         <translation>网络错误</translation>
+    </message>
+</context>
+<context>
+    <name>RenamePage</name>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Nullable</source>
+        <translation>选填</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Name Can No Be Null</source>
+        <translation>名称不能为空</translation>
     </message>
 </context>
 <context>

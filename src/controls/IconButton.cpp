@@ -33,12 +33,23 @@ void IconButton::setLabel(const QString &label, int pixelSize)
     update();
 }
 
+void IconButton::setLabelBeside(bool beside)
+{
+    m_beside = beside;
+    updateGeometry();
+    update();
+}
+
 QSize IconButton::sizeHint() const
 {
     const int pad = qMax(2, m_glyphPx / 4);
     int w = m_glyphPx + 2 * pad;
     int h = m_glyphPx + 2 * pad;
-    if (!m_label.isEmpty()) {
+    if (!m_label.isEmpty() && m_beside) {
+        const QFontMetrics fm(Theme::textFont(m_labelPx));
+        w += fm.horizontalAdvance(m_label) + pad;
+        h = qMax(h, fm.height() + 2 * pad);
+    } else if (!m_label.isEmpty()) {
         const QFontMetrics fm(Theme::textFont(m_labelPx));
         w = qMax(w, fm.horizontalAdvance(m_label) + 2 * pad);
         h += fm.height();
@@ -54,6 +65,14 @@ void IconButton::paintEvent(QPaintEvent *)
     p.setPen(colour);
     p.setFont(Theme::iconFont(m_glyphPx));
     QRect glyphRect = rect();
+    if (!m_label.isEmpty() && m_beside) {
+        const int pad = qMax(2, m_glyphPx / 4);
+        glyphRect = QRect(pad, 0, m_glyphPx, height());
+        p.drawText(glyphRect, Qt::AlignCenter, QString(m_glyph));
+        p.setFont(Theme::textFont(m_labelPx));
+        p.drawText(rect().adjusted(glyphRect.right() + pad, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+        return;
+    }
     if (!m_label.isEmpty()) {
         const QFontMetrics fm(Theme::textFont(m_labelPx));
         glyphRect.setBottom(rect().bottom() - fm.height());

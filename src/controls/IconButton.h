@@ -13,6 +13,8 @@ public:
     QChar glyph() const { return m_glyph; }
     void setGlyphPixelSize(int px);
     void setLabel(const QString &label, int pixelSize);
+    // The label beside the glyph instead of under it (a title bar's text button).
+    void setLabelBeside(bool beside);
     QString label() const { return m_label; }
     QSize sizeHint() const override;
 
@@ -24,4 +26,5 @@ private:
     int m_glyphPx = 16;
     QString m_label;
     int m_labelPx = 12;
+    bool m_beside = false;
 };

@@ -28,6 +28,7 @@ FolderBrowserPage::FolderBrowserPage(const BrowseFolder &folder, FileKinds::Orig
     if (m_folder.isRoot) {
         m_switch = new IconButton(Icons::repeat);
         m_switch->setObjectName(QStringLiteral("switchButton"));
+        m_switch->setLabelBeside(true);
         connect(m_switch, &QAbstractButton::clicked, this, &FolderBrowserPage::openSwitch);
     }
     m_titleBar = new TitleBar({.title = m_folder.folderName, .showBack = true, .action = m_switch}, this);
