@@ -18,7 +18,7 @@ run: build
 	@bash scripts/run.sh $(BUILD_DIR)/src/tarvix
 
 test: build
-	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j 1
+	cd $(BUILD_DIR) && dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j 1
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVIX_BUILD_BENCH=ON -DTARVIX_BUILD_TESTS=ON
