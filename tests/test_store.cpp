@@ -1,8 +1,10 @@
+#include "atv/ChannelListStore.h"
 #include "support/TestSupport.h"
 #include "tool/BuildSettings.h"
 #include "tool/DeviceId.h"
 #include "tool/Sealing.h"
 #include "tool/SettingsStore.h"
+#include "tool/StoreKeys.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -28,6 +30,8 @@ private slots:
     void damagedFileStartsFresh();
     void deviceIdStableAndRenewed();
     void emptyListRemovesKey();
+    void channelAddressesSurvive_data();
+    void channelAddressesSurvive();
 };
 
 void StoreTest::md5_data()
@@ -186,6 +190,40 @@ void StoreTest::emptyListRemovesKey()
     QCOMPARE(s.sealedArray(u"cachedMyChannelLists"_s)->size(), 1);
     s.setSealedList(u"cachedMyChannelLists"_s, {});
     QVERIFY(!s.contains(SettingsStore::storedKey(u"cachedMyChannelLists"_s)));
+}
+
+void StoreTest::channelAddressesSurvive_data()
+{
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<QString>("storedUrls");   // the "urls" member as stored
+    QTest::addRow("comma in a query string")
+        << QStringList{u"http://h/live.m3u8?ch=1,2&q=a"_s} << uR"(["http://h/live.m3u8?ch=1,2&q=a"])"_s;
+    QTest::addRow("alternatives, one with commas")
+        << QStringList{u"http://a/1"_s, u"http://b/x?l=en,zh,ja"_s, u"rtmp://c/3"_s}
+        << uR"(["http://a/1","http://b/x?l=en,zh,ja","rtmp://c/3"])"_s;
+    QTest::addRow("trailing comma")
+        << QStringList{u"http://a/1,"_s, u"http://b/2"_s} << uR"(["http://a/1,","http://b/2"])"_s;
+    QTest::addRow("no commas keep the joined text")
+        << QStringList{u"http://a/1"_s, u"http://b/2"_s} << uR"("http://a/1,http://b/2")"_s;
+}
+
+// A channel's addresses come back from the store exactly as the playlist gave them.
+void StoreTest::channelAddressesSurvive()
+{
+    QFETCH(QStringList, addresses);
+    QFETCH(QString, storedUrls);
+    QTemporaryDir dir;
+    SettingsStore s(dir.filePath(u"s.sqlite"_s));
+    QString m3u = u"#EXTM3U\n"_s;
+    for (const QString &address : addresses)
+        m3u += u"#EXTINF:-1 group-title=\"G\",A\n"_s + address + u'\n';
+    ChannelListStore live(s);
+    QVERIFY(live.activate(MyChannelList{u"n"_s, u"http://list"_s, u"url"_s}, m3u, u"Undefined Group"_s));
+    QVERIFY(s.sealedText(StoreKeys::channelLists).contains(u"\"urls\":"_s + storedUrls));
+    const auto groups = ChannelListStore(s).activeList();
+    QCOMPARE(groups.size(), 1);
+    QCOMPARE(groups.first().channels.size(), 1);
+    QCOMPARE(groups.first().channels.first().urls, addresses);
 }
 
 QTEST_GUILESS_MAIN(StoreTest)
