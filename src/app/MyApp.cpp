@@ -8,6 +8,7 @@
 #include "setting/SettingsPage.h"
 #include "state/TitleBarStateModel.h"
 #include "tool/Global.h"
+#include "tool/StoreHealth.h"
 #include "controls/LoadingOverlay.h"
 #include "controls/Toast.h"
 #include "tool/Units.h"
@@ -60,6 +61,15 @@ void MyApp::build()
     Global::instance().init();
     Toast::setHost(m_host);
     LoadingOverlay::setHost(m_host);
+    // A store that cannot keep changes is told once: at start, or when it first happens.
+    auto &health = StoreHealth::instance();
+    const auto tellCannotSave = [] {
+        Toast::show(tr("Settings cannot be saved: changes made now are lost when Tarvix closes."));
+    };
+    if (!health.canSave())
+        tellCannotSave();
+    else
+        connect(&health, &StoreHealth::cannotSave, this, tellCannotSave);
     auto &nav = Navigator::instance();
     nav.setHost(m_host);
     nav.setSettingsOpener([] { Navigator::instance().push(new SettingsPage); });
