@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 // Hashing, sealing and the persistent store.
@@ -37,6 +39,7 @@ private slots:
     void damagedFileStartsFresh();
     void unwritableStoreKeepsFile_data();
     void unwritableStoreKeepsFile();
+    void ownerOnlyAccess();
     void deviceIdStableAndRenewed();
     void emptyListRemovesKey();
     void channelAddressesSurvive_data();
@@ -283,6 +286,34 @@ void StoreTest::unwritableStoreKeepsFile()
     QVERIFY(movedAside(dir.path()).isEmpty());
     QVERIFY(QFileInfo(path).exists());
     QCOMPARE(fileHash(path), before);
+}
+
+// The store's folder and files are the owner's alone, whatever the umask; an older store's
+// wider rights are narrowed.
+void StoreTest::ownerOnlyAccess()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"data/Tarvix"_s);
+    const QString path = folder + u"/s.sqlite"_s;
+    const mode_t umaskBefore = ::umask(0);
+    {
+        SettingsStore s(path);
+        s.setInteger(u"cachedCheck"_s, 1);
+        QCOMPARE(QFileInfo(folder).permissions() & 0x7077, QFileDevice::Permissions(0x7000));
+        for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s}) {
+            QVERIFY2(QFileInfo(path + suffix).isFile(), qPrintable(suffix));
+            QCOMPARE(QFileInfo(path + suffix).permissions() & 0x7077, QFileDevice::Permissions(0x6000));
+        }
+    }
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7077)));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6066)));
+    {
+        SettingsStore s(path);
+        QCOMPARE(QFileInfo(folder).permissions() & 0x7077, QFileDevice::Permissions(0x7000));
+        QCOMPARE(QFileInfo(path).permissions() & 0x7077, QFileDevice::Permissions(0x6000));
+        QCOMPARE(QFileInfo(path + u"-wal"_s).permissions() & 0x7077, QFileDevice::Permissions(0x6000));
+    }
+    ::umask(umaskBefore);
 }
 
 void StoreTest::deviceIdStableAndRenewed()

@@ -28,6 +28,9 @@ constexpr int sqliteBusy = 5;
 constexpr int sqliteLocked = 6;
 constexpr int sqliteNotADatabase = 26;
 
+constexpr auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr auto ownerOnlyFolder = ownerOnlyFile | QFileDevice::ExeOwner;
+
 // A value written to a store that could not take it: kept for this run. No value: removed.
 struct Unsaved {
     int kind = kindText;
@@ -79,6 +82,7 @@ SettingsStore::SettingsStore(const QString &path)
     }
     if (code == 0) {
         m_open = true;
+        restrictAccess();   // the -wal and -shm files exist now
         return;
     }
     // A full disk, a read-only or busy file: the user's values are still in it. Read what can
@@ -114,6 +118,16 @@ std::shared_ptr<SettingsStore> SettingsStore::openDefault()
     return std::make_shared<SettingsStore>(defaultPath());
 }
 
+void SettingsStore::restrictAccess() const
+{
+    // Saved sources hold passwords: the folder and every file of the store are the owner's.
+    QFile::setPermissions(QFileInfo(m_path).absolutePath(), ownerOnlyFolder);
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo(m_path + suffix).isFile())
+            QFile::setPermissions(m_path + suffix, ownerOnlyFile);
+    }
+}
+
 int SettingsStore::openFile(Mode mode)
 {
     if (QSqlDatabase::contains(m_connection))
@@ -121,6 +135,13 @@ int SettingsStore::openFile(Mode mode)
     auto d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (mode == Mode::ReadWrite) {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
+        // SQLite gives the -wal and -shm files the mode of the store file: create that with
+        // the owner's rights alone before SQLite does, whatever the umask.
+        if (!QFileInfo::exists(m_path)) {
+            QFile create(m_path);
+            create.open(QIODevice::WriteOnly, ownerOnlyFile);
+        }
+        restrictAccess();
     }
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000");
     if (mode == Mode::Immutable) {

@@ -15,6 +15,7 @@ class QVariant;
 // One handle of the persistent key-value store: text and integer values under text keys,
 // in one SQLite file (WAL, one autocommit statement per write). Several handles may be open
 // on the same file; a value written through one is visible to every later read through any.
+// The file, its -wal and -shm files and its folder are readable by their owner only.
 // UI thread only. Reads of a broken store read as absent.
 //
 // A store that cannot keep changes (a full disk, a read-only or busy file) still takes them:
@@ -75,6 +76,7 @@ private:
     enum class Mode { ReadWrite, ReadOnly, Immutable };
     // 0 when opened, else SQLite's primary result code of the failure.
     int openFile(Mode mode);
+    void restrictAccess() const;
     QSqlDatabase db() const;
     // Runs a prepared write; a store that cannot take it keeps the value in memory.
     void write(QSqlQuery &query, const QString &key, std::optional<QVariant> value, int kind);
