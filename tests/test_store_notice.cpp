@@ -38,6 +38,10 @@ void StoreNoticeTest::cleanupTestCase()
 void StoreNoticeTest::toldOnceAndNothingLost()
 {
     const QString path = SettingsStore::defaultPath();
+    const auto movedAside = [&] {
+        return QDir(QFileInfo(path).absolutePath()).entryList({u"*.damaged-*"_s}).size();
+    };
+    const auto movedBefore = movedAside();
     {
         SettingsStore s(path);
         s.setInteger(u"cachedCheck"_s, 5);
@@ -55,7 +59,7 @@ void StoreNoticeTest::toldOnceAndNothingLost()
     QCOMPARE(pref.integer(u"cachedCheck"_s), std::optional<qint64>(9));
     QTRY_VERIFY(Toast::visibleTexts().isEmpty());
     QVERIFY(QFileInfo(path).isFile());
-    QVERIFY(QDir(QFileInfo(path).absolutePath()).entryList({u"*.damaged-*"_s}).isEmpty());
+    QCOMPARE(movedAside(), movedBefore);
 }
 
 QTEST_MAIN(StoreNoticeTest)
