@@ -13,6 +13,7 @@ packages=(
   xvfb xauth x11-utils imagemagick xdotool
   rclone
   dbus-x11 dbus-daemon dbus-bin xdg-utils
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -455,7 +455,7 @@ void MediaEngineTest::openCallbackRunsOnce()
                        ++calls;
                        outcome = o;
                        errorText = e;
-                       QCOMPARE(QThread::currentThread(), qApp->thread());
+                       QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
                    });
     QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 5000);
     QCOMPARE(outcome, MediaEngine::OpenOutcome::Failed);
