@@ -61,15 +61,16 @@ void MyApp::build()
     Global::instance().init();
     Toast::setHost(m_host);
     LoadingOverlay::setHost(m_host);
-    // A store that cannot keep changes is told once: at start, or when it first happens.
+    // A store that cannot keep changes is told once: at start, over the first screen once
+    // the window is up, or when it first happens.
     auto &health = StoreHealth::instance();
     const auto tellCannotSave = [] {
         Toast::show(tr("Settings cannot be saved: changes made now are lost when Tarvix closes."));
     };
     if (!health.canSave())
-        tellCannotSave();
+        QTimer::singleShot(0, this, tellCannotSave);
     else
-        connect(&health, &StoreHealth::cannotSave, this, tellCannotSave);
+        connect(&health, &StoreHealth::cannotSave, this, tellCannotSave, Qt::QueuedConnection);
     auto &nav = Navigator::instance();
     nav.setHost(m_host);
     nav.setSettingsOpener([] { Navigator::instance().push(new SettingsPage); });
