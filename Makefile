@@ -1,9 +1,14 @@
-# The two commands: `make run` and `make test`.
+# The two commands: `make run` and `make test`; CI adds `make test-asan` and `make fuzz`.
 BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build
+ASAN_BUILD_DIR ?= build-asan
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
+# Tests run as on a desktop: a session bus of their own and a virtual display.
+SESSION := dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24"
 
-.PHONY: run test deps build build-release bench clean
+.PHONY: run test test-asan fuzz deps build build-release bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -18,7 +23,19 @@ run: build
 	@bash scripts/run.sh $(BUILD_DIR)/src/tarvix
 
 test: build
-	cd $(BUILD_DIR) && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j 1
+	cd $(BUILD_DIR) && $(SESSION) ctest --output-on-failure -j 1
+
+# The suite built with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails it.
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIX_BUILD_TESTS=ON -DTARVIX_SANITIZE=ON
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	cd $(ASAN_BUILD_DIR) && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(SESSION) ctest --output-on-failure -j 1
+
+# libFuzzer targets (clang), FUZZ_SECONDS each.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTARVIX_FUZZ=ON -DTARVIX_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
+	bash scripts/run-fuzz.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVIX_BUILD_BENCH=ON -DTARVIX_BUILD_TESTS=ON
@@ -26,4 +43,4 @@ bench: deps
 	@bash bench/run-all.sh build-bench
 
 clean:
-	rm -rf $(BUILD_DIR) build-bench
+	rm -rf $(BUILD_DIR) build-bench $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

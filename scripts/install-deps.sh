@@ -12,7 +12,8 @@ packages=(
   fonts-material-design-icons-iconfont fonts-noto-cjk
   xvfb xauth x11-utils imagemagick xdotool
   rclone
-  dbus-x11 xdg-utils
+  dbus-x11 dbus-daemon dbus-bin xdg-utils
+  clang libclang-rt-dev
 )
 
 missing=()

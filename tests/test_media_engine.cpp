@@ -1,4 +1,5 @@
 #include "player/MediaEngine.h"
+#include "player/MpvLibrary.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
@@ -28,6 +29,8 @@ private slots:
     void startPositionHonoured();
     void seekCompletes();
     void completedAtEnd();
+    void withoutAudioDevice_data();
+    void withoutAudioDevice();
     void errorReported_data();
     void errorReported();
     void silentServerFailsWithinSeconds();
@@ -213,6 +216,41 @@ void MediaEngineTest::completedAtEnd()
     QVERIFY(openAndWait(*m_engine, MediaFixtures::instance().videoWithAudio()));
     QCOMPARE(completed.size(), 2);
     QCOMPARE(completed.last().first().toBool(), false);
+}
+
+void MediaEngineTest::withoutAudioDevice_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("completes");
+    QTest::addRow("video plays to its end") << MediaFixtures::instance().transportStream() << true;
+    QTest::addRow("audio alone has nothing to play") << MediaFixtures::instance().audioOnly() << false;
+}
+
+// With an audio output that cannot start, a video still completes at its end; a file that
+// is sound alone fails.
+void MediaEngineTest::withoutAudioDevice()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, completes);
+    QVERIFY2(!path.isEmpty(), qPrintable(MediaFixtures::instance().lastError()));
+    MediaEngine engine(MediaEngine::Config{u"null"_s, u"pcm"_s});
+    QVERIFY(engine.isValid());
+    // The file writer stands for a device that is not there: its folder does not exist.
+    const QByteArray nowhere = QFile::encodeName(MediaFixtures::instance().directory()
+                                                 + u"/no-such-folder/out.wav"_s);
+    QCOMPARE(MpvLibrary::api().set_option_string(engine.handle(), "ao-pcm-file", nowhere.constData()), 0);
+    QSignalSpy completed(&engine, &MediaEngine::completedChanged);
+    QSignalSpy error(&engine, &MediaEngine::errorOccurred);
+    engine.open(path, std::nullopt, completes ? std::optional<double>(1.5) : std::nullopt);
+    QTRY_VERIFY_WITH_TIMEOUT(completed.size() + error.size() > 0, 8000);
+    if (completes) {
+        QCOMPARE(error.size(), 0);
+        QCOMPARE(completed.first().first().toBool(), true);
+        QVERIFY(engine.isCompleted());
+    } else {
+        QCOMPARE(completed.size(), 0);
+        QVERIFY(!error.first().first().toString().isEmpty());
+    }
 }
 
 void MediaEngineTest::errorReported_data()
@@ -429,7 +467,7 @@ void MediaEngineTest::openCallbackRunsOnce()
                        ++calls;
                        outcome = o;
                        errorText = e;
-                       QCOMPARE(QThread::currentThread(), qApp->thread());
+                       QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
                    });
     QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 5000);
     QCOMPARE(outcome, MediaEngine::OpenOutcome::Failed);

@@ -200,6 +200,10 @@ void PlaylistParserTest::readGroupObject_data()
         << uR"({"name":"G","channels":[{"name":"A","group":"G","urls":""},{"name":"B","group":"G"},)"
            uR"({"name":"C","group":"G","urls":"u"}],"extra":1})"_s
         << u"G{C=u}"_s;
+    QTest::addRow("urls as an array keeps commas inside addresses")
+        << uR"({"name":"G","channels":[{"name":"A","group":"G","urls":["u?a=1,2","u2"]},)"
+           uR"({"name":"B","group":"G","urls":[]}]})"_s
+        << u"G{A=u?a=1,2,u2}"_s;
     QTest::addRow("missing channels reads as none") << uR"({"name":"G"})"_s << u"<empty group G>"_s;
     QTest::addRow("null name reads as empty")
         << uR"({"name":null,"channels":[{"name":null,"group":null,"urls":"u"}]})"_s << u"{=u}"_s;

@@ -119,6 +119,12 @@ void ShellLogicTest::selectPresses_data()
     QTest::addRow("arrow acts on press and repeat, release ignored")
         << QList<int>{down, down, down, up} << QList<bool>{false, false, false, false}
         << QList<qint64>{0, 50, 100, 120} << QList<int>{pressed, pressed, pressed, ign};
+    QTest::addRow("another key released while Select is held is no Select press")
+        << QList<int>{down, down, up, up} << QList<bool>{true, false, false, true}
+        << QList<qint64>{0, 50, 100, 200} << QList<int>{none, pressed, ign, pressed};
+    QTest::addRow("another key released during a long hold keeps the hold swallowed")
+        << QList<int>{down, down, up, down, up} << QList<bool>{true, true, false, true, true}
+        << QList<qint64>{0, 600, 650, 700, 800} << QList<int>{none, lng, ign, none, ign};
     QTest::addRow("no repeats: only short presses")
         << QList<int>{down, up} << QList<bool>{true, true} << QList<qint64>{0, 3000} << QList<int>{none, pressed};
     QTest::addRow("other events are handled")

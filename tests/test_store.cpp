@@ -1,13 +1,23 @@
+#include "atv/ChannelListStore.h"
 #include "support/TestSupport.h"
 #include "tool/BuildSettings.h"
 #include "tool/DeviceId.h"
 #include "tool/Sealing.h"
 #include "tool/SettingsStore.h"
+#include "tool/StoreHealth.h"
+#include "tool/StoreKeys.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -25,10 +35,38 @@ private slots:
     void aesDecodeFailures();
     void valuesSurviveReopen();
     void unreadableValuesReadAsNothing();
+    void damagedFileStartsFresh_data();
     void damagedFileStartsFresh();
+    void unwritableStoreKeepsFile_data();
+    void unwritableStoreKeepsFile();
+    void ownerOnlyAccess();
     void deviceIdStableAndRenewed();
     void emptyListRemovesKey();
+    void channelAddressesSurvive_data();
+    void channelAddressesSurvive();
 };
+
+namespace {
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// A healthy store file holding cachedCheck = 5, closed.
+void writeHealthyStore(const QString &path)
+{
+    SettingsStore s(path);
+    s.setInteger(u"cachedCheck"_s, 5);
+}
+
+QStringList movedAside(const QString &folder)
+{
+    return QDir(folder).entryList({u"*.damaged-*"_s});
+}
+} // namespace
 
 void StoreTest::md5_data()
 {
@@ -115,6 +153,8 @@ void StoreTest::valuesSurviveReopen()
         QCOMPARE(b.integer(u"cachedTvState"_s), std::optional<qint64>(7));
     }
     SettingsStore again(path);
+    QVERIFY(again.canSave());
+    QVERIFY(movedAside(dir.path()).isEmpty());
     QCOMPARE(again.integer(u"cachedTvState"_s), std::optional<qint64>(7));
     QCOMPARE(again.sealedText(u"cachedUrl"_s), u"http://127.0.0.1/list.m3u"_s);
     QCOMPARE(again.text(u"cachedMediaMovieSort"_s), std::optional<QString>(u"2"_s));
@@ -145,22 +185,135 @@ void StoreTest::unreadableValuesReadAsNothing()
     QVERIFY(!s.sealedObject(u"cachedMovieNetworkFolder"_s));
 }
 
-// A store file that is not a database is kept aside and a fresh store starts.
+void StoreTest::damagedFileStartsFresh_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addRow("not a database") << u"garbage"_s;
+    QTest::addRow("corrupt table pages") << u"pages"_s;
+}
+
+// A file SQLite finds is not a database, or is corrupt, is kept aside and a fresh store starts.
 void StoreTest::damagedFileStartsFresh()
 {
+    QFETCH(QString, damage);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"s.sqlite"_s);
+    if (damage == u"pages"_s)
+        writeHealthyStore(path);
     {
         QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, 'z'));
+        QVERIFY(f.open(damage == u"pages"_s ? QIODevice::ReadWrite : QIODevice::WriteOnly));
+        // Every page after the one holding the file header: the table and its index.
+        if (damage == u"pages"_s) {
+            QVERIFY(f.size() >= 8192);
+            QVERIFY(f.seek(4096));
+        }
+        f.write(QByteArray(damage == u"pages"_s ? f.size() - 4096 : 4096, 'z'));
     }
+    const QByteArray damaged = fileHash(path);
     SettingsStore s(path);
     QVERIFY(s.isOpen());
-    s.setInteger(u"cachedCheck"_s, 5);
-    QCOMPARE(s.integer(u"cachedCheck"_s), std::optional<qint64>(5));
-    const auto aside = QDir(dir.path()).entryList({u"s.sqlite.damaged-*"_s});
+    QVERIFY(s.canSave());
+    QVERIFY(!s.integer(u"cachedCheck"_s));
+    s.setInteger(u"cachedCheck"_s, 6);
+    QCOMPARE(s.integer(u"cachedCheck"_s), std::optional<qint64>(6));
+    const auto aside = movedAside(dir.path());
     QCOMPARE(aside.size(), 1);
+    QCOMPARE(fileHash(dir.filePath(aside.first())), damaged);
+}
+
+void StoreTest::unwritableStoreKeepsFile_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<bool>("readable");
+    // The -wal file cannot be created, as on a full disk.
+    QTest::addRow("no room for the -wal file") << u"wal"_s << true;
+    QTest::addRow("busy: locked by another program") << u"lock"_s << true;
+    QTest::addRow("store path is a folder") << u"folder"_s << false;
+}
+
+// A store that cannot be opened for writing is never moved aside: its values are read, the
+// changes of this run are kept in memory (the file stays as it was), and it is said once.
+void StoreTest::unwritableStoreKeepsFile()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(bool, readable);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"s.sqlite"_s);
+    QSqlDatabase locker;
+    if (obstacle == u"folder"_s) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        writeHealthyStore(path);
+        if (obstacle == u"wal"_s)
+            QVERIFY(QDir().mkpath(path + u"-wal"_s));
+    }
+    if (obstacle == u"lock"_s) {
+        locker = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"locker"_s);
+        locker.setDatabaseName(path);
+        QVERIFY(locker.open());
+        QSqlQuery q(locker);
+        QVERIFY(q.exec(u"PRAGMA locking_mode=EXCLUSIVE"_s));
+        QVERIFY(q.exec(u"BEGIN EXCLUSIVE"_s));
+        QVERIFY(q.exec(u"INSERT OR REPLACE INTO prefs (key, kind, text_value, int_value) VALUES ('x', 1, NULL, 1)"_s));
+    }
+    const QByteArray before = fileHash(path);
+    QSignalSpy told(&StoreHealth::instance(), &StoreHealth::cannotSave);
+    const bool toldBefore = !StoreHealth::instance().canSave();
+    {
+        SettingsStore s(path);
+        QVERIFY(!s.canSave());
+        QVERIFY(!StoreHealth::instance().canSave());
+        QCOMPARE(told.size(), toldBefore ? 0 : 1);
+        QCOMPARE(s.isOpen(), readable);
+        QCOMPARE(s.integer(u"cachedCheck"_s), readable ? std::optional<qint64>(5) : std::nullopt);
+        // Written values and removals read back through every handle on the file.
+        s.setInteger(u"cachedCheck"_s, 7);
+        s.setSealedText(u"cachedUrl"_s, u"http://127.0.0.1/a,b"_s);
+        SettingsStore other(path);
+        QCOMPARE(other.integer(u"cachedCheck"_s), std::optional<qint64>(7));
+        QCOMPARE(other.sealedText(u"cachedUrl"_s), u"http://127.0.0.1/a,b"_s);
+        other.removeName(u"cachedCheck"_s);
+        QVERIFY(!s.integer(u"cachedCheck"_s));
+        QVERIFY(!s.contains(SettingsStore::storedKey(u"cachedCheck"_s)));
+        QCOMPARE(told.size(), toldBefore ? 0 : 1);
+    }
+    if (locker.isValid()) {
+        locker.close();
+        locker = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"locker"_s);
+    }
+    QVERIFY(movedAside(dir.path()).isEmpty());
+    QVERIFY(QFileInfo(path).exists());
+    QCOMPARE(fileHash(path), before);
+}
+
+// The store's folder and files are the owner's alone, whatever the umask; an older store's
+// wider rights are narrowed.
+void StoreTest::ownerOnlyAccess()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"data/Tarvix"_s);
+    const QString path = folder + u"/s.sqlite"_s;
+    const mode_t umaskBefore = ::umask(0);
+    {
+        SettingsStore s(path);
+        s.setInteger(u"cachedCheck"_s, 1);
+        QCOMPARE(QFileInfo(folder).permissions() & 0x7077, QFileDevice::Permissions(0x7000));
+        for (const QString &suffix : {u""_s, u"-wal"_s, u"-shm"_s}) {
+            QVERIFY2(QFileInfo(path + suffix).isFile(), qPrintable(suffix));
+            QCOMPARE(QFileInfo(path + suffix).permissions() & 0x7077, QFileDevice::Permissions(0x6000));
+        }
+    }
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7077)));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6066)));
+    {
+        SettingsStore s(path);
+        QCOMPARE(QFileInfo(folder).permissions() & 0x7077, QFileDevice::Permissions(0x7000));
+        QCOMPARE(QFileInfo(path).permissions() & 0x7077, QFileDevice::Permissions(0x6000));
+        QCOMPARE(QFileInfo(path + u"-wal"_s).permissions() & 0x7077, QFileDevice::Permissions(0x6000));
+    }
+    ::umask(umaskBefore);
 }
 
 void StoreTest::deviceIdStableAndRenewed()
@@ -186,6 +339,40 @@ void StoreTest::emptyListRemovesKey()
     QCOMPARE(s.sealedArray(u"cachedMyChannelLists"_s)->size(), 1);
     s.setSealedList(u"cachedMyChannelLists"_s, {});
     QVERIFY(!s.contains(SettingsStore::storedKey(u"cachedMyChannelLists"_s)));
+}
+
+void StoreTest::channelAddressesSurvive_data()
+{
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<QString>("storedUrls");   // the "urls" member as stored
+    QTest::addRow("comma in a query string")
+        << QStringList{u"http://h/live.m3u8?ch=1,2&q=a"_s} << uR"(["http://h/live.m3u8?ch=1,2&q=a"])"_s;
+    QTest::addRow("alternatives, one with commas")
+        << QStringList{u"http://a/1"_s, u"http://b/x?l=en,zh,ja"_s, u"rtmp://c/3"_s}
+        << uR"(["http://a/1","http://b/x?l=en,zh,ja","rtmp://c/3"])"_s;
+    QTest::addRow("trailing comma")
+        << QStringList{u"http://a/1,"_s, u"http://b/2"_s} << uR"(["http://a/1,","http://b/2"])"_s;
+    QTest::addRow("no commas keep the joined text")
+        << QStringList{u"http://a/1"_s, u"http://b/2"_s} << uR"("http://a/1,http://b/2")"_s;
+}
+
+// A channel's addresses come back from the store exactly as the playlist gave them.
+void StoreTest::channelAddressesSurvive()
+{
+    QFETCH(QStringList, addresses);
+    QFETCH(QString, storedUrls);
+    QTemporaryDir dir;
+    SettingsStore s(dir.filePath(u"s.sqlite"_s));
+    QString m3u = u"#EXTM3U\n"_s;
+    for (const QString &address : addresses)
+        m3u += u"#EXTINF:-1 group-title=\"G\",A\n"_s + address + u'\n';
+    ChannelListStore live(s);
+    QVERIFY(live.activate(MyChannelList{u"n"_s, u"http://list"_s, u"url"_s}, m3u, u"Undefined Group"_s));
+    QVERIFY(s.sealedText(StoreKeys::channelLists).contains(u"\"urls\":"_s + storedUrls));
+    const auto groups = ChannelListStore(s).activeList();
+    QCOMPARE(groups.size(), 1);
+    QCOMPARE(groups.first().channels.size(), 1);
+    QCOMPARE(groups.first().channels.first().urls, addresses);
 }
 
 QTEST_GUILESS_MAIN(StoreTest)

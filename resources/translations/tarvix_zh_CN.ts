@@ -147,6 +147,13 @@
     </message>
 </context>
 <context>
+    <name>MyApp</name>
+    <message>
+        <source>Settings cannot be saved: changes made now are lost when Tarvix closes.</source>
+        <translation>设置无法保存：现在所做的更改将在 Tarvix 关闭后丢失。</translation>
+    </message>
+</context>
+<context>
     <name>PlaylistLoader</name>
     <message>
         <source>Network Error</source>

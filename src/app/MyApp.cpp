@@ -8,6 +8,7 @@
 #include "player/MpvLibrary.h"
 #include "state/TitleBarStateModel.h"
 #include "tool/Global.h"
+#include "tool/StoreHealth.h"
 #include "controls/LoadingOverlay.h"
 #include "controls/Theme.h"
 #include "controls/Toast.h"
@@ -69,6 +70,16 @@ void MyApp::build()
     Global::instance().init();
     Toast::setHost(m_host);
     LoadingOverlay::setHost(m_host);
+    // A store that cannot keep changes is told once: at start, over the first screen once
+    // the window is up, or when it first happens.
+    auto &health = StoreHealth::instance();
+    const auto tellCannotSave = [] {
+        Toast::show(tr("Settings cannot be saved: changes made now are lost when Tarvix closes."));
+    };
+    if (!health.canSave())
+        QTimer::singleShot(0, this, tellCannotSave);
+    else
+        connect(&health, &StoreHealth::cannotSave, this, tellCannotSave, Qt::QueuedConnection);
     auto &nav = Navigator::instance();
     nav.setHost(m_host);
     nav.setScreenFactory([](Screen s, const QVariant &argument) { return Screens::make(s, argument); });

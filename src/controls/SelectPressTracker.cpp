@@ -19,8 +19,10 @@ SelectPressTracker::Action SelectPressTracker::onEvent(Kind kind, bool select, q
         }
         return Action::None;
     case Kind::KeyUp:
-        if (select)
-            m_longFired = false;
+        // Another key let go while Select is held neither ends nor completes the press.
+        if (!select)
+            return Action::Ignore;
+        m_longFired = false;
         if (!m_pressTime)
             return Action::Ignore;
         m_pressTime.reset();

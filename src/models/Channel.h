@@ -12,13 +12,14 @@ struct Channel final {
     QStringList urls;
 
     // Compact JSON text {"name":…,"group":…,"urls":"a,b"}: keys in this order, the
-    // addresses joined by "," without spaces.
+    // addresses joined by "," without spaces. When an address holds a comma itself, "urls"
+    // is an array of the addresses instead ("urls":["a,1","b"]), so none is split.
     QString toJson() const;
 
-    // "name" and "group" as text (null or any other type reads as ""); "urls" as text, missing
-    // or not text reads as "". An empty "urls" gives no addresses; any other text is split at
-    // every "," and empty pieces between commas are kept. Callers drop a channel whose
-    // address list is empty.
+    // "name" and "group" as text (null or any other type reads as ""). "urls" as an array
+    // gives its texts as the addresses; otherwise it reads as text, missing or not text as "".
+    // An empty text gives no addresses; any other is split at every "," and empty pieces
+    // between commas are kept. Callers drop a channel whose address list is empty.
     static Channel fromJson(const QJsonObject &object);
 
     bool operator==(const Channel &) const = default;

@@ -45,6 +45,7 @@ void WakeLock::setActive(bool active)
     if (m_wanted == active)
         return;
     m_wanted = active;
+    ++m_wish;
     apply();
 }
 
@@ -76,21 +77,26 @@ void WakeLock::apply()
         m_cookie = 0;
         return;
     }
-    if (m_wanted && m_cookie == 0) {
+    // After a refused Inhibit, ask again only once the wish has changed: a desktop without
+    // the service answers at once, and asking on every answer would spin.
+    if (m_wanted && m_cookie == 0 && m_refusedWish != m_wish) {
         QDBusMessage msg = QDBusMessage::createMethodCall(service, path, service,
                                                           QStringLiteral("Inhibit"));
         msg << QCoreApplication::applicationName() << QStringLiteral("Playing media");
         m_requestPending = true;
+        const quint64 wish = m_wish;
         auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(msg), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                [this](QDBusPendingCallWatcher *w) {
+                [this, wish](QDBusPendingCallWatcher *w) {
                     w->deleteLater();
                     m_requestPending = false;
                     const QDBusPendingReply<uint> reply = *w;
-                    if (reply.isValid())
+                    if (reply.isValid()) {
                         m_cookie = reply.value();
-                    else
+                    } else {
+                        m_refusedWish = wish;
                         reportFailure(reply.error().message());
+                    }
                     apply();
                 });
     }

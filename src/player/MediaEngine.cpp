@@ -499,6 +499,7 @@ void MediaEngine::resetMediaState()
     m_opened = false;
     m_started = false;
     m_ended = false;
+    m_hasPicture = false;
     m_position.reset();
     m_positionDirty = false;
     m_lastPositionEmit = 0;
@@ -617,7 +618,12 @@ void MediaEngine::onEndFile(const mpv_event &ev)
         m_coreEntry.reset();
     if (!current)
         return;
-    switch (end->reason) {
+    // Without a working audio device mpv plays the picture alone and, when the file ends,
+    // still names the lost audio output as its error: a picture that played to its end has
+    // completed. Sound alone had nothing to play and stays a failure.
+    const bool playedWithoutAudio = end->reason == MPV_END_FILE_REASON_ERROR
+        && end->error == MPV_ERROR_AO_INIT_FAILED && m_opened && m_started && m_hasPicture;
+    switch (playedWithoutAudio ? MPV_END_FILE_REASON_EOF : end->reason) {
     case MPV_END_FILE_REASON_EOF:
         if (m_opened) {
             m_ended = true;
@@ -725,6 +731,7 @@ void MediaEngine::readTrackList(const mpv_node *node)
 {
     QList<MediaTrack> audio;
     QList<MediaTrack> subs;
+    bool picture = false;
     if (node && node->format == MPV_FORMAT_NODE_ARRAY) {
         for (int i = 0; i < node->u.list->num; ++i) {
             const mpv_node &item = node->u.list->values[i];
@@ -743,8 +750,13 @@ void MediaEngine::readTrackList(const mpv_node *node)
                 audio << track;
             else if (*type == QLatin1String("sub"))
                 subs << track;
+            const mpv_node *albumArt = find(map, "albumart");
+            if (*type == QLatin1String("video")
+                && !(albumArt && albumArt->format == MPV_FORMAT_FLAG && albumArt->u.flag))
+                picture = true;
         }
     }
+    m_hasPicture = picture;
     if (audio != m_audio || subs != m_subs) {
         m_audio = audio;
         m_subs = subs;

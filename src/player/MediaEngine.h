@@ -203,6 +203,7 @@ private:
     bool m_ended = false;
     bool m_playing = false;
     bool m_completed = false;
+    bool m_hasPicture = false;   // the media has a video track that is not a cover image
     std::optional<std::chrono::milliseconds> m_position;
     std::optional<std::chrono::milliseconds> m_duration;
     qint64 m_lastPositionEmit = 0;

@@ -2,37 +2,99 @@
 
 #include "tool/JsonText.h"
 #include "tool/Sealing.h"
+#include "tool/StoreHealth.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 
 namespace {
 constexpr int kindText = 0;
 constexpr int kindInt = 1;
+
+// SQLite's primary result codes that mean the file itself is broken.
+constexpr int sqliteCorrupt = 11;
+constexpr int sqliteBusy = 5;
+constexpr int sqliteLocked = 6;
+constexpr int sqliteNotADatabase = 26;
+
+constexpr auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr auto ownerOnlyFolder = ownerOnlyFile | QFileDevice::ExeOwner;
+
+// A value written to a store that could not take it: kept for this run. No value: removed.
+struct Unsaved {
+    int kind = kindText;
+    std::optional<QVariant> value;
+};
+
+// Per store file, by stored key; shared by every handle on that file.
+QHash<QString, QHash<QString, Unsaved>> &unsavedByFile()
+{
+    static auto *map = new QHash<QString, QHash<QString, Unsaved>>;
+    return *map;
+}
+
+const Unsaved *findUnsaved(const QString &path, const QString &key)
+{
+    const auto &files = unsavedByFile();
+    const auto file = files.constFind(path);
+    if (file == files.constEnd())
+        return nullptr;
+    const auto value = file->constFind(key);
+    return value == file->constEnd() ? nullptr : &*value;
+}
+
+int primaryCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : -1;
+}
+
+QString describe(const QSqlError &error)
+{
+    return error.nativeErrorCode() + QLatin1Char(' ') + error.text();
+}
 } // namespace
 
 SettingsStore::SettingsStore(const QString &path)
-    : m_path(path)
+    : m_path(QFileInfo(path).absoluteFilePath())
     , m_connection(QStringLiteral("tarvix-store-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    m_open = openFile();
-    if (!m_open) {
+    int code = openFile(Mode::ReadWrite);
+    if (code == sqliteNotADatabase || code == sqliteCorrupt) {
         // Keep a damaged file for inspection rather than overwrite it.
         QFile::rename(m_path, m_path + QStringLiteral(".damaged-")
                                   + QString::number(QDateTime::currentSecsSinceEpoch()));
         QFile::remove(m_path + QStringLiteral("-wal"));
         QFile::remove(m_path + QStringLiteral("-shm"));
-        m_open = openFile();
+        code = openFile(Mode::ReadWrite);
     }
+    if (code == 0) {
+        m_open = true;
+        restrictAccess();   // the -wal and -shm files exist now
+        return;
+    }
+    // A full disk, a read-only or busy file: the user's values are still in it. Read what can
+    // be read without writing anything; a busy file is read past its locks.
+    const int failure = code;
+    if (code != sqliteBusy && code != sqliteLocked)
+        code = openFile(Mode::ReadOnly);
+    if (code != 0)
+        code = openFile(Mode::Immutable);
+    m_open = code == 0;
+    m_readOnly = true;
+    cannotSave(QStringLiteral("%1 opened read-only (SQLite code %2)").arg(m_path).arg(failure));
 }
 
 SettingsStore::~SettingsStore()
@@ -56,30 +118,62 @@ std::shared_ptr<SettingsStore> SettingsStore::openDefault()
     return std::make_shared<SettingsStore>(defaultPath());
 }
 
-bool SettingsStore::openFile()
+void SettingsStore::restrictAccess() const
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    // Saved sources hold passwords: the folder and every file of the store are the owner's.
+    QFile::setPermissions(QFileInfo(m_path).absolutePath(), ownerOnlyFolder);
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo(m_path + suffix).isFile())
+            QFile::setPermissions(m_path + suffix, ownerOnlyFile);
+    }
+}
+
+int SettingsStore::openFile(Mode mode)
+{
     if (QSqlDatabase::contains(m_connection))
         QSqlDatabase::removeDatabase(m_connection);
     auto d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    d.setDatabaseName(m_path);
-    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (mode == Mode::ReadWrite) {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        // SQLite gives the -wal and -shm files the mode of the store file: create that with
+        // the owner's rights alone before SQLite does, whatever the umask.
+        if (!QFileInfo::exists(m_path)) {
+            QFile create(m_path);
+            create.open(QIODevice::WriteOnly, ownerOnlyFile);
+        }
+        restrictAccess();
+    }
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000");
+    if (mode == Mode::Immutable) {
+        // The file is read as it is on disk, without locks or its -wal file.
+        QUrl uri = QUrl::fromLocalFile(m_path);
+        uri.setQuery(QStringLiteral("immutable=1"));
+        d.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+        options += QStringLiteral(";QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY");
+    } else {
+        d.setDatabaseName(m_path);
+        if (mode == Mode::ReadOnly)
+            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    }
+    d.setConnectOptions(options);
     if (!d.open())
-        return false;
+        return primaryCode(d.lastError());
     QSqlQuery q(d);
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-        return false;
-    // With WAL, NORMAL never corrupts the file; a power cut may lose the last write only, and
-    // a channel change is not kept waiting for the disk.
-    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS prefs ("
-                               "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
-                               "text_value TEXT, int_value INTEGER)")))
-        return false;
+    if (mode == Mode::ReadWrite) {
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            return primaryCode(q.lastError());
+        // With WAL, NORMAL never corrupts the file; a power cut may lose the last write only,
+        // and a channel change is not kept waiting for the disk.
+        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS prefs ("
+                                   "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+                                   "text_value TEXT, int_value INTEGER)")))
+            return primaryCode(q.lastError());
+    }
     // A file that opens but is not a store of ours (or is corrupt) fails this read.
     if (!q.exec(QStringLiteral("SELECT count(*) FROM prefs")))
-        return false;
-    return true;
+        return primaryCode(q.lastError());
+    return 0;
 }
 
 QSqlDatabase SettingsStore::db() const
@@ -92,8 +186,18 @@ bool SettingsStore::isOpen() const
     return m_open;
 }
 
+void SettingsStore::cannotSave(const QString &reason)
+{
+    StoreHealth::instance().reportCannotSave(reason);
+}
+
 std::optional<QString> SettingsStore::getString(const QString &key) const
 {
+    if (const Unsaved *unsaved = findUnsaved(m_path, key)) {
+        if (unsaved->kind != kindText || !unsaved->value)
+            return std::nullopt;
+        return unsaved->value->toString();
+    }
     if (!m_open)
         return std::nullopt;
     QSqlQuery q(db());
@@ -107,6 +211,11 @@ std::optional<QString> SettingsStore::getString(const QString &key) const
 
 std::optional<qint64> SettingsStore::getInt(const QString &key) const
 {
+    if (const Unsaved *unsaved = findUnsaved(m_path, key)) {
+        if (unsaved->kind != kindInt || !unsaved->value)
+            return std::nullopt;
+        return unsaved->value->toLongLong();
+    }
     if (!m_open)
         return std::nullopt;
     QSqlQuery q(db());
@@ -118,42 +227,58 @@ std::optional<qint64> SettingsStore::getInt(const QString &key) const
     return q.value(0).toLongLong();
 }
 
+void SettingsStore::write(QSqlQuery &query, const QString &key, std::optional<QVariant> value, int kind)
+{
+    if (!m_readOnly) {
+        if (query.exec()) {
+            if (auto file = unsavedByFile().find(m_path); file != unsavedByFile().end())
+                file->remove(key);
+            return;
+        }
+        m_writeFailed = true;
+        cannotSave(describe(query.lastError()));
+    }
+    unsavedByFile()[m_path].insert(key, Unsaved{kind, std::move(value)});
+}
+
 void SettingsStore::setString(const QString &key, const QString &value)
 {
-    if (!m_open)
-        return;
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, kind, text_value, int_value) VALUES (?, ?, ?, NULL)"));
-    q.addBindValue(key);
-    q.addBindValue(kindText);
-    q.addBindValue(value);
-    q.exec();
+    if (!m_readOnly) {
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, kind, text_value, int_value) VALUES (?, ?, ?, NULL)"));
+        q.addBindValue(key);
+        q.addBindValue(kindText);
+        q.addBindValue(value);
+    }
+    write(q, key, QVariant(value), kindText);
 }
 
 void SettingsStore::setInt(const QString &key, qint64 value)
 {
-    if (!m_open)
-        return;
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, kind, text_value, int_value) VALUES (?, ?, NULL, ?)"));
-    q.addBindValue(key);
-    q.addBindValue(kindInt);
-    q.addBindValue(value);
-    q.exec();
+    if (!m_readOnly) {
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, kind, text_value, int_value) VALUES (?, ?, NULL, ?)"));
+        q.addBindValue(key);
+        q.addBindValue(kindInt);
+        q.addBindValue(value);
+    }
+    write(q, key, QVariant(value), kindInt);
 }
 
 void SettingsStore::remove(const QString &key)
 {
-    if (!m_open)
-        return;
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
-    q.addBindValue(key);
-    q.exec();
+    if (!m_readOnly) {
+        q.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
+        q.addBindValue(key);
+    }
+    write(q, key, std::nullopt, kindText);
 }
 
 bool SettingsStore::contains(const QString &key) const
 {
+    if (const Unsaved *unsaved = findUnsaved(m_path, key))
+        return unsaved->value.has_value();
     if (!m_open)
         return false;
     QSqlQuery q(db());

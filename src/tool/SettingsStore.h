@@ -9,15 +9,24 @@
 #include <optional>
 
 class QSqlDatabase;
+class QSqlQuery;
+class QVariant;
 
 // One handle of the persistent key-value store: text and integer values under text keys,
 // in one SQLite file (WAL, one autocommit statement per write). Several handles may be open
 // on the same file; a value written through one is visible to every later read through any.
-// UI thread only. Write failures are not reported; reads of a broken store read as absent.
+// The file, its -wal and -shm files and its folder are readable by their owner only.
+// UI thread only. Reads of a broken store read as absent.
+//
+// A store that cannot keep changes (a full disk, a read-only or busy file) still takes them:
+// they are kept in memory for this run, shared by every handle on the same file, and read
+// back as written; canSave() turns false and StoreHealth hears of it.
 class SettingsStore final {
 public:
-    // Opens (creating if needed) the store file at path. A file that is not a readable store
-    // is moved aside to "<path>.damaged-<time>" and a fresh store is started.
+    // Opens (creating if needed) the store file at path. A file that SQLite finds is not a
+    // database or is corrupt is moved aside to "<path>.damaged-<time>" and a fresh store is
+    // started. Any other failure keeps the file: the store then reads what it can of it,
+    // read-only.
     explicit SettingsStore(const QString &path);
     ~SettingsStore();
     SettingsStore(const SettingsStore &) = delete;
@@ -28,7 +37,10 @@ public:
     // Opens a handle on the product's store file.
     static std::shared_ptr<SettingsStore> openDefault();
 
+    // Whether stored values can be read from the file.
     bool isOpen() const;
+    // False when the file was opened read-only or a write failed: changes live until exit.
+    bool canSave() const { return !m_readOnly && !m_writeFailed; }
     QString path() const { return m_path; }
 
     // Raw access by stored key.
@@ -61,10 +73,18 @@ public:
     static QString storedKey(const QString &name);
 
 private:
-    bool openFile();
+    enum class Mode { ReadWrite, ReadOnly, Immutable };
+    // 0 when opened, else SQLite's primary result code of the failure.
+    int openFile(Mode mode);
+    void restrictAccess() const;
     QSqlDatabase db() const;
+    // Runs a prepared write; a store that cannot take it keeps the value in memory.
+    void write(QSqlQuery &query, const QString &key, std::optional<QVariant> value, int kind);
+    void cannotSave(const QString &reason);
 
     QString m_path;
     QString m_connection;
     bool m_open = false;
+    bool m_readOnly = false;
+    bool m_writeFailed = false;
 };

@@ -80,6 +80,13 @@ QString MediaFixtures::videoWithAudio()
                                   QStringLiteral("-movflags"), QStringLiteral("+faststart")});
 }
 
+QString MediaFixtures::audioOnly()
+{
+    return make(QStringLiteral("tone.wav"),
+                QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("sine=frequency=440:duration=2")});
+}
+
 QString MediaFixtures::transportStream()
 {
     return make(QStringLiteral("live.ts"),

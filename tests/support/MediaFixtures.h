@@ -32,6 +32,8 @@ public:
     // 3 s Matroska: video, two audio tracks (eng "Main", jpn "Commentary") and an embedded
     // subtitle (chi "Chinese"), which says "embedded line" from 0 to 3 s.
     QString multiTrack();
+    // 2 s of a 440 Hz tone alone, as WAV.
+    QString audioOnly();
     // External subtitles: one cue "external srt line" / "external ass line" from 0 to 5 s.
     QString srtFile();
     QString assFile();

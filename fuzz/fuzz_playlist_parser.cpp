@@ -1,0 +1,30 @@
+#include "atv/PlaylistParser.h"
+
+#include <QSet>
+
+#include <cstdint>
+#include <cstdlib>
+
+// Any bytes as a channel-list text: the parser must not crash, must keep the invariants of a
+// parsed list, and its stored JSON must read back as the same list.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QList<ChannelList> groups = PlaylistParser::_getChannels(text, PlaylistParser::defaultGroupName(false));
+    QSet<QString> names;
+    for (const ChannelList &group : groups) {
+        if (group.channels.isEmpty() || names.contains(group.name))
+            std::abort();
+        names.insert(group.name);
+        QSet<QString> channels;
+        for (const Channel &channel : group.channels) {
+            if (channel.name.isEmpty() || channel.urls.isEmpty() || channel.urls.first().isEmpty()
+                || channel.group != group.name || channels.contains(channel.name))
+                std::abort();
+            channels.insert(channel.name);
+        }
+    }
+    if (ChannelList::listFromJson(PlaylistParser::toJson(groups)) != groups)
+        std::abort();
+    return 0;
+}
