@@ -13,58 +13,39 @@
 
 namespace Screens {
 
+namespace {
+
+using Maker = Page *(*)(const QVariant &argument);
+
+// Every screen the program has; a screen missing here is not part of the program yet.
+const QHash<Screen, Maker> &makers()
+{
+    static const QHash<Screen, Maker> table{
+        {Screen::Settings, [](const QVariant &) -> Page * { return new SettingsPage; }},
+        {Screen::TvPlayer, [](const QVariant &) -> Page * { return new TvPlayerPage; }},
+        {Screen::TvSources, [](const QVariant &a) -> Page * { return new TvSettingPage(a.value<TvSourcesOrigin>()); }},
+        {Screen::ChannelListAdd, [](const QVariant &) -> Page * { return new ChannelListAddPage; }},
+        {Screen::ChannelListEdit, [](const QVariant &a) -> Page * { return new ChannelListEditPage(a.value<MyChannelList>()); }},
+        {Screen::MoviesSources, [](const QVariant &a) -> Page * { return new MoviesSettingPage(a.value<LibraryOrigin>()); }},
+        {Screen::MusicSources, [](const QVariant &a) -> Page * { return new MusicSettingPage(a.value<LibraryOrigin>()); }},
+        {Screen::LocalFolder, [](const QVariant &a) -> Page * { return new LocalFilesPage(a.value<BrowseFolder>()); }},
+        {Screen::SourceRename, [](const QVariant &a) -> Page * { return new WebdavEditPage(a.value<NetworkFolder>()); }},
+        {Screen::FolderPicker, [](const QVariant &a) -> Page * { return new FolderPickerPage(a.toString()); }},
+    };
+    return table;
+}
+
+} // namespace
+
 Page *make(Screen screen, const QVariant &argument)
 {
-    switch (screen) {
-    case Screen::Settings:
-        return new SettingsPage;
-    case Screen::TvPlayer:
-        return new TvPlayerPage;
-    case Screen::TvSources:
-        return new TvSettingPage(argument.value<TvSourcesOrigin>());
-    case Screen::ChannelListAdd:
-        return new ChannelListAddPage;
-    case Screen::ChannelListEdit:
-        return new ChannelListEditPage(argument.value<MyChannelList>());
-    case Screen::MoviesSources:
-        return new MoviesSettingPage(argument.value<LibraryOrigin>());
-    case Screen::MusicSources:
-        return new MusicSettingPage(argument.value<LibraryOrigin>());
-    case Screen::LocalFolder:
-        return new LocalFilesPage(argument.value<BrowseFolder>());
-    case Screen::SourceRename:
-        return new WebdavEditPage(argument.value<NetworkFolder>());
-    case Screen::FolderPicker:
-        return new FolderPickerPage(argument.toString());
-    case Screen::MovieHome:
-    case Screen::MusicHome:
-    case Screen::NetworkFolder:
-    case Screen::WebdavList:
-    case Screen::MediaServerAdd:
-    case Screen::FileVideoPlayer:
-    case Screen::AudioPlayer:
-    case Screen::PhotoViewer:
-        // Not part of the program yet.
-        break;
-    }
-    return nullptr;
+    const Maker maker = makers().value(screen);
+    return maker ? maker(argument) : nullptr;
 }
 
 bool available(Screen screen)
 {
-    switch (screen) {
-    case Screen::MovieHome:
-    case Screen::MusicHome:
-    case Screen::NetworkFolder:
-    case Screen::WebdavList:
-    case Screen::MediaServerAdd:
-    case Screen::FileVideoPlayer:
-    case Screen::AudioPlayer:
-    case Screen::PhotoViewer:
-        return false;
-    default:
-        return true;
-    }
+    return makers().contains(screen);
 }
 
 Page *make(const HomeRoute &route)
