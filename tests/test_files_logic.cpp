@@ -562,7 +562,7 @@ void FilesLogicTest::seedListings()
     QFETCH(QString, client);
     QFETCH(QString, folder);
     QFETCH(QStringList, names);
-    QFile f(QFINDTESTDATA(u"data/webdav-listings/"_s + file));
+    QFile f(QFINDTESTDATA(u"fuzz/webdav/"_s + file));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray body = f.readAll();
     const auto entries = WebdavListingParser::parse(body, client, folder);
