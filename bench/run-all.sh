@@ -12,3 +12,5 @@ echo "== media engine open vs the mpv player =="
 xvfb-run -a "$build/bench/open_bench" 9
 echo "== live channel switch =="
 xvfb-run -a "$build/bench/bench_channel_switch" 15 2>/dev/null
+echo "== WebDAV listing of 5000 entries vs curl =="
+"$build/bench/bench_webdav_listing" --entries 5000 --runs 9

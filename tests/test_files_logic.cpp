@@ -102,6 +102,8 @@ private slots:
     void listing();
     void listingRejectsBrokenBodies_data();
     void listingRejectsBrokenBodies();
+    void seedListings_data();
+    void seedListings();
     void fuzzEntryAcceptsAnything();
 
     void recordsJson();
@@ -530,6 +532,46 @@ void FilesLogicTest::listingRejectsBrokenBodies()
 {
     QFETCH(QByteArray, body);
     QCOMPARE(WebdavListingParser::parse(body, u"http://h/dav/"_s, u"/movies"_s), std::nullopt);
+}
+
+void FilesLogicTest::seedListings_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("client");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("names");
+    QTest::addRow("rclone root") << u"rclone-root.xml"_s << u"http://127.0.0.1:40777/dav/"_s << u""_s
+                                 << QStringList{u"movies"_s};
+    QTest::addRow("rclone folder") << u"rclone-movies.xml"_s << u"http://127.0.0.1:40777/dav"_s << u"/movies"_s
+        << QStringList{u".DS_Store"_s, u"B.MKV"_s, u"Season 1"_s, u"a b#%?+中.mkv"_s};
+    QTest::addRow("rclone depth 0") << u"rclone-depth0.xml"_s << u"http://127.0.0.1:40777/dav/"_s
+                                    << u"/movies/Season 1"_s << QStringList();
+    QTest::addRow("lp1 and full URLs") << u"lp1-full-urls.xml"_s << u"http://127.0.0.1:8080/dav/"_s
+                                       << u"/movies/"_s << QStringList{u"电影+1.mkv"_s};
+    QTest::addRow("g0 and a 404 response") << u"g0-namespaces.xml"_s << u"http://h:5005"_s << u"/movies"_s
+                                           << QStringList{u"Season 1"_s};
+    QTest::addRow("no prefix") << u"no-prefix.xml"_s << u"http://h/"_s << u""_s << QStringList{u"a+b c.MP4"_s};
+    QTest::addRow("d prefix") << u"d-lowercase.xml"_s << u"https://h/remote.php/webdav"_s << u"/a b"_s
+                              << QStringList{u"x.srt"_s};
+}
+
+// The seed listings of the fuzz target, as real servers write them, read as intended.
+void FilesLogicTest::seedListings()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, client);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, names);
+    QFile f(QFINDTESTDATA(u"fuzz/webdav/"_s + file));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray body = f.readAll();
+    const auto entries = WebdavListingParser::parse(body, client, folder);
+    QVERIFY(entries);
+    QStringList got;
+    for (const FolderEntry &e : *entries)
+        got.append(e.name);
+    QCOMPARE(got, names);
+    QCOMPARE(fuzzWebdavListing(reinterpret_cast<const std::uint8_t *>(body.constData()), std::size_t(body.size())), 0);
 }
 
 // The fuzz entry runs over the seed shapes and broken input without aborting.

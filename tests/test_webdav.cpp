@@ -1,14 +1,18 @@
 #include "files/FileKinds.h"
 #include "files/FolderPlayList.h"
 #include "files/WebdavAddress.h"
+#include "files/WebdavClient.h"
 #include "files/WebdavListingParser.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/MediaFixtures.h"
 #include "support/WebdavServer.h"
+#include "tool/Formatting.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSet>
 #include <QtTest>
 
@@ -36,6 +40,14 @@ private slots:
     void listsFolders();
     void hiddenOnlyFolderShowsNothing();
     void playListAddressesReachTheFiles();
+    void connectionTest_data();
+    void connectionTest();
+    void connectionTestEndsOnSilentServers();
+    void clientListing_data();
+    void clientListing();
+    void listingCancelledAndAbandoned();
+    void tool_data();
+    void tool();
 
 private:
     Reply send(const QByteArray &method, const QString &url, const QByteArray &depth = {});
@@ -158,6 +170,222 @@ void WebdavTest::playListAddressesReachTheFiles()
     QFile gbk(m_root + u"/movies/电影.srt"_s);
     QVERIFY(gbk.open(QIODevice::ReadOnly));
     QCOMPARE(send("GET", film.subtitles[1].url).body, gbk.readAll());
+}
+
+namespace {
+
+// Runs the client's connection test and waits for its outcome.
+std::optional<WebdavClient::Outcome> pingOutcome(const WebdavClient &client, const QString &path,
+                                                 int waitMs = 10000)
+{
+    QObject context;
+    std::optional<WebdavClient::Outcome> outcome;
+    client.ping(path, &context, [&](WebdavClient::Outcome o) { outcome = o; });
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), waitMs); }();
+    return outcome;
+}
+
+WebdavClient::Listing listing(const WebdavClient &client, const QString &path)
+{
+    QObject context;
+    std::optional<WebdavClient::Listing> result;
+    client.list(path, &context, [&](const WebdavClient::Listing &l) { result = l; });
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 15000); }();
+    return result.value_or(WebdavClient::Listing());
+}
+
+} // namespace
+
+void WebdavTest::connectionTest_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("ok");
+    QTest::addRow("server root") << QString() << user << password << u""_s << true;
+    QTest::addRow("folder with a space") << QString() << user << password << u"/movies/Season 1/"_s << true;
+    QTest::addRow("wrong password") << QString() << user << u"wrong"_s << u""_s << false;
+    QTest::addRow("unknown user") << QString() << u"nobody"_s << password << u"/movies"_s << false;
+    QTest::addRow("missing folder") << QString() << user << password << u"/no such folder"_s << false;
+    QTest::addRow("nothing listening") << u"http://127.0.0.1:1/dav"_s << user << password << u""_s << false;
+}
+
+// OPTIONS alone says yes to anything; the test fails for a wrong login or a missing folder.
+void WebdavTest::connectionTest()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, path);
+    QFETCH(bool, ok);
+    WebdavClient client(address.isEmpty() ? m_server.address() : address, user, password);
+    client.setTimeouts(WebdavClient::pingTimeoutMs);
+    const auto outcome = pingOutcome(client, path);
+    QCOMPARE(outcome, ok ? WebdavClient::Outcome::Ok : WebdavClient::Outcome::Failed);
+}
+
+// A server that never answers fails the test within the time-outs; a 207 whose body never
+// ends passes it at once, judged by its headers.
+void WebdavTest::connectionTestEndsOnSilentServers()
+{
+    LoopbackHttpServer http;
+    QVERIFY(http.start());
+    http.setSilent(u"/silent/"_s);
+    http.setBody(u"/dav/"_s, {}, "text/plain", 200);
+    http.setStalling(u"/dav/folder/"_s, "<?xml version=\"1.0\"?><D:multistatus", 1 << 20, 207);
+    http.setStalling(u"/dav/denied/"_s, "<html>", 1 << 20, 401);
+
+    WebdavClient silent(http.url(u"/silent"_s).toString(), user, password);
+    silent.setTimeouts(WebdavClient::pingTimeoutMs);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(pingOutcome(silent, u""_s), WebdavClient::Outcome::Failed);
+    QVERIFY(clock.elapsed() < 8000);
+
+    WebdavClient stalling(http.url(u"/dav"_s).toString(), user, password);
+    stalling.setTimeouts(WebdavClient::pingTimeoutMs);
+    clock.restart();
+    QCOMPARE(pingOutcome(stalling, u"/folder"_s), WebdavClient::Outcome::Ok);
+    QCOMPARE(pingOutcome(stalling, u"/denied"_s), WebdavClient::Outcome::Failed);
+    const auto propfinds = http.requests(u"/dav/folder/"_s);
+    QCOMPARE(propfinds.size(), 1);
+    QCOMPARE(propfinds[0].method, "PROPFIND");
+    QCOMPARE(propfinds[0].header("depth"), "0");
+    QCOMPARE(propfinds[0].header("accept-charset"), "utf-8");
+    QCOMPARE(propfinds[0].header("authorization"),
+             "Basic " + WebdavAddress::credentialText(user, password).toLatin1());
+    QCOMPARE(http.requests(u"/dav/"_s).value(0).method, "OPTIONS");
+}
+
+void WebdavTest::clientListing_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("count");
+    QTest::addRow("movies") << u"/movies"_s << int(QDir(m_root + u"/movies"_s).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size());
+    QTest::addRow("empty folder") << u"/movies/empty/"_s << 0;
+    QTest::addRow("server root") << u""_s << 3;
+    QTest::addRow("chinese and symbols in the path") << u"/movies/合集 #1%+?/"_s << 1;
+}
+
+// The browser's listing through the client: every entry, the folder itself left out.
+void WebdavTest::clientListing()
+{
+    QFETCH(QString, path);
+    QFETCH(int, count);
+    const WebdavClient client(m_server.address(), user, password);
+    const auto result = listing(client, path);
+    QCOMPARE(result.outcome, WebdavClient::Outcome::Ok);
+    QCOMPARE(result.status, 207);
+    QCOMPARE(result.entries.size(), count);
+
+    // A missing folder and a wrong login fail; so do garbage and a body of another kind.
+    QCOMPARE(listing(client, u"/gone"_s).outcome, WebdavClient::Outcome::Failed);
+    QCOMPARE(listing(WebdavClient(m_server.address(), user, u"x"_s), path).status, 401);
+}
+
+// Cancelling reports Cancelled; a destroyed context hears nothing; garbage and an empty
+// multi-status are told apart.
+void WebdavTest::listingCancelledAndAbandoned()
+{
+    LoopbackHttpServer http;
+    QVERIFY(http.start());
+    http.setSilent(u"/dav/slow/"_s);
+    http.setBody(u"/dav/garbage/"_s, "<D:multistatus xmlns:D=\"DAV:\"><D:response>", "application/xml", 207);
+    http.setBody(u"/dav/empty/"_s, "<D:multistatus xmlns:D=\"DAV:\"/>", "application/xml", 207);
+    http.setBody(u"/dav/ok200/"_s, "<D:multistatus xmlns:D=\"DAV:\"/>", "application/xml", 200);
+    const WebdavClient client(http.url(u"/dav"_s).toString(), user, password);
+
+    QObject context;
+    std::optional<WebdavClient::Listing> result;
+    HttpCall call = client.list(u"/slow"_s, &context, [&](const WebdavClient::Listing &l) { result = l; });
+    QTRY_COMPARE(http.requests(u"/dav/slow/"_s).size(), 1);
+    call.cancel();
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(result->outcome, WebdavClient::Outcome::Cancelled);
+
+    bool heard = false;
+    auto gone = std::make_unique<QObject>();
+    client.list(u"/slow"_s, gone.get(), [&](const WebdavClient::Listing &) { heard = true; });
+    QTRY_COMPARE(http.requests(u"/dav/slow/"_s).size(), 2);
+    gone.reset();
+    QTRY_COMPARE(http.openSilentConnections(), 0);
+    QVERIFY(!heard);
+
+    QCOMPARE(listing(client, u"/garbage"_s).outcome, WebdavClient::Outcome::Failed);
+    const auto empty = listing(client, u"/empty"_s);
+    QCOMPARE(empty.outcome, WebdavClient::Outcome::Ok);
+    QVERIFY(empty.entries.isEmpty());
+    QCOMPARE(listing(client, u"/ok200"_s).outcome, WebdavClient::Outcome::Failed);
+}
+
+void WebdavTest::tool_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("error");
+    const QString address = m_server.address();
+    const QString movies = address + u"/movies/"_s;
+    const QString video = u"\t"_s + formatFileSize(QFileInfo(MediaFixtures::instance().videoWithAudio()).size()) + u"\t"_s;
+    QTest::addRow("movies") << QStringList{u"--movies"_s, address, u"movies"_s} << password << 0
+        << QStringList{u"folder\tSeason 1\t-\t"_s + movies + u"Season%201/"_s,
+                       u"folder\tfolder.mp4\t-\t"_s + movies + u"folder.mp4/"_s,
+                       u"folder\tempty\t-\t"_s + movies + u"empty/"_s,
+                       u"folder\t合集 #1%+?\t-\t"_s + movies + u"%E5%90%88%E9%9B%86%20%231%25%2B%3F/"_s,
+                       u"video\ta.mkv"_s + video + movies + u"a.mkv"_s,
+                       u"none\tends with dot.\t3B\t"_s + movies + u"ends%20with%20dot."_s,
+                       u"video\t电影.mp4"_s + video + movies + u"%E7%94%B5%E5%BD%B1.mp4"_s,
+                       u"video\tmy film #1.mp4"_s + video + movies + u"my%20film%20%231.mp4"_s,
+                       u"video\t100% fun?.mp4"_s + video + movies + u"100%25%20fun%3F.mp4"_s,
+                       u"video\tc++ guide.mp4"_s + video + movies + u"c%2B%2B%20guide.mp4"_s}
+        << QString();
+    QTest::addRow("music, folder in the address") << QStringList{u"--music"_s, address + u"/music"_s} << password << 0
+        << QStringList{u"audio\tsong.mp3"_s, u"audio\tb side.ogg"_s} << QString();
+    QTest::addRow("wrong password") << QStringList{address} << u"wrong"_s << 1 << QStringList() << u"Connect Failed"_s;
+    QTest::addRow("missing folder") << QStringList{address, u"/nothing"_s} << password << 1 << QStringList()
+        << u"Connect Failed"_s;
+    QTest::addRow("no login") << QStringList{address} << QString() << 2 << QStringList()
+        << u"Password Can Not Be Null"_s;
+    QTest::addRow("unknown option") << QStringList{u"--films"_s, address} << password << 2 << QStringList()
+        << u"usage:"_s;
+}
+
+// tarvix-webdav lists as the browser does and says why it cannot, never showing the login.
+void WebdavTest::tool()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, password);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, error);
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"TARVIX_WEBDAV_USER"_s, user);
+    env.insert(u"TARVIX_WEBDAV_PASSWORD"_s, password);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(TARVIX_WEBDAV_BIN), args);
+    QVERIFY(tool.waitForFinished(30000));
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    QCOMPARE(tool.exitCode(), exitCode);
+    QVERIFY2(err.contains(error), qPrintable(err));
+    if (!password.isEmpty())
+        QVERIFY(!out.contains(password) && !err.contains(password) && !out.contains(user));
+    // Each expected line is found with its date column in between.
+    const QStringList got = out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(got.size(), lines.size());
+    for (const QString &line : lines) {
+        const QStringList want = line.split(u'\t');
+        const bool found = std::any_of(got.cbegin(), got.cend(), [&](const QString &g) {
+            const QStringList cols = g.split(u'\t');
+            return cols.size() == 5 && cols[0] == want[0] && cols[1] == want[1]
+                && (want.size() < 3 || (cols[2] == want[2] && cols[4] == want[3]))
+                && QDate::fromString(cols[3], u"yyyy-MM-dd"_s).isValid();
+        });
+        QVERIFY2(found, qPrintable(line + u" in\n"_s + out));
+    }
 }
 
 QTEST_GUILESS_MAIN(WebdavTest)

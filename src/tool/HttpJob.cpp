@@ -121,6 +121,8 @@ void HttpJob::start()
     });
     connect(m_reply, &QNetworkReply::downloadProgress, this, &HttpJob::onActivity);
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpJob::onReadyRead);
+    if (m_request.headersOnly)
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpJob::onMetaData);
     connect(m_reply, &QNetworkReply::finished, this, &HttpJob::onFinished);
     if (m_progress) {
         connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
@@ -158,6 +160,29 @@ void HttpJob::onReadyRead()
         m_writeFailed = true;
         m_reply->abort();
     }
+}
+
+void HttpJob::onMetaData()
+{
+    const int status = m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+    // A redirect is followed: its headers are not the answer.
+    if (status <= 0 || (status >= 300 && status < 400))
+        return;
+    HttpResult result;
+    result.kind = isSuccess(status) ? HttpResult::Kind::Done : HttpResult::Kind::Status;
+    result.status = status;
+    result.headers = m_reply->rawHeaderPairs();
+    // The reply may still be reporting this status as an error after this signal: abort it
+    // on a later turn, not from inside its own signal.
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    QMetaObject::invokeMethod(reply, [reply] {
+        reply->abort();
+        reply->deleteLater();
+    }, Qt::QueuedConnection);
+    stopReply();
+    deliver(result);
 }
 
 void HttpJob::onFinished()

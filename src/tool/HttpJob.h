@@ -29,6 +29,7 @@ public:
 private:
     void onActivity();
     void onReadyRead();
+    void onMetaData();
     void onFinished();
     void timeOut();
     // The context went away: stop without a word.

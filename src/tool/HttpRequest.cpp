@@ -97,6 +97,12 @@ HttpRequest &HttpRequest::withTimeouts(int connectMs, int transferMs)
     return *this;
 }
 
+HttpRequest &HttpRequest::withHeadersOnly()
+{
+    headersOnly = true;
+    return *this;
+}
+
 QUrl HttpRequest::address() const
 {
     if (query.isEmpty())

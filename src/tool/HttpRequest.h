@@ -54,6 +54,9 @@ public:
     HttpRequest &withBody(QByteArray data, QByteArray contentType);
     // Milliseconds; 0 turns that time-out off.
     HttpRequest &withTimeouts(int connectMs, int transferMs);
+    // Ends the request as soon as the status line and headers of the final reply are in:
+    // the result has them and no body, and the rest of the reply is not waited for.
+    HttpRequest &withHeadersOnly();
 
     // The address with the query items appended, percent-encoded ("+" and "&" included), to
     // any query it already has.
@@ -72,4 +75,5 @@ public:
     // Longest silence while the request is sent or the reply is read; a server that never
     // answers cannot hold a screen for ever.
     int transferTimeoutMs = 30000;
+    bool headersOnly = false;
 };

@@ -118,10 +118,11 @@ void LoopbackHttpServer::setSilent(const QString &path)
 }
 
 void LoopbackHttpServer::setStalling(const QString &path, const QByteArray &firstBytes,
-                                     qint64 announcedLength)
+                                     qint64 announcedLength, int status)
 {
     Route r;
     r.kind = Route::Stall;
+    r.response.status = status;
     r.response.body = firstBytes;
     r.announcedLength = announcedLength;
     m_routes.insert(path, r);
@@ -270,7 +271,8 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const Request &request, bool
         m_silent << socket;
         break;
     case Route::Stall:
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+        socket->write("HTTP/1.1 " + QByteArray::number(route->response.status)
+                      + " Stalling\r\nContent-Type: application/octet-stream\r\nContent-Length: "
                       + QByteArray::number(route->announcedLength) + "\r\n\r\n" + route->response.body);
         m_buffers.remove(socket);
         m_silent << socket;

@@ -68,9 +68,10 @@ public:
     void serveDirectory(const QString &urlPrefix, const QString &dirPath);
     // Accepts the request and never answers; the connection stays open until the server goes.
     void setSilent(const QString &path);
-    // Answers 200 announcing a body of announcedLength bytes, sends only firstBytes of it,
-    // then falls silent like setSilent.
-    void setStalling(const QString &path, const QByteArray &firstBytes, qint64 announcedLength);
+    // Answers status (200 unless given) announcing a body of announcedLength bytes, sends only
+    // firstBytes of it, then falls silent like setSilent.
+    void setStalling(const QString &path, const QByteArray &firstBytes, qint64 announcedLength,
+                     int status = 200);
     // Connections of silent and stalled requests the client still holds open (a cancelled or
     // abandoned request closes its own).
     int openSilentConnections() const;

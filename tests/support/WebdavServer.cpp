@@ -115,6 +115,7 @@ QString buildFileTree(QString *error)
     const QString hidden = root + QStringLiteral("/hidden");
     for (const QString &folder : {movies, movies + QStringLiteral("/Season 1"),
                                   movies + QStringLiteral("/folder.mp4"), movies + QStringLiteral("/empty"),
+                                  movies + QStringLiteral("/合集 #1%+?"),
                                   music, hidden}) {
         if (!QDir().mkpath(folder)) {
             *error = QStringLiteral("cannot make ") + folder;
@@ -125,7 +126,7 @@ QString buildFileTree(QString *error)
     const QStringList videos{QStringLiteral("a.mkv"), QStringLiteral("B.MKV"), QStringLiteral("电影.mp4"),
                              QStringLiteral("my film #1.mp4"), QStringLiteral("100% fun?.mp4"),
                              QStringLiteral("c++ guide.mp4"), QStringLiteral(".trailer.mp4"),
-                             QStringLiteral("Season 1/e01.mp4")};
+                             QStringLiteral("Season 1/e01.mp4"), QStringLiteral("合集 #1%+?/x.mp4")};
     for (const QString &name : videos) {
         if (!copyFile(video, movies + u'/' + name, error))
             return {};

@@ -36,7 +36,8 @@ private:
 //   movies/   a.mkv, B.MKV, a.srt (UTF-8), a.ssa, a.sub, 电影.mp4 with 电影.srt (GBK) and
 //             电影.ass (UTF-16), "my film #1.mp4", "100% fun?.mp4", "c++ guide.mp4",
 //             .trailer.mp4, .DS_Store, Thumbs.db, movie.srt.db, setup.apk, setup.APK, notes.txt,
-//             "ends with dot.", README, "Season 1/e01.mp4", "folder.mp4/" (a folder), empty/
+//             "ends with dot.", README, "Season 1/e01.mp4", "合集 #1%+?/x.mp4", "folder.mp4/"
+//             (a folder), empty/
 //   music/    song.mp3, SONG.FLAC, cover.jpg, "b side.ogg"
 //   hidden/   .DS_Store, Thumbs.db
 // Media are real (ffmpeg). Returns the root, or "" with error set.
