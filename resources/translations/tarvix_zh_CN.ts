@@ -295,4 +295,89 @@
         <translation>获取频道失败</translation>
     </message>
 </context>
+<context>
+    <name>WebdavAddPage</name>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Nullable</source>
+        <translation>选填</translation>
+    </message>
+    <message>
+        <source>Url</source>
+        <translation>网络地址</translation>
+    </message>
+    <message>
+        <source>Example：192.168.1.2:5005 Or example.com/dav</source>
+        <translation>示例：192.168.1.2:5005或example.com/dav</translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>input</source>
+        <translation>请输入</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Url Can Not Be Null</source>
+        <translation>网络地址不能为空</translation>
+    </message>
+    <message>
+        <source>UserName Can Not Be Null</source>
+        <translation>用户名不能为空</translation>
+    </message>
+    <message>
+        <source>Password Can Not Be Null</source>
+        <translation>密码不能为空</translation>
+    </message>
+    <message>
+        <source>Connect Failed</source>
+        <translation>连接失败</translation>
+    </message>
+</context>
+<context>
+    <name>WebdavListPage</name>
+    <message>
+        <source>Add Webdav Server</source>
+        <translation>添加WebdavServer</translation>
+    </message>
+    <message>
+        <source>Limit 50</source>
+        <translation>最多添加50个</translation>
+    </message>
+    <message>
+        <source>Connect Failed</source>
+        <translation>连接失败</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+</context>
+<context>
+    <name>WebdavSelectFolderPage</name>
+    <message>
+        <source>Select Root</source>
+        <translation>选择根目录</translation>
+    </message>
+    <message>
+        <source>Select Folder</source>
+        <translation>选择文件夹</translation>
+    </message>
+</context>
 </TS>

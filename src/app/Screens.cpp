@@ -8,6 +8,10 @@
 #include "files/FolderPickerPage.h"
 #include "files/LibrarySettingPage.h"
 #include "files/LocalFilesPage.h"
+#include "files/NetworkFilesPage.h"
+#include "files/WebdavAddPage.h"
+#include "files/WebdavListPage.h"
+#include "files/WebdavSelectFolderPage.h"
 #include "files/WebdavEditPage.h"
 #include "setting/SettingsPage.h"
 
@@ -31,6 +35,11 @@ const QHash<Screen, Maker> &makers()
         {Screen::LocalFolder, [](const QVariant &a) -> Page * { return new LocalFilesPage(a.value<BrowseFolder>()); }},
         {Screen::SourceRename, [](const QVariant &a) -> Page * { return new WebdavEditPage(a.value<NetworkFolder>()); }},
         {Screen::FolderPicker, [](const QVariant &a) -> Page * { return new FolderPickerPage(a.toString()); }},
+        {Screen::NetworkFolder, [](const QVariant &a) -> Page * { return new NetworkFilesPage(a.value<BrowseFolder>()); }},
+        {Screen::WebdavList, [](const QVariant &) -> Page * { return new WebdavListPage; }},
+        {Screen::WebdavAdd, [](const QVariant &) -> Page * { return new WebdavAddPage; }},
+        {Screen::WebdavSelectFolder,
+         [](const QVariant &a) -> Page * { return new WebdavSelectFolderPage(a.value<BrowseFolder>()); }},
     };
     return table;
 }

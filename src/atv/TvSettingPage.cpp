@@ -4,7 +4,7 @@
 #include "atv/PlaylistFile.h"
 #include "atv/PlaylistLoader.h"
 #include "atv/PlaylistParser.h"
-#include "atv/SourceRow.h"
+#include "controls/NameRow.h"
 #include "controls/DialogBox.h"
 #include "controls/FocusList.h"
 #include "controls/IconButton.h"
@@ -47,7 +47,7 @@ TvSettingPage::TvSettingPage(TvSourcesOrigin origin, QWidget *parent)
         return m_add->sizeHint().height() + (m_sources.isEmpty() ? units().h(30) : 0);
     });
     m_list->setCellFactory([this](int index) {
-        auto *row = new SourceRow(m_sources.value(index).name);
+        auto *row = new NameRow(m_sources.value(index).name);
         row->setAccessibleName(m_sources.value(index).name);
         return row;
     });

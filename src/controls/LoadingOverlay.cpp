@@ -3,6 +3,7 @@
 #include "controls/LoadingToken.h"
 #include "controls/Spinner.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -36,10 +37,12 @@ void LoadingOverlay::dismiss()
     if (g_count > 0 || !g_overlay)
         return;
     QPointer<QWidget> previous = g_overlay->m_previousFocus;
+    // A screen that gave the focus to what it loaded keeps it there.
+    const bool overlayHadFocus = g_overlay->hasFocus() || !QApplication::focusWidget();
     g_overlay->hide();
     g_overlay->deleteLater();
     g_overlay = nullptr;
-    if (previous && previous->isVisible())
+    if (overlayHadFocus && previous && previous->isVisible())
         previous->setFocus();
 }
 

@@ -20,6 +20,8 @@ enum class Screen {
     SourceRename,      // argument: the NetworkFolder to rename; result: the renamed record
     FolderPicker,      // result: the chosen local folder's path (QString)
     WebdavList,        // result: the chosen WebDAV folder as a NetworkFolder
+    WebdavAdd,         // result: the new server's NetworkFolder
+    WebdavSelectFolder, // argument: BrowseFolder of the server (source) and folder
     MediaServerAdd,    // argument: "Emby" or "Jellyfin"; result: the signed-in account
     FileVideoPlayer,   // argument: FileChoice
     AudioPlayer,       // argument: FileChoice

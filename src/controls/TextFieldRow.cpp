@@ -48,12 +48,16 @@ TextFieldRow::TextFieldRow(const QString &label, const QString &hint, QWidget *p
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
+    m_row = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     m_label = new QLabel(label, this);
     m_label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     m_field = new RowLineEdit(this);
     m_field->setPlaceholderText(hint);
+    // A screen reader reads the field by its label.
+    m_field->setAccessibleName(label);
+    m_label->setBuddy(m_field);
     m_field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_field->setStyleSheet(QStringLiteral(
         "QLineEdit { color: white; background: transparent; border: none; border-bottom: 1px solid #BDBDBD;"
@@ -73,6 +77,12 @@ QString TextFieldRow::text() const
 void TextFieldRow::setText(const QString &text)
 {
     m_field->setText(text);
+}
+
+void TextFieldRow::insertBeforeField(QWidget *control)
+{
+    control->setParent(this);
+    m_row->insertWidget(m_row->indexOf(m_field), control);
 }
 
 void TextFieldRow::applyUnits()

@@ -15,9 +15,12 @@ public:
     QLineEdit *field() const { return m_field; }
     QString text() const;
     void setText(const QString &text);
+    // Places a control between the label and the field (a scheme chooser before an address).
+    void insertBeforeField(QWidget *control);
 
 private:
     void applyUnits();
     QLabel *m_label;
     QLineEdit *m_field;
+    class QHBoxLayout *m_row;
 };

@@ -51,7 +51,7 @@ FolderBrowserPage::FolderBrowserPage(const BrowseFolder &folder, FileKinds::Orig
     m_list->hide();
     m_empty->hide();
     units().apply(this, [this] {
-        m_empty->setFont(Theme::textFont(units().sp(12)));
+        m_empty->setFont(Theme::textFont(units().sp(m_origin == FileKinds::Origin::Local ? 12 : 10)));
         if (m_switch) {
             m_switch->setGlyphPixelSize(units().sp(12));
             m_switch->setLabel(tr("SwitchLine"), units().sp(10));
@@ -118,7 +118,9 @@ void FolderBrowserPage::choose(int index)
     case FileKinds::FileKind::None:
         return;
     case FileKinds::FileKind::Unsupported:
-        Toast::show(QStringLiteral("Not Support"));
+        // The local browser says so; a server's browser stays silent.
+        if (m_origin == FileKinds::Origin::Local)
+            Toast::show(QStringLiteral("Not Support"));
         return;
     }
 }

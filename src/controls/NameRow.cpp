@@ -1,18 +1,18 @@
-#include "atv/SourceRow.h"
+#include "controls/NameRow.h"
 
 #include "controls/Theme.h"
 #include "tool/Units.h"
 
 #include <QPainter>
 
-SourceRow::SourceRow(const QString &name, QWidget *parent)
+NameRow::NameRow(const QString &name, QWidget *parent)
     : FocusButton(parent)
 {
     setText(name);
     setObjectName(QStringLiteral("sourceRow"));
 }
 
-void SourceRow::paintEvent(QPaintEvent *)
+void NameRow::paintEvent(QPaintEvent *)
 {
     const auto &u = units();
     QPainter p(this);

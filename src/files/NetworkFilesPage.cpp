@@ -1,0 +1,40 @@
+#include "files/NetworkFilesPage.h"
+
+#include "controls/LoadingToken.h"
+#include "controls/Navigator.h"
+#include "controls/Toast.h"
+
+#include <memory>
+
+NetworkFilesPage::NetworkFilesPage(const BrowseFolder &folder, QWidget *parent)
+    : FolderBrowserPage(folder, FileKinds::Origin::Webdav, parent)
+    , m_client(WebdavClient::forSource(folder.source))
+{
+    setObjectName(QStringLiteral("NetworkFilesPage"));
+}
+
+FolderPlayList NetworkFilesPage::playList() const
+{
+    return FolderPlayList::webdav(m_client.address());
+}
+
+QMap<QString, QString> NetworkFilesPage::fileHeaders() const
+{
+    return {{QStringLiteral("Authorization"), QStringLiteral("Basic ") + m_client.credentialText()}};
+}
+
+void NetworkFilesPage::startListing()
+{
+    auto loading = std::make_shared<LoadingToken>();
+    loading->own(m_client.list(folder().path, this, [this, loading](const WebdavClient::Listing &listing) {
+        // Back while the overlay waits cancels the listing, and leaves the page as Back does.
+        if (listing.outcome == WebdavClient::Outcome::Cancelled) {
+            if (Navigator::instance().top() == this)
+                Navigator::instance().pop();
+            return;
+        }
+        if (listing.outcome != WebdavClient::Outcome::Ok)
+            Toast::show(QStringLiteral("Connection Error"));
+        showListing(listing.entries);
+    }));
+}

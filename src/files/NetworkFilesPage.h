@@ -1,0 +1,21 @@
+#pragma once
+
+#include "files/FolderBrowserPage.h"
+#include "files/WebdavClient.h"
+
+// A folder of a WebDAV server: its sub-folders and the files that suit the area. Files go to
+// the players by their URL, with the login as Basic authorization.
+class NetworkFilesPage final : public FolderBrowserPage {
+    Q_OBJECT
+public:
+    explicit NetworkFilesPage(const BrowseFolder &folder, QWidget *parent = nullptr);
+
+protected:
+    void startListing() override;
+    FolderPlayList playList() const override;
+    QMap<QString, QString> fileHeaders() const override;
+    Screen folderScreen() const override { return Screen::NetworkFolder; }
+
+private:
+    WebdavClient m_client;
+};

@@ -1,0 +1,211 @@
+#include "app/MyApp.h"
+#include "controls/FocusList.h"
+#include "controls/IconButton.h"
+#include "controls/Navigator.h"
+#include "controls/TextButton.h"
+#include "controls/TextFieldRow.h"
+#include "controls/Toast.h"
+#include "files/LibrarySettingPage.h"
+#include "files/NetworkFilesPage.h"
+#include "files/SelectFolderRow.h"
+#include "files/SourceStore.h"
+#include "files/WebdavAddPage.h"
+#include "files/WebdavListPage.h"
+#include "files/WebdavSelectFolderPage.h"
+#include "support/TestSupport.h"
+#include "support/WebdavServer.h"
+#include "tool/Global.h"
+#include "tool/Language.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using TestSupport::focused;
+using TestSupport::press;
+
+// The WebDAV screens against a real server (rclone), driven by keys: adding a server with its
+// connection test, picking a folder two levels down, and browsing it as a library source.
+class WebdavScreensTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void addServerAndPickAFolderTwoLevelsDown();
+    void wrongLoginIsRefused();
+    void browseHidesWhatTheAreaHides();
+
+private:
+    SourceStore sources() { return SourceStore(*Global::instance().pref); }
+    WebdavAddPage *openAddForm();
+    NetworkFolder server() const;
+
+    std::unique_ptr<MyApp> m_root;
+    WebdavServer m_server;
+    QString m_tree;
+};
+
+void WebdavScreensTest::initTestCase()
+{
+    TestSupport::isolateStandardPaths();
+    Language::setChinese(false);
+    if (!WebdavServer::rcloneAvailable())
+        QSKIP("rclone is not installed");
+    QString error;
+    m_tree = buildFileTree(&error);
+    QVERIFY2(!m_tree.isEmpty(), qPrintable(error));
+    QVERIFY2(m_server.start(m_tree, u"me"_s, u"secret"_s, u"/dav"_s), qPrintable(m_server.lastError()));
+}
+
+void WebdavScreensTest::init()
+{
+    TestSupport::removeStore();
+    m_root = TestSupport::startRoot();
+}
+
+void WebdavScreensTest::cleanup()
+{
+    m_root.reset();
+}
+
+NetworkFolder WebdavScreensTest::server() const
+{
+    return {.name = u"Box"_s, .networkAddress = m_server.address(), .path = QString(), .userName = u"me"_s,
+            .password = u"secret"_s, .protocol = NetworkFolder::webdav};
+}
+
+WebdavAddPage *WebdavScreensTest::openAddForm()
+{
+    Navigator::instance().open(Screen::MoviesSources, QVariant::fromValue(LibraryOrigin::Home));
+    auto *movies = qobject_cast<LibrarySettingPage *>(Navigator::instance().top());
+    [&] { QTRY_COMPARE(focused(), movies->addButton()); }();
+    press(Qt::Key_Select);
+    press(Qt::Key_Select);   // "Webdav", focused first
+    // An empty server list goes on to the form by itself.
+    WebdavAddPage *add = nullptr;
+    [&] { QTRY_VERIFY(add = qobject_cast<WebdavAddPage *>(Navigator::instance().top())); }();
+    return add;
+}
+
+// The server form (address typed without scheme, with "/dav/") tests the connection and saves
+// the server; its root select page offers "Select Root"; Select opens "movies"; the button of
+// "Season 1" there closes every select page and the server list, and the Movies list gains
+// the folder with its path on the server.
+void WebdavScreensTest::addServerAndPickAFolderTwoLevelsDown()
+{
+    auto *add = openAddForm();
+    QVERIFY(add);
+    QCOMPARE(add->nameRow()->text(), u"MyWebDav"_s);
+    QTRY_COMPARE(focused(), add->urlRow()->field());
+    QTest::keyClicks(focused(), m_server.address().mid(u"http://"_s.size()) + u"/"_s);
+    press(Qt::Key_Down);
+    QTest::keyClicks(focused(), u"me"_s);
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), add->passwordRow()->field());
+    QCOMPARE(add->passwordRow()->field()->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(focused(), u"secret"_s);
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), add->saveButton());
+    QCOMPARE(TestSupport::unnamedFocusables(add), QStringList());
+    press(Qt::Key_Select);
+
+    WebdavSelectFolderPage *root = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(root = qobject_cast<WebdavSelectFolderPage *>(Navigator::instance().top()), 5000);
+    const auto servers = sources().servers();
+    QCOMPARE(servers.size(), 1);
+    QCOMPARE(servers.first().networkAddress, m_server.address());
+    QCOMPARE(servers.first().path, QString());
+    QTRY_VERIFY(root->loaded());
+    QStringList names;
+    for (const auto &f : root->folders())
+        names << f.name;
+    QVERIFY2(names.contains(u"movies"_s), qPrintable(names.join(u',')));
+    QCOMPARE(root->list()->count(), names.size() + 1);   // "Select Root" first
+    QTRY_COMPARE(focused(), root->list()->cellAt(0));
+    root->list()->setCurrentIndex(int(names.indexOf(u"movies"_s)) + 1);
+    press(Qt::Key_Select);
+    WebdavSelectFolderPage *movies = nullptr;
+    QTRY_VERIFY((movies = qobject_cast<WebdavSelectFolderPage *>(Navigator::instance().top())) && movies != root);
+    QTRY_VERIFY(movies->loaded());
+    int season = -1;
+    for (int i = 0; i < movies->folders().size(); ++i)
+        season = movies->folders().at(i).name == u"Season 1"_s ? i : season;
+    QVERIFY(season >= 0);
+    QCOMPARE(movies->list()->count(), movies->folders().size());   // no "Select Root" below the root
+    movies->list()->setCurrentIndex(season);
+    press(Qt::Key_Right);
+    auto *row = qobject_cast<SelectFolderRow *>(focused());
+    QVERIFY(row && row->buttonFocused());
+    QCOMPARE(row->accessibleName(), u"Select Folder, Season 1"_s);
+    press(Qt::Key_Select);
+
+    LibrarySettingPage *library = nullptr;
+    QTRY_VERIFY(library = qobject_cast<LibrarySettingPage *>(Navigator::instance().top()));
+    QCOMPARE(Navigator::instance().depth(), 2);
+    QTRY_COMPARE(library->sources().size(), 1);
+    const NetworkFolder picked = library->sources().first();
+    QCOMPARE(picked.name, u"Season 1"_s);
+    QCOMPARE(picked.path, u"/movies/Season 1/"_s);
+    QCOMPARE(picked.type, NetworkFolder::movie);
+    QCOMPARE(picked.protocol, NetworkFolder::webdav);
+    QCOMPARE(sources().sources(SourceStore::Area::Movie), library->sources());
+    // The saved server keeps its own name and path.
+    QCOMPARE(sources().servers().first().name, u"MyWebDav"_s);
+}
+
+// Wrong credentials: "Connect Failed", the form stays filled, nothing is saved.
+void WebdavScreensTest::wrongLoginIsRefused()
+{
+    auto *add = openAddForm();
+    QVERIFY(add);
+    add->urlRow()->setText(m_server.address());
+    add->userRow()->setText(u"me"_s);
+    add->passwordRow()->setText(u"wrong"_s);
+    add->saveButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Toast::visibleTexts().contains(u"Connect Failed"_s), 5000);
+    QCOMPARE(Navigator::instance().top(), add);
+    QCOMPARE(add->passwordRow()->text(), u"wrong"_s);
+    QVERIFY(sources().servers().isEmpty());
+    add->passwordRow()->setText(QString());
+    add->saveButton()->click();
+    QVERIFY(Toast::visibleTexts().contains(u"Password Can Not Be Null"_s));
+}
+
+// A Movies root of the server's movies folder: folders and videos whose extension passes as
+// written; hidden entries, B.MKV, subtitles, installers and other files are not shown; a
+// folder of only hidden entries says "folder is empty".
+void WebdavScreensTest::browseHidesWhatTheAreaHides()
+{
+    NetworkFolder source = server();
+    source.name = u"Movies"_s;
+    source.path = u"/movies"_s;
+    source.type = NetworkFolder::movie;
+    Navigator::instance().open(Screen::NetworkFolder, QVariant::fromValue(BrowseFolder::root(source)));
+    auto *page = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(page->loaded(), 5000);
+    QStringList shown;
+    for (const auto &e : page->shown())
+        shown << e.name;
+    shown.sort();
+    for (const auto *name : {"a.mkv", "my film #1.mp4", "100% fun?.mp4", "c++ guide.mp4", "电影.mp4", "Season 1", "empty"})
+        QVERIFY2(shown.contains(QString::fromUtf8(name)), name);
+    for (const auto *name : {"B.MKV", "a.srt", ".trailer.mp4", "Thumbs.db", "setup.apk", "notes.txt", "README"})
+        QVERIFY2(!shown.contains(QString::fromUtf8(name)), name);
+    QTRY_COMPARE(focused(), page->list()->cellAt(0));
+
+    NetworkFolder hidden = server();
+    hidden.path = u"/hidden"_s;
+    hidden.type = NetworkFolder::movie;
+    Navigator::instance().open(Screen::NetworkFolder, QVariant::fromValue(BrowseFolder{hidden, u"hidden"_s, u"/hidden"_s, NetworkFolder::movie, false}));
+    auto *empty = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
+    QTRY_VERIFY_WITH_TIMEOUT(empty->loaded(), 5000);
+    QVERIFY(empty->findChild<QLabel *>(u"emptyText"_s)->isVisible());
+    QVERIFY(!empty->switchButton());
+}
+
+QTEST_MAIN(WebdavScreensTest)
+#include "test_webdav_screens.moc"
