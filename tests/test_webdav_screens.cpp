@@ -1,5 +1,6 @@
 #include "app/MyApp.h"
 #include "controls/FocusList.h"
+#include "controls/LoadingOverlay.h"
 #include "controls/IconButton.h"
 #include "controls/Navigator.h"
 #include "controls/TextButton.h"
@@ -12,6 +13,7 @@
 #include "files/WebdavAddPage.h"
 #include "files/WebdavListPage.h"
 #include "files/WebdavSelectFolderPage.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 #include "support/WebdavServer.h"
 #include "tool/Global.h"
@@ -37,6 +39,7 @@ private slots:
     void addServerAndPickAFolderTwoLevelsDown();
     void wrongLoginIsRefused();
     void browseHidesWhatTheAreaHides();
+    void backCancelsAListingThatNeverComes();
 
 private:
     SourceStore sources() { return SourceStore(*Global::instance().pref); }
@@ -205,6 +208,28 @@ void WebdavScreensTest::browseHidesWhatTheAreaHides()
     QTRY_VERIFY_WITH_TIMEOUT(empty->loaded(), 5000);
     QVERIFY(empty->findChild<QLabel *>(u"emptyText"_s)->isVisible());
     QVERIFY(!empty->switchButton());
+}
+
+// A server that never answers: the loading overlay waits; Back cancels the listing and leaves
+// the page; no toast, nothing stored.
+void WebdavScreensTest::backCancelsAListingThatNeverComes()
+{
+    LoopbackHttpServer silent;
+    QVERIFY(silent.start());
+    silent.setSilent(u"/dav/"_s);
+    NetworkFolder source = server();
+    source.networkAddress = silent.url(u"/dav"_s).toString();
+    source.type = NetworkFolder::movie;
+    QWidget *below = Navigator::instance().top();
+    Navigator::instance().open(Screen::NetworkFolder, QVariant::fromValue(BrowseFolder::root(source)));
+    auto *page = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
+    QVERIFY(page);
+    QTRY_VERIFY(LoadingOverlay::isShowing());
+    QTest::qWait(300);
+    TestSupport::hold(Qt::Key_Escape, 100);
+    QTRY_COMPARE(Navigator::instance().top(), below);
+    QVERIFY(!LoadingOverlay::isShowing());
+    QVERIFY(!Toast::visibleTexts().contains(u"Connection Error"_s));
 }
 
 QTEST_MAIN(WebdavScreensTest)
