@@ -5,9 +5,12 @@
 #include "atv/TvPlayerPage.h"
 #include "atv/TvSettingPage.h"
 #include "controls/Page.h"
+#include "files/AudioPlayerPage.h"
+#include "files/FileVideoPlayerPage.h"
 #include "files/FolderPickerPage.h"
 #include "files/LibrarySettingPage.h"
 #include "files/LocalFilesPage.h"
+#include "files/PhotoSwiper.h"
 #include "files/WebdavEditPage.h"
 #include "setting/SettingsPage.h"
 
@@ -31,6 +34,9 @@ const QHash<Screen, Maker> &makers()
         {Screen::LocalFolder, [](const QVariant &a) -> Page * { return new LocalFilesPage(a.value<BrowseFolder>()); }},
         {Screen::SourceRename, [](const QVariant &a) -> Page * { return new WebdavEditPage(a.value<NetworkFolder>()); }},
         {Screen::FolderPicker, [](const QVariant &a) -> Page * { return new FolderPickerPage(a.toString()); }},
+        {Screen::FileVideoPlayer, [](const QVariant &a) -> Page * { return new FileVideoPlayerPage(a.value<FileChoice>()); }},
+        {Screen::AudioPlayer, [](const QVariant &a) -> Page * { return new AudioPlayerPage(a.value<FileChoice>()); }},
+        {Screen::PhotoViewer, [](const QVariant &a) -> Page * { return new PhotoSwiper(a.value<FileChoice>()); }},
     };
     return table;
 }

@@ -28,7 +28,7 @@ constexpr int delayMs = 100;
 
 QString TvPlayerPage::userAgent()
 {
-    return QStringLiteral("AppleCoreMedia/1.0.0.9A405 (iPad; U; CPU OS 5_0_1 like Mac OS X; zh_cn)");
+    return streamUserAgent();
 }
 
 TvPlayerPage::TvPlayerPage(QWidget *parent)
