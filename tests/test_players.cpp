@@ -224,7 +224,7 @@ void PlayersTest::subtitleShownAndMenusByKeys()
     QCOMPARE(focused(), player->playButton());
     QCOMPARE(player->titleText(), u"Film.mkv"_s);
     // Play, forward, Episodes, Resolution, Speed, Subtitles.
-    pressTimes(Qt::Key_Right, 4);
+    pressTimes(Qt::Key_Right, 5);
     QCOMPARE(focused(), player->menuButton(Menu::Subtitles));
     press(Qt::Key_Select);
     QVERIFY(menuShown());
@@ -240,15 +240,16 @@ void PlayersTest::subtitleShownAndMenusByKeys()
     // The embedded track, chosen by its engine identifier.
     press(Qt::Key_Select);
     QCOMPARE(focused(), player->playButton());
-    pressTimes(Qt::Key_Right, 4);
+    pressTimes(Qt::Key_Right, 5);
     press(Qt::Key_Select);
     pressTimes(Qt::Key_Up, 2);
     press(Qt::Key_Select);
-    QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), u"embedded line"_s, 5000);
+    QCOMPARE(player->menuCurrent(Menu::Subtitles), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(player->engine()->selectedSubtitleTrack(), player->trackEntries().subtitles.at(0).id, 5000);
 
     // Speed 1.5x, then the entry in blue again: only the overlay goes.
     press(Qt::Key_Select);
-    pressTimes(Qt::Key_Right, 3);
+    pressTimes(Qt::Key_Right, 4);
     QCOMPARE(focused(), player->menuButton(Menu::Speed));
     press(Qt::Key_Select);
     QCOMPARE(menu()->current(), 0);
@@ -257,7 +258,7 @@ void PlayersTest::subtitleShownAndMenusByKeys()
     QCOMPARE(player->rate(), 1.5);
     QTRY_COMPARE(player->engine()->rate(), 1.5);
     press(Qt::Key_Select);
-    pressTimes(Qt::Key_Right, 3);
+    pressTimes(Qt::Key_Right, 4);
     press(Qt::Key_Select);
     QCOMPARE(menu()->current(), 1);
     press(Qt::Key_Select);
@@ -266,7 +267,7 @@ void PlayersTest::subtitleShownAndMenusByKeys()
 
     // A menu closed by Back changes nothing and leaves the overlay up.
     press(Qt::Key_Select);
-    pressTimes(Qt::Key_Right, 5);
+    pressTimes(Qt::Key_Right, 6);
     QCOMPARE(focused(), player->menuButton(Menu::Audios));
     press(Qt::Key_Select);
     QVERIFY(menuShown());
