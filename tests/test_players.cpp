@@ -569,6 +569,8 @@ void PlayersTest::screenshots()
         QSKIP("TARVIX_SHOTS not set");
     QDir().mkpath(folder);
     auto &f = MediaFixtures::instance();
+    // The picture too, as the product draws it.
+    Global::instance().videoOutput = u"libmpv"_s;
     const auto shot = [&](const QString &name) {
         QTest::qWait(300);
         m_root->grab().save(QDir(folder).filePath(name + u".png"_s));
@@ -622,6 +624,7 @@ void PlayersTest::screenshots()
         Navigator::instance().remove(viewer);
     }
     Language::setChinese(false);
+    Global::instance().videoOutput = u"null"_s;
 }
 
 QTEST_MAIN(PlayersTest)

@@ -110,7 +110,7 @@ AudioPlayerPage::AudioPlayerPage(const FileChoice &choice, QWidget *parent)
     m_slider = new ProgressSlider(m_panel);
     m_slider->setObjectName(QStringLiteral("audioSlider"));
     m_slider->setColours(Theme::focusBlue, Qt::white);
-    m_tracksButton = menuButton(tr("List"), m_panel);
+    m_tracksButton = menuButton(tr("List", "tracks menu"), m_panel);
     m_tracksButton->setObjectName(QStringLiteral("tracksButton"));
     m_previous = new IconButton(Icons::skipPrevious, m_panel);
     m_previous->setObjectName(QStringLiteral("previousButton"));
@@ -174,7 +174,7 @@ QString AudioPlayerPage::durationText() const
 
 QStringList AudioPlayerPage::loopModes() const
 {
-    return {tr("List"), tr("Single")};
+    return {tr("List", "loop mode"), tr("Single", "loop mode")};
 }
 
 QStringList AudioPlayerPage::trackEntries() const

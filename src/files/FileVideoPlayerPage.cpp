@@ -87,10 +87,9 @@ void FileVideoPlayerPage::_firstOpen(std::optional<int> startSeconds)
                    [this](MediaEngine::OpenOutcome outcome, const QString &) {
                        if (outcome == MediaEngine::OpenOutcome::Superseded)
                            return;
-                       if (outcome == MediaEngine::OpenOutcome::Failed) {
-                           setSpinnerShown(false);
+                       setSpinnerShown(false);
+                       if (outcome == MediaEngine::OpenOutcome::Failed)
                            setMessage(tr("This file cannot be played"));
-                       }
                        render();
                        focusVideo();
                        loadFirstSubtitle([this] { readTracksLater(); });
@@ -107,10 +106,9 @@ void FileVideoPlayerPage::_changeMedia()
                    [this](MediaEngine::OpenOutcome outcome, const QString &) {
                        if (outcome == MediaEngine::OpenOutcome::Superseded)
                            return;
-                       if (outcome == MediaEngine::OpenOutcome::Failed) {
-                           setSpinnerShown(false);
+                       setSpinnerShown(false);
+                       if (outcome == MediaEngine::OpenOutcome::Failed)
                            setMessage(tr("This file cannot be played"));
-                       }
                        loadFirstSubtitle([this] { readTracksLater(); });
                    });
     render();
