@@ -7,6 +7,7 @@
 #include "app/MyApp.h"
 #include "controls/Navigator.h"
 #include "files/FileVideoPlayerPage.h"
+#include "files/ResumePositions.h"
 #include "player/MediaEngine.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
@@ -95,7 +96,8 @@ Figures measure(const QString &url, const QMap<QString, QString> &headers, int r
             engine.open(url, engineHeaders, std::nullopt);
             f.engineOpen << untilFirstPosition(&engine, clock);
         }
-        // The player, as Select on the file opens it.
+        // The player, as Select on the file opens it; without the resume offer of the last run.
+        ResumePositions(*Global::instance().pref).forget(url);
         QElapsedTimer clock;
         clock.start();
         Navigator::instance().open(Screen::FileVideoPlayer, QVariant::fromValue(choice));
