@@ -8,6 +8,7 @@
 #include "controls/Toast.h"
 #include "files/AudioPlayerPage.h"
 #include "files/FileVideoPlayerPage.h"
+#include "files/LocalFilesPage.h"
 #include "files/PhotoSwiper.h"
 #include "files/ResumePositions.h"
 #include "player/ChoiceMenu.h"
@@ -80,6 +81,7 @@ private slots:
     void stepsGroupIntoOneSeekAndResume();
     void completionMovesOnAndClosesAfterTheLast();
     void unplayableFileSaysSo();
+    void fromTheLocalBrowserAndBack();
     void webdavSubtitles_data();
     void webdavSubtitles();
     void audioLoopsAndWraps();
@@ -391,6 +393,47 @@ void PlayersTest::unplayableFileSaysSo()
     QTRY_COMPARE_WITH_TIMEOUT(player->message(), u"This file cannot be played"_s, 10000);
     QVERIFY(!player->spinnerShown());
     QCOMPARE(Navigator::instance().top(), player);
+}
+
+// Select on a video of a local folder opens the player with the folder's videos and the
+// video's subtitle; Back returns to the folder with its row focused.
+void PlayersTest::fromTheLocalBrowserAndBack()
+{
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    QVERIFY(QFile::copy(MediaFixtures::instance().longVideo(), dir.filePath(u"b.mp4"_s)));
+    QVERIFY(QFile::copy(MediaFixtures::instance().longVideo(), dir.filePath(u"a.mp4"_s)));
+    QVERIFY(QFile::copy(MediaFixtures::instance().srtFile(), dir.filePath(u"a.srt"_s)));
+    NetworkFolder source;
+    source.protocol = u"LocalFolder"_s;
+    source.name = u"Films"_s;
+    source.path = folder.path();
+    source.type = NetworkFolder::movie;
+    QVERIFY(Navigator::instance().open(Screen::LocalFolder, QVariant::fromValue(BrowseFolder::root(source))));
+    auto *browser = qobject_cast<LocalFilesPage *>(Navigator::instance().top());
+    QVERIFY(browser);
+    QTRY_VERIFY_WITH_TIMEOUT(browser->loaded(), 5000);
+    int row = -1;
+    for (int i = 0; i < browser->shown().size(); ++i) {
+        if (browser->shown().at(i).name == u"b.mp4"_s)
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    browser->list()->setCurrentIndex(row);
+    QTRY_COMPARE(focused(), browser->list()->cellAt(row));
+    press(Qt::Key_Select);
+    auto *player = qobject_cast<FileVideoPlayerPage *>(Navigator::instance().top());
+    QVERIFY(player);
+    QCOMPARE(player->menuEntries(Menu::Episodes), (QStringList{u"1 a.mp4"_s, u"2 b.mp4"_s}));
+    QCOMPARE(player->currentIndex(), 1);
+    waitForPlaying(player->engine());
+    // b.mp4 has no subtitle of its own; a.mp4's is offered with a.mp4.
+    QCOMPARE(player->engine()->subtitleText(), QString());
+    press(Qt::Key_MediaPrevious);
+    QCOMPARE(player->currentIndex(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), u"external srt line"_s, 10000);
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), browser);
 }
 
 void PlayersTest::webdavSubtitles_data()
