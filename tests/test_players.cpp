@@ -5,6 +5,7 @@
 #include "controls/Icons.h"
 #include "controls/Navigator.h"
 #include "controls/TextButton.h"
+#include "controls/TitleBar.h"
 #include "controls/Toast.h"
 #include "files/AudioPlayerPage.h"
 #include "files/FileVideoPlayerPage.h"
@@ -82,6 +83,7 @@ private slots:
     void completionMovesOnAndClosesAfterTheLast();
     void unplayableFileSaysSo();
     void fromTheLocalBrowserAndBack();
+    void fullScreenFromTheOverlay();
     void webdavSubtitles_data();
     void webdavSubtitles();
     void audioLoopsAndWraps();
@@ -434,6 +436,42 @@ void PlayersTest::fromTheLocalBrowserAndBack()
     QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), u"external srt line"_s, 10000);
     press(Qt::Key_Escape);
     QTRY_COMPARE(Navigator::instance().top(), browser);
+}
+
+// In full screen the title bar goes and the overlay's top strip has a full-screen button,
+// reached by the arrows; it leaves full screen and hides the overlay. Escape in full screen
+// leaves full screen and keeps the player.
+void PlayersTest::fullScreenFromTheOverlay()
+{
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Video;
+    choice.items = {item(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"full.mp4"_s))};
+    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    player->titleBar()->maximiseButton()->click();
+    QTRY_VERIFY(m_root->isFullScreen());
+    QTRY_VERIFY(!player->titleBar()->isVisible());
+    player->setFocus();
+    press(Qt::Key_Select);
+    QVERIFY(player->overlayShown());
+    press(Qt::Key_Up);
+    QCOMPARE(focused(), player->progressBar());
+    press(Qt::Key_Up);
+    auto *button = qobject_cast<IconButton *>(focused());
+    QVERIFY(button);
+    QCOMPARE(button->objectName(), u"overlayFullScreen"_s);
+    press(Qt::Key_Select);
+    QTRY_VERIFY(!m_root->isFullScreen());
+    QVERIFY(!player->overlayShown());
+    QTRY_VERIFY(player->titleBar()->isVisible());
+
+    player->titleBar()->maximiseButton()->click();
+    QTRY_VERIFY(m_root->isFullScreen());
+    player->setFocus();
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!m_root->isFullScreen());
+    QCOMPARE(Navigator::instance().top(), player);
 }
 
 void PlayersTest::webdavSubtitles_data()

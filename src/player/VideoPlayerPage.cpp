@@ -468,7 +468,10 @@ int VideoPlayerPage::menuCurrent(MenuKind kind) const
 
 void VideoPlayerPage::openMenu(MenuKind kind)
 {
-    ChoiceMenu::show(menuEntries(kind), menuCurrent(kind), [this, kind](int i) { chooseMenuEntry(kind, i); });
+    auto *menu = ChoiceMenu::show(menuEntries(kind), menuCurrent(kind), [this, kind](int i) { chooseMenuEntry(kind, i); });
+    // The title would show through the list; it comes back with the overlay's next drawing.
+    m_top->hide();
+    connect(menu, &SideListOverlay::closed, this, &VideoPlayerPage::render);
 }
 
 void VideoPlayerPage::chooseMenuEntry(MenuKind kind, int i)
