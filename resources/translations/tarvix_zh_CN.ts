@@ -2,6 +2,44 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AudioPlayerPage</name>
+    <message>
+        <source>List</source>
+        <comment>tracks menu</comment>
+        <translation>歌单循环</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一首</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一首</translation>
+    </message>
+    <message>
+        <source>Loop</source>
+        <translation>循环</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <comment>loop mode</comment>
+        <translation>歌单循环</translation>
+    </message>
+    <message>
+        <source>Single</source>
+        <comment>loop mode</comment>
+        <translation>单曲循环</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+</context>
+<context>
     <name>ChannelListAddPage</name>
     <message>
         <source>Add PlayList</source>
@@ -62,6 +100,28 @@
     <message>
         <source>File Content Error</source>
         <translation>文件内容不正确</translation>
+    </message>
+</context>
+<context>
+    <name>ChoiceMenu</name>
+    <message>
+        <source>selected</source>
+        <translation>已选中</translation>
+    </message>
+</context>
+<context>
+    <name>FileVideoPlayerPage</name>
+    <message>
+        <source>Play from the beginning</source>
+        <translation>从头播放</translation>
+    </message>
+    <message>
+        <source>Play From %1</source>
+        <translation>从 %1 播放</translation>
+    </message>
+    <message>
+        <source>This file cannot be played</source>
+        <translation>无法播放此文件</translation>
     </message>
 </context>
 <context>
@@ -158,6 +218,13 @@
     <message>
         <source>Network Error</source>
         <translation>网络错误</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressSlider</name>
+    <message>
+        <source>Progress</source>
+        <translation>进度</translation>
     </message>
 </context>
 <context>
@@ -293,6 +360,57 @@
     <message>
         <source>Get Channels Faild</source>
         <translation>获取频道失败</translation>
+    </message>
+</context>
+<context>
+    <name>VideoPlayerPage</name>
+    <message>
+        <source>Full screen</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>Back 15 seconds</source>
+        <translation>后退15秒</translation>
+    </message>
+    <message>
+        <source>Forward 15 seconds</source>
+        <translation>前进15秒</translation>
+    </message>
+    <message>
+        <source>Episodes</source>
+        <translation>选集</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>清晰度</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>倍速</translation>
+    </message>
+    <message>
+        <source>Subtitles</source>
+        <translation>字幕</translation>
+    </message>
+    <message>
+        <source>Audios</source>
+        <translation>音轨</translation>
+    </message>
+    <message>
+        <source>PassThrough</source>
+        <translation>直通</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,8 @@
 #include "atv/TvPlayerPage.h"
 #include "atv/TvSettingPage.h"
 #include "controls/Page.h"
+#include "files/AudioPlayerPage.h"
+#include "files/FileVideoPlayerPage.h"
 #include "files/FolderPickerPage.h"
 #include "files/LibrarySettingPage.h"
 #include "files/LocalFilesPage.h"
@@ -12,6 +14,7 @@
 #include "files/WebdavAddPage.h"
 #include "files/WebdavListPage.h"
 #include "files/WebdavSelectFolderPage.h"
+#include "files/PhotoSwiper.h"
 #include "files/WebdavEditPage.h"
 #include "setting/SettingsPage.h"
 
@@ -40,6 +43,9 @@ const QHash<Screen, Maker> &makers()
         {Screen::WebdavAdd, [](const QVariant &) -> Page * { return new WebdavAddPage; }},
         {Screen::WebdavSelectFolder,
          [](const QVariant &a) -> Page * { return new WebdavSelectFolderPage(a.value<BrowseFolder>()); }},
+        {Screen::FileVideoPlayer, [](const QVariant &a) -> Page * { return new FileVideoPlayerPage(a.value<FileChoice>()); }},
+        {Screen::AudioPlayer, [](const QVariant &a) -> Page * { return new AudioPlayerPage(a.value<FileChoice>()); }},
+        {Screen::PhotoViewer, [](const QVariant &a) -> Page * { return new PhotoSwiper(a.value<FileChoice>()); }},
     };
     return table;
 }

@@ -5,6 +5,7 @@
 #include "atv/Menu.h"
 #include "atv/PlaylistFile.h"
 #include "atv/PlaylistParser.h"
+#include "player/MediaKeys.h"
 #include "controls/DialogBox.h"
 #include "controls/Navigator.h"
 #include "player/VideoView.h"
@@ -28,7 +29,7 @@ constexpr int delayMs = 100;
 
 QString TvPlayerPage::userAgent()
 {
-    return QStringLiteral("AppleCoreMedia/1.0.0.9A405 (iPad; U; CPU OS 5_0_1 like Mac OS X; zh_cn)");
+    return streamUserAgent();
 }
 
 TvPlayerPage::TvPlayerPage(QWidget *parent)
@@ -258,6 +259,36 @@ void TvPlayerPage::keyReleaseEvent(QKeyEvent *event)
             Navigator::instance().remove(this);
         break;
     default:
+        if (const auto action = MediaKeys::actionOf(event->key()))
+            mediaKey(*action);
+        break;
+    }
+}
+
+void TvPlayerPage::mediaKey(MediaKeys::Action action)
+{
+    using A = MediaKeys::Action;
+    switch (action) {
+    case A::TogglePlayPause:
+        if (engine()->isPlaying())
+            engine()->pause();
+        else
+            engine()->play();
+        break;
+    case A::Play:
+        engine()->play();
+        break;
+    case A::Pause:
+        engine()->pause();
+        break;
+    case A::Stop:
+        Navigator::instance().remove(this);
+        break;
+    case A::Next:
+        _keydownAction();
+        break;
+    case A::Previous:
+        _keyupAction();
         break;
     }
 }

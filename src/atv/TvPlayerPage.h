@@ -1,6 +1,7 @@
 #pragma once
 
 #include "atv/ChannelNavigator.h"
+#include "player/MediaKeys.h"
 #include "player/PlayerPage.h"
 
 #include <memory>
@@ -51,6 +52,8 @@ private:
     void _switchUrlLeft();
     void showLineSwitch(const ChannelNavigator::LineSwitch &s);
     void _showMenuDialog();
+    // Media keys: play and pause, Stop leaves, Next and Previous step channels.
+    void mediaKey(MediaKeys::Action action);
     void _reInit();
     void _checkChannelListUpdate();
     void _refreshChannelLists();

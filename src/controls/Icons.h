@@ -23,4 +23,11 @@ inline constexpr QChar playArrow{0xe037};
 inline constexpr QChar folder{0xe2c7};
 inline constexpr QChar document{0xe24d};
 inline constexpr QChar repeat{0xe040};
+inline constexpr QChar pause{0xe034};
+inline constexpr QChar doubleArrowLeft{0xeac3};
+inline constexpr QChar doubleArrowRight{0xeac9};
+inline constexpr QChar skipNext{0xe044};
+inline constexpr QChar skipPrevious{0xe045};
+inline constexpr QChar queueMusic{0xe03d};
+inline constexpr QChar repeatOne{0xe041};
 } // namespace Icons

@@ -60,6 +60,11 @@ PlayerPage::PlayerPage(MediaEngine::Tuning tuning, QWidget *parent)
 
 PlayerPage::~PlayerPage() = default;
 
+QString PlayerPage::streamUserAgent()
+{
+    return QStringLiteral("AppleCoreMedia/1.0.0.9A405 (iPad; U; CPU OS 5_0_1 like Mac OS X; zh_cn)");
+}
+
 bool PlayerPage::spinnerShown() const
 {
     return !m_spinner->isHidden();

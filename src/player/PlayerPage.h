@@ -21,6 +21,9 @@ public:
     explicit PlayerPage(MediaEngine::Tuning tuning, QWidget *parent = nullptr);
     ~PlayerPage() override;
 
+    // The User-Agent header the players send with media they open over HTTP.
+    static QString streamUserAgent();
+
     MediaEngine *engine() const { return m_engine; }
     VideoView *view() const { return m_view; }
     TitleBar *titleBar() const { return m_titleBar; }

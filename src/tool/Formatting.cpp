@@ -22,3 +22,12 @@ QString formatDate(const QDateTime &time)
         return {};
     return time.toString(QStringLiteral("yyyy-MM-dd"));
 }
+
+QString durationFomat(std::chrono::milliseconds duration)
+{
+    const qint64 seconds = std::max<qint64>(0, duration.count() / 1000);
+    const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    const QString hours = two(seconds / 3600 % 60);
+    const QString rest = two(seconds / 60 % 60) + u':' + two(seconds % 60);
+    return hours == QLatin1String("00") ? rest : hours + u':' + rest;
+}

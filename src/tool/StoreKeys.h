@@ -20,4 +20,6 @@ inline const QString networkFoldersMusic = QStringLiteral("cachedNetworkFoldersM
 inline const QString movieNetworkFolder = QStringLiteral("cachedMovieNetworkFolder");
 inline const QString musicNetworkFolder = QStringLiteral("cachedMusicNetworkFolder");
 inline const QString mediaMovieSort = QStringLiteral("cachedMediaMovieSort");
+// Where each file video was left: a sealed JSON array of {"url", "position"}, oldest first.
+inline const QString filePositions = QStringLiteral("cachedFilePositions");
 } // namespace StoreKeys

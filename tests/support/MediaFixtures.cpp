@@ -87,6 +87,19 @@ QString MediaFixtures::audioOnly()
                             QStringLiteral("sine=frequency=440:duration=2")});
 }
 
+QString MediaFixtures::longVideo()
+{
+    return make(QStringLiteral("long.mp4"),
+                QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("testsrc=size=160x120:rate=10:duration=110"), QStringLiteral("-f"),
+                            QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("sine=frequency=440:duration=110"),
+                            QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                            QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("10"),
+                            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
+                            QStringLiteral("aac"), QStringLiteral("-movflags"), QStringLiteral("+faststart")});
+}
+
 QString MediaFixtures::transportStream()
 {
     return make(QStringLiteral("live.ts"),

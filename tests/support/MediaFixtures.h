@@ -21,6 +21,9 @@ public:
 
     // 3 s, 320x240 colour test pattern at 25 fps with a 440 Hz tone; MP4 with the index first.
     QString videoWithAudio();
+    // 110 s (1:50), 160x120 at 10 fps with a key frame every second and a tone; MP4 with the
+    // index first. For seeking.
+    QString longVideo();
     // The same content as an MPEG transport stream, as live TV channels send it.
     QString transportStream();
     // A 30-second MPEG-TS channel stream, small picture, for live players that must not

@@ -61,6 +61,16 @@ QWidget *target()
 
 void press(int key)
 {
+    // QTest knows no text for the remote's and keyboard's special keys (media, Back): plain
+    // events for those.
+    if (key >= Qt::Key_Back && key <= Qt::Key_LaunchH) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(target(), &up);
+        QCoreApplication::processEvents();
+        return;
+    }
     QWidget *w = target();
     QTest::keyPress(w, Qt::Key(key));
     w = target();

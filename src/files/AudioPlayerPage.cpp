@@ -1,0 +1,392 @@
+#include "files/AudioPlayerPage.h"
+
+#include "controls/FocusButton.h"
+#include "controls/IconButton.h"
+#include "controls/Icons.h"
+#include "controls/Navigator.h"
+#include "controls/Theme.h"
+#include "controls/TitleBar.h"
+#include "controls/Toast.h"
+#include "player/ChoiceMenu.h"
+#include "player/MediaEngine.h"
+#include "player/MediaKeys.h"
+#include "player/PlayerPage.h"
+#include "player/ProgressSlider.h"
+#include "tool/Formatting.h"
+#include "tool/Global.h"
+#include "tool/Units.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using std::chrono::milliseconds;
+
+namespace {
+
+// The disc of the music panel: a dark record with grooves, a blue label and a hole.
+class Disc final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int d = std::min(width(), height());
+        if (d <= 0)
+            return;
+        const QRectF r((width() - d) / 2.0, (height() - d) / 2.0, d, d);
+        const QPointF c = r.center();
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x1B, 0x1B, 0x1F));
+        p.drawEllipse(r);
+        p.setBrush(Qt::NoBrush);
+        for (int i = 1; i <= 6; ++i) {
+            p.setPen(QPen(QColor(255, 255, 255, 18), 1));
+            const qreal rr = d / 2.0 * (0.45 + i * 0.08);
+            p.drawEllipse(c, rr, rr);
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::focusBlue);
+        p.drawEllipse(c, d * 0.18, d * 0.18);
+        p.setBrush(Theme::screenBackground);
+        p.drawEllipse(c, d * 0.03, d * 0.03);
+    }
+};
+
+FocusButton *menuButton(const QString &label, QWidget *parent)
+{
+    auto *b = new FocusButton(parent);
+    b->setText(label);
+    b->setAccessibleName(label);
+    return b;
+}
+
+} // namespace
+
+AudioPlayerPage::AudioPlayerPage(const FileChoice &choice, QWidget *parent)
+    : Page(parent)
+    , m_items(choice.items)
+    , m_headers(choice.headers)
+    , m_queue(int(choice.items.size()), choice.index)
+{
+    setObjectName(QStringLiteral("AudioPlayerPage"));
+    setBackground(Theme::screenBackground);
+    // Sound only: no picture is decoded or drawn.
+    m_engine = new MediaEngine({QStringLiteral("null"), Global::instance().audioOutput, MediaEngine::Tuning::Files},
+                               this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // The close button leaves the player only; the bar stays in full screen.
+    m_titleBar = new TitleBar({.title = QString(),
+                               .showBack = true,
+                               .onClose = [this] { Navigator::instance().remove(this); }},
+                              this);
+    column->addWidget(m_titleBar);
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("musicPanel"));
+    column->addWidget(m_panel, 1);
+    m_panel->installEventFilter(this);
+
+    m_disc = new Disc(m_panel);
+    m_name = new QLabel(m_panel);
+    m_name->setObjectName(QStringLiteral("trackName"));
+    m_name->setAlignment(Qt::AlignCenter);
+    m_position = new QLabel(m_panel);
+    m_position->setObjectName(QStringLiteral("positionText"));
+    m_duration = new QLabel(m_panel);
+    m_duration->setObjectName(QStringLiteral("durationText"));
+    m_duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel *l : {m_name, m_position, m_duration})
+        l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    m_slider = new ProgressSlider(m_panel);
+    m_slider->setObjectName(QStringLiteral("audioSlider"));
+    m_slider->setColours(Theme::focusBlue, Qt::white);
+    m_tracksButton = menuButton(tr("List", "tracks menu"), m_panel);
+    m_tracksButton->setObjectName(QStringLiteral("tracksButton"));
+    m_previous = new IconButton(Icons::skipPrevious, m_panel);
+    m_previous->setObjectName(QStringLiteral("previousButton"));
+    m_previous->setAccessibleName(tr("Previous"));
+    m_play = new IconButton(Icons::pause, m_panel);
+    m_play->setObjectName(QStringLiteral("playButton"));
+    m_next = new IconButton(Icons::skipNext, m_panel);
+    m_next->setObjectName(QStringLiteral("nextButton"));
+    m_next->setAccessibleName(tr("Next"));
+    m_loopButton = menuButton(tr("Loop"), m_panel);
+    m_loopButton->setObjectName(QStringLiteral("loopButton"));
+
+    connect(m_previous, &QAbstractButton::clicked, this, &AudioPlayerPage::_skipPrevious);
+    connect(m_next, &QAbstractButton::clicked, this, &AudioPlayerPage::_skipNext);
+    connect(m_play, &QAbstractButton::clicked, this, &AudioPlayerPage::togglePlay);
+    connect(m_tracksButton, &QAbstractButton::clicked, this, &AudioPlayerPage::openTracksMenu);
+    connect(m_loopButton, &QAbstractButton::clicked, this, &AudioPlayerPage::openLoopMenu);
+    connect(m_slider, &ProgressSlider::dragStarted, this, [this] { m_dragging = true; });
+    connect(m_slider, &ProgressSlider::dragMoved, this, [this](double v) {
+        m_progress = v;
+        render();
+    });
+    connect(m_slider, &ProgressSlider::dragEnded, this, [this](double v) {
+        const qint64 duration = m_engine->duration().value_or(milliseconds(0)).count() / 1000;
+        seekTo(int(std::round(double(duration) * v)));
+    });
+    connect(m_slider, &ProgressSlider::stepRequested, this, [this](int direction, bool) {
+        const qint64 durationMs = m_engine->duration().value_or(milliseconds(0)).count();
+        if (durationMs <= 0)
+            return;
+        m_dragging = true;
+        const qint64 duration = durationMs / 1000;
+        const qint64 now = qRound64(m_progress * double(duration));
+        seekTo(int(std::clamp<qint64>(now + 15 * direction, 0, std::max<qint64>(0, duration - 1))));
+    });
+    units().apply(this, [this] { layoutPanel(); });
+    render();
+}
+
+AudioPlayerPage::~AudioPlayerPage() = default;
+
+QWidget *AudioPlayerPage::initialFocus()
+{
+    return m_play;
+}
+
+QString AudioPlayerPage::trackName() const
+{
+    return m_name->text();
+}
+
+QString AudioPlayerPage::positionText() const
+{
+    return m_positionText;
+}
+
+QString AudioPlayerPage::durationText() const
+{
+    return m_durationText;
+}
+
+QStringList AudioPlayerPage::loopModes() const
+{
+    return {tr("List", "loop mode"), tr("Single", "loop mode")};
+}
+
+QStringList AudioPlayerPage::trackEntries() const
+{
+    QStringList entries;
+    for (int i = 0; i < m_items.size(); ++i)
+        entries << QString::number(i + 1) + u' ' + m_items.at(i).name.value_or(QString());
+    return entries;
+}
+
+std::optional<QMap<QString, QString>> AudioPlayerPage::engineHeaders() const
+{
+    if (m_headers.isEmpty())
+        return std::nullopt;
+    QMap<QString, QString> headers = m_headers;
+    headers.insert(QStringLiteral("User-Agent"), PlayerPage::streamUserAgent());
+    return headers;
+}
+
+void AudioPlayerPage::_initAll()
+{
+    connect(m_engine, &MediaEngine::errorOccurred, this, [this](const QString &error) {
+        m_queue.setFailed();
+        if (!error.isEmpty())
+            Toast::show(QStringLiteral("error"));
+    });
+    connect(m_engine, &MediaEngine::positionChanged, this, [this](milliseconds position) {
+        const qint64 s = position.count() / 1000;
+        if (s <= 0 || m_dragging)
+            return;
+        const milliseconds duration = m_engine->duration().value_or(milliseconds(0));
+        const qint64 durationSeconds = duration.count() / 1000;
+        m_positionText = durationFomat(position);
+        m_durationText = durationFomat(duration);
+        m_progress = durationSeconds > 0 ? double(s) / double(durationSeconds) : 0;
+        if (m_progress > 1)
+            m_progress = 0;
+        render();
+    });
+    connect(m_engine, &MediaEngine::completedChanged, this, [this](bool completed) {
+        if (!completed)
+            return;
+        if (const auto next = m_queue.onCompleted()) {
+            Q_UNUSED(next);
+            _changeMedia();
+        }
+    });
+    if (!m_items.isEmpty())
+        m_engine->open(m_items.at(m_queue.index()).url.value_or(QString()), engineHeaders(), std::nullopt);
+    m_play->setFocus(Qt::OtherFocusReason);
+}
+
+void AudioPlayerPage::_changeMedia()
+{
+    m_progress = 0;
+    m_positionText = QStringLiteral("00:00");
+    m_durationText = QStringLiteral("00:00");
+    m_playing = true;
+    m_dragging = false;
+    render();
+    if (m_items.isEmpty())
+        return;
+    m_engine->open(m_items.at(m_queue.index()).url.value_or(QString()), engineHeaders(), std::nullopt);
+}
+
+void AudioPlayerPage::_skipNext()
+{
+    m_queue.next();
+    _changeMedia();
+}
+
+void AudioPlayerPage::_skipPrevious()
+{
+    m_queue.previous();
+    _changeMedia();
+}
+
+void AudioPlayerPage::_selectMedia(int index)
+{
+    m_queue.select(index);
+    _changeMedia();
+}
+
+void AudioPlayerPage::togglePlay()
+{
+    if (m_playing)
+        m_engine->pause();
+    else
+        m_engine->play();
+    m_playing = !m_playing;
+    render();
+}
+
+void AudioPlayerPage::seekTo(int targetSeconds)
+{
+    m_positionText = durationFomat(std::chrono::seconds(targetSeconds));
+    const qint64 duration = m_engine->duration().value_or(milliseconds(0)).count() / 1000;
+    if (duration > 0)
+        m_progress = std::clamp(double(targetSeconds) / double(duration), 0.0, 1.0);
+    render();
+    QTimer::singleShot(dragSeekDelayMs, this, [this, targetSeconds] {
+        m_engine->seek(targetSeconds, this, [this](bool) { m_dragging = false; });
+    });
+}
+
+void AudioPlayerPage::openTracksMenu()
+{
+    ChoiceMenu::show(trackEntries(), m_queue.index(), [this](int i) {
+        if (i != m_queue.index())
+            _selectMedia(i);
+    });
+}
+
+void AudioPlayerPage::openLoopMenu()
+{
+    ChoiceMenu::show(loopModes(), m_queue.loop() == AudioQueue::Loop::List ? 0 : 1, [this](int i) {
+        m_queue.setLoop(i == 0 ? AudioQueue::Loop::List : AudioQueue::Loop::Single);
+    });
+}
+
+void AudioPlayerPage::keyPressEvent(QKeyEvent *event)
+{
+    const auto action = MediaKeys::actionOf(event->key());
+    if (!action) {
+        Page::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat())
+        return;
+    using A = MediaKeys::Action;
+    switch (*action) {
+    case A::TogglePlayPause:
+        togglePlay();
+        break;
+    case A::Play:
+        if (!m_playing)
+            togglePlay();
+        break;
+    case A::Pause:
+        if (m_playing)
+            togglePlay();
+        break;
+    case A::Stop:
+        Navigator::instance().remove(this);
+        break;
+    case A::Next:
+        _skipNext();
+        break;
+    case A::Previous:
+        _skipPrevious();
+        break;
+    }
+}
+
+void AudioPlayerPage::render()
+{
+    m_name->setText(m_items.isEmpty() ? QString() : m_items.at(m_queue.index()).name.value_or(QString()));
+    m_position->setText(m_positionText);
+    m_duration->setText(m_durationText);
+    if (!m_slider->dragging())
+        m_slider->setValue(m_progress);
+    m_play->setGlyph(m_playing ? Icons::pause : Icons::playArrow);
+    m_play->setAccessibleName(m_playing ? tr("Pause") : tr("Play"));
+}
+
+bool AudioPlayerPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panel && event->type() == QEvent::Resize)
+        layoutPanel();
+    return Page::eventFilter(watched, event);
+}
+
+void AudioPlayerPage::layoutPanel()
+{
+    const auto &u = units();
+    const QRect area = m_panel->rect();
+    const int side = u.w(100);
+    const int width = std::max(0, area.width() - 2 * side);
+    const int gap = u.h(6);
+    const int nameH = u.sp(20);
+    const int rowH = u.sp(20);
+    const int buttonsH = u.sp(36);
+    const int bottom = area.height() - u.h(10);
+    const int buttonsY = bottom - buttonsH;
+    const int sliderY = buttonsY - gap - rowH;
+    const int nameY = sliderY - gap - nameH;
+    const int discTop = u.h(14);
+    m_disc->setGeometry(side, discTop, width, std::max(0, nameY - gap - discTop));
+    m_name->setFont(Theme::textFont(u.sp(12)));
+    m_name->setGeometry(side, nameY, width, nameH);
+    const QFont small = Theme::textFont(u.sp(10));
+    m_position->setFont(small);
+    m_duration->setFont(small);
+    const int timeW = QFontMetrics(small).horizontalAdvance(QStringLiteral("00:00:00")) + u.w(4);
+    m_position->setGeometry(side, sliderY, timeW, rowH);
+    m_duration->setGeometry(side + width - timeW, sliderY, timeW, rowH);
+    m_slider->setGeometry(side + timeW, sliderY + (rowH - u.sp(12)) / 2, std::max(0, width - 2 * timeW), u.sp(12));
+
+    const QFont bold = Theme::textFont(u.sp(12), true);
+    for (FocusButton *b : {m_tracksButton, m_loopButton})
+        b->setFont(bold);
+    const int menuW = u.w(50);
+    const int menuH = u.sp(24);
+    m_tracksButton->setGeometry(side, buttonsY + (buttonsH - menuH) / 2, menuW, menuH);
+    m_loopButton->setGeometry(side + width - menuW, buttonsY + (buttonsH - menuH) / 2, menuW, menuH);
+    const int icon = buttonsH;
+    const int centre = side + width / 2;
+    m_previous->setGlyphPixelSize(u.sp(22));
+    m_play->setGlyphPixelSize(u.sp(28));
+    m_next->setGlyphPixelSize(u.sp(22));
+    m_play->setGeometry(centre - icon / 2, buttonsY, icon, icon);
+    m_previous->setGeometry(centre - icon / 2 - u.w(10) - icon, buttonsY, icon, icon);
+    m_next->setGeometry(centre + icon / 2 + u.w(10), buttonsY, icon, icon);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "files/FolderPlayList.h"
+#include "player/VideoPlayerPage.h"
+
+#include <optional>
+
+// The video player of local and WebDAV folders: plays the chosen video of the folder's list
+// with its first external subtitle shown from the start, goes on to the next video when one
+// ends and closes after the last. WebDAV media, subtitles included, go with the folder's
+// Basic authorization. Remembers where each video was left and offers to go on from there.
+class FileVideoPlayerPage final : public VideoPlayerPage {
+    Q_OBJECT
+public:
+    explicit FileVideoPlayerPage(const FileChoice &choice, QWidget *parent = nullptr);
+    ~FileVideoPlayerPage() override;
+
+    // Width of the start dialog, design units.
+    static constexpr qreal startDialogWidth = 150;
+
+protected:
+    void _initAll() override;
+    QString overlayTitle() const override;
+    void _selectMedia(int index) override;
+    void _setCustomSubtitle(const QString &location, std::function<void()> done) override;
+    void onCompleted() override;
+
+private:
+    void _firstOpen(std::optional<int> startSeconds);
+    void _changeMedia();
+    void _nextMedia();
+    void loadFirstSubtitle(std::function<void()> done);
+    void rememberPosition();
+    std::optional<MediaEngine::HttpHeaders> engineHeaders() const;
+
+    QMap<QString, QString> m_headers;
+    bool m_started = false;
+    bool m_finished = false;
+};

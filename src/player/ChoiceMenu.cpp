@@ -1,0 +1,91 @@
+#include "player/ChoiceMenu.h"
+
+#include "controls/FocusButton.h"
+#include "controls/Theme.h"
+#include "tool/Units.h"
+
+#include <QPainter>
+#include <QTimer>
+
+namespace {
+
+// One entry: white text, blue for the current entry; a light band while focused or hovered.
+class ChoiceRow final : public FocusButton {
+public:
+    ChoiceRow(const QString &text, bool current)
+        : m_current(current)
+    {
+        setText(text);
+        setAccessibleName(current ? text + QStringLiteral(", ") + ChoiceMenu::tr("selected") : text);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const auto &u = units();
+        QPainter p(this);
+        if (highlighted())
+            p.fillRect(rect(), QColor(255, 255, 255, hasFocus() ? 60 : 30));
+        p.setPen(m_current ? Theme::focusBlue : QColor(Qt::white));
+        p.setFont(Theme::textFont(u.sp(12)));
+        const int pad = u.w(8);
+        p.drawText(rect().adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, width() - 2 * pad));
+    }
+
+private:
+    bool m_current;
+};
+
+} // namespace
+
+ChoiceMenu::ChoiceMenu(const QStringList &entries, int current, Chosen chosen, QWidget *parent)
+    : SideListOverlay(parent)
+    , m_entries(entries)
+    , m_current(current)
+    , m_chosen(std::move(chosen))
+{
+    setObjectName(QStringLiteral("choiceMenu"));
+    m_list = addColumn({.width = [] { return units().w(160); }, .opacity = 0.7});
+    m_list->setObjectName(QStringLiteral("choiceList"));
+    m_list->setCellSize([] { return QSize(0, units().sp(30)); });
+    m_list->setCellFactory([this](int i) {
+        auto *row = new ChoiceRow(m_entries.value(i), i == m_current);
+        row->setFont(Theme::textFont(units().sp(12)));
+        return row;
+    });
+    // Up and Down stay in the list; Left and Right do nothing here.
+    m_list->setKeyHandler([this](int index, int key) {
+        if (key == Qt::Key_Left || key == Qt::Key_Right)
+            return true;
+        if (key == Qt::Key_Up && index == 0)
+            return true;
+        if (key == Qt::Key_Down && index == m_list->count() - 1)
+            return true;
+        return false;
+    });
+    connect(m_list, &FocusList::activated, this, [this](int i) {
+        Chosen chosen = m_chosen;
+        close();
+        if (chosen)
+            chosen(i);
+    });
+    m_list->reset(int(m_entries.size()));
+}
+
+ChoiceMenu *ChoiceMenu::show(const QStringList &entries, int current, Chosen chosen)
+{
+    auto *menu = new ChoiceMenu(entries, current, std::move(chosen));
+    menu->showOverTop();
+    return menu;
+}
+
+void ChoiceMenu::showEvent(QShowEvent *event)
+{
+    SideListOverlay::showEvent(event);
+    const int start = std::clamp(m_current, 0, std::max(0, int(m_entries.size()) - 1));
+    QTimer::singleShot(0, this, [this, start] {
+        if (m_list->count() > 0)
+            m_list->setCurrentIndex(start);
+    });
+}

@@ -1,0 +1,511 @@
+#include "player/VideoPlayerPage.h"
+
+#include "controls/FocusButton.h"
+#include "controls/IconButton.h"
+#include "controls/Icons.h"
+#include "controls/Navigator.h"
+#include "controls/Theme.h"
+#include "player/ChoiceMenu.h"
+#include "player/ProgressSlider.h"
+#include "player/VideoView.h"
+#include "state/TitleBarStateModel.h"
+#include "tool/HttpClient.h"
+#include "tool/SubtitleText.h"
+#include "tool/Units.h"
+
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+
+namespace {
+
+// A strip of the overlay: black at 60 % behind its controls.
+class Strip final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 153));
+    }
+};
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QString rateText(double rate)
+{
+    return QString::number(rate, 'f', 1) + u'x';
+}
+
+} // namespace
+
+VideoPlayerPage::VideoPlayerPage(MediaEngine::Tuning tuning, QWidget *parent)
+    : PlayerPage(tuning, parent)
+{
+    buildOverlay();
+    view()->setEngine(engine());
+    connect(&TitleBarStateModel::instance(), &TitleBarStateModel::changed, this, &VideoPlayerPage::render);
+    units().apply(this, [this] {
+        view()->setSubtitleStyle(units().sp(26), units().h(12));
+    });
+    render();
+}
+
+VideoPlayerPage::~VideoPlayerPage() = default;
+
+void VideoPlayerPage::buildOverlay()
+{
+    m_top = new Strip;
+    m_top->setObjectName(QStringLiteral("overlayTop"));
+    m_title = new QLabel(m_top);
+    m_title->setObjectName(QStringLiteral("overlayTitle"));
+    m_title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    m_fullScreen = new IconButton(Icons::fullscreenExit, m_top);
+    m_fullScreen->setObjectName(QStringLiteral("overlayFullScreen"));
+    m_fullScreen->setAccessibleName(tr("Full screen"));
+    connect(m_fullScreen, &QAbstractButton::clicked, this, &VideoPlayerPage::toggleFullScreen);
+
+    m_bottom = new Strip;
+    m_bottom->setObjectName(QStringLiteral("overlayBottom"));
+    m_progress = new ProgressSlider(m_bottom);
+    m_progress->setObjectName(QStringLiteral("progressBar"));
+    connect(m_progress, &ProgressSlider::stepRequested, this, &VideoPlayerPage::step);
+    connect(m_progress, &ProgressSlider::dragStarted, this, [this] { m_timeline.dragStart(); });
+    connect(m_progress, &ProgressSlider::dragMoved, this, [this](double v) {
+        m_timeline.dragChange(v);
+        renderTime();
+    });
+    connect(m_progress, &ProgressSlider::dragEnded, this, [this](double v) {
+        const int target = m_timeline.dragEnd(v, engine()->duration());
+        renderTime();
+        requestSeek(target);
+    });
+
+    m_backward = new IconButton(Icons::doubleArrowLeft, m_bottom);
+    m_backward->setObjectName(QStringLiteral("backwardButton"));
+    m_backward->setAccessibleName(tr("Back 15 seconds"));
+    connect(m_backward, &QAbstractButton::clicked, this, [this] { step(-1, false); });
+    m_play = new IconButton(Icons::pause, m_bottom);
+    m_play->setObjectName(QStringLiteral("playButton"));
+    connect(m_play, &QAbstractButton::clicked, this, &VideoPlayerPage::togglePlay);
+    m_forward = new IconButton(Icons::doubleArrowRight, m_bottom);
+    m_forward->setObjectName(QStringLiteral("forwardButton"));
+    m_forward->setAccessibleName(tr("Forward 15 seconds"));
+    connect(m_forward, &QAbstractButton::clicked, this, [this] { step(1, false); });
+
+    const QStringList labels{tr("Episodes"), tr("Resolution"), tr("Speed"),
+                             tr("Subtitles"), tr("Audios"), tr("PassThrough")};
+    for (int i = 0; i < labels.size(); ++i) {
+        auto *button = new FocusButton(m_bottom);
+        button->setText(labels.at(i));
+        button->setAccessibleName(labels.at(i));
+        button->setObjectName(QStringLiteral("menuButton%1").arg(i));
+        connect(button, &QAbstractButton::clicked, this, [this, i] { openMenu(MenuKind(i)); });
+        m_menuButtons << button;
+    }
+    m_time = new QLabel(m_bottom);
+    m_time->setObjectName(QStringLiteral("timeText"));
+    m_time->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    addLayer(m_top);
+    addLayer(m_bottom);
+}
+
+QString VideoPlayerPage::titleText() const
+{
+    return m_title->text();
+}
+
+QString VideoPlayerPage::timeText() const
+{
+    return m_time->text();
+}
+
+void VideoPlayerPage::setItems(const QList<Item> &items, int index)
+{
+    m_items = items;
+    m_index = std::clamp(index, 0, std::max(0, int(items.size()) - 1));
+}
+
+void VideoPlayerPage::setCurrentIndex(int index)
+{
+    m_index = index;
+}
+
+void VideoPlayerPage::connectEngine()
+{
+    connect(engine(), &MediaEngine::positionChanged, this, [this](std::chrono::milliseconds position) {
+        if (m_timeline.onPosition(position, engine()->duration()) && m_overlayShown)
+            renderTime();
+    });
+    connect(engine(), &MediaEngine::completedChanged, this, [this](bool completed) {
+        if (completed)
+            onCompleted();
+    });
+}
+
+void VideoPlayerPage::readTracksLater()
+{
+    QTimer::singleShot(trackReadingMs, this, [this] {
+        if (m_items.isEmpty())
+            return;
+        m_tracks = TrackEntries::fill(engine()->audioTracks(), engine()->subtitleTracks(), currentItem().subtitles);
+    });
+}
+
+void VideoPlayerPage::fetchSubtitleText(const QString &location,
+                                        const QList<std::pair<QByteArray, QByteArray>> &headers,
+                                        std::function<void(const QString &)> done)
+{
+    HttpRequest request = HttpRequest::get(QUrl(location).adjusted(QUrl::NormalizePathSegments));
+    for (const auto &[name, value] : headers)
+        request.withHeader(name, value);
+    HttpClient::send(request, this, [this, done = std::move(done)](const HttpResult &result) {
+        std::optional<QString> text;
+        if (result.ok() && result.status == 200)
+            text = SubtitleText::decode(result.body);
+        if (!text) {
+            m_tracks.selectedSubtitle = 0;
+            done(QString());
+            return;
+        }
+        done(*text);
+    });
+}
+
+void VideoPlayerPage::focusVideo()
+{
+    setFocus(Qt::OtherFocusReason);
+}
+
+void VideoPlayerPage::showOverlay(bool shown, QWidget *focus)
+{
+    m_overlayShown = shown;
+    render();
+    if (shown && focus)
+        focus->setFocus(Qt::OtherFocusReason);
+    else if (!shown)
+        focusVideo();
+}
+
+void VideoPlayerPage::render()
+{
+    const bool fullScreen = TitleBarStateModel::instance().isFullScreen();
+    m_top->setVisible(m_overlayShown);
+    m_bottom->setVisible(m_overlayShown);
+    m_fullScreen->setVisible(fullScreen);
+    m_title->setText(m_items.isEmpty() ? QString() : overlayTitle());
+    m_play->setGlyph(m_playing ? Icons::pause : Icons::playArrow);
+    m_play->setAccessibleName(m_playing ? tr("Pause") : tr("Play"));
+    renderTime();
+}
+
+void VideoPlayerPage::renderTime()
+{
+    m_time->setText(m_timeline.positionText() + u'/' + m_timeline.durationText());
+    if (!m_progress->dragging())
+        m_progress->setValue(m_timeline.progress());
+}
+
+void VideoPlayerPage::layoutLayers(const QRect &area)
+{
+    const auto &u = units();
+    const int pad = u.w(8);
+    const int topH = u.sp(28);
+    m_top->setGeometry(0, 0, area.width(), topH);
+    const int icon = u.sp(16);
+    m_fullScreen->setGlyphPixelSize(icon);
+    const int fsW = icon * 2;
+    m_fullScreen->setGeometry(area.width() - pad - fsW, (topH - fsW) / 2, fsW, fsW);
+    m_title->setFont(Theme::textFont(u.sp(12)));
+    m_title->setGeometry(pad, 0, area.width() - 3 * pad - fsW, topH);
+
+    const int sliderH = u.sp(14);
+    const int rowH = u.sp(30);
+    const int bottomH = u.h(4) + sliderH + rowH + u.h(4);
+    m_bottom->setGeometry(0, area.height() - bottomH, area.width(), bottomH);
+    m_progress->setGeometry(pad, u.h(4), area.width() - 2 * pad, sliderH);
+    const int rowY = u.h(4) + sliderH;
+    int x = pad;
+    for (IconButton *b : {m_backward, m_play, m_forward}) {
+        b->setGlyphPixelSize(u.sp(20));
+        b->setGeometry(x, rowY, rowH, rowH);
+        x += rowH + u.w(2);
+    }
+    x += u.w(6);
+    const QFont bold = Theme::textFont(u.sp(12), true);
+    const QFontMetrics fm(bold);
+    for (FocusButton *b : std::as_const(m_menuButtons)) {
+        b->setFont(bold);
+        const int w = fm.horizontalAdvance(b->text()) + u.w(12);
+        b->setGeometry(x, rowY + u.sp(3), w, rowH - u.sp(6));
+        x += w + u.w(2);
+    }
+    m_time->setFont(Theme::textFont(u.sp(12)));
+    const int timeW = std::max(0, area.width() - pad - x);
+    m_time->setGeometry(area.width() - pad - timeW, rowY, timeW, rowH);
+}
+
+void VideoPlayerPage::step(int direction, bool autoRepeat)
+{
+    if (autoRepeat) {
+        // A held key steps at a pace the eye can follow.
+        const qint64 now = nowMs();
+        if (now - m_lastRepeatStep < repeatStepMs)
+            return;
+        m_lastRepeatStep = now;
+    } else {
+        m_lastRepeatStep = nowMs();
+    }
+    const int target = direction > 0 ? m_timeline.forwardTarget() : m_timeline.backwardTarget();
+    m_timeline.stepTo(target);
+    renderTime();
+    requestSeek(target);
+}
+
+void VideoPlayerPage::requestSeek(int targetSeconds)
+{
+    m_timeline.request(nowMs());
+    QTimer::singleShot(SeekTimeline::groupDelayMs, this, [this, targetSeconds] {
+        if (!m_timeline.due(nowMs()))
+            return;
+        engine()->seek(targetSeconds, this, [this](bool) {
+            m_timeline.seekDone();
+        });
+    });
+}
+
+void VideoPlayerPage::togglePlay()
+{
+    if (m_playing)
+        engine()->pause();
+    else
+        engine()->play();
+    m_playing = !m_playing;
+    render();
+}
+
+void VideoPlayerPage::mediaKey(MediaKeys::Action action)
+{
+    using A = MediaKeys::Action;
+    switch (action) {
+    case A::TogglePlayPause:
+        togglePlay();
+        break;
+    case A::Play:
+        if (!m_playing)
+            togglePlay();
+        break;
+    case A::Pause:
+        if (m_playing)
+            togglePlay();
+        break;
+    case A::Stop:
+        leave();
+        break;
+    case A::Next:
+        if (m_index + 1 < m_items.size())
+            _selectMedia(m_index + 1);
+        break;
+    case A::Previous:
+        if (m_index > 0)
+            _selectMedia(m_index - 1);
+        break;
+    }
+}
+
+void VideoPlayerPage::leave()
+{
+    Navigator::instance().remove(this);
+}
+
+void VideoPlayerPage::back()
+{
+    if (m_overlayShown) {
+        showOverlay(false);
+        return;
+    }
+    leave();
+}
+
+void VideoPlayerPage::toggleFullScreen()
+{
+    QWidget *win = window();
+    const bool full = win->isFullScreen();
+    if (full)
+        win->showNormal();
+    else
+        win->showFullScreen();
+    TitleBarStateModel::instance().setIsFullScreen(!full);
+    showOverlay(false);
+}
+
+void VideoPlayerPage::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (const auto action = MediaKeys::actionOf(key)) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            mediaKey(*action);
+        return;
+    }
+    if (key == Qt::Key_Escape || key == Qt::Key_Back) {
+        event->accept();
+        return;
+    }
+    if (m_overlayShown) {
+        // Arrows go on to the directional focus movement between the overlay's controls.
+        event->ignore();
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        showOverlay(true, m_progress);
+        step(key == Qt::Key_Left ? -1 : 1, event->isAutoRepeat());
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!event->isAutoRepeat())
+            showOverlay(true, m_play);
+        break;
+    default:
+        break;
+    }
+    // Select acts on release, like a button; the press stops here.
+    event->accept();
+}
+
+void VideoPlayerPage::keyReleaseEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    event->accept();
+    if (event->isAutoRepeat())
+        return;
+    if (key == Qt::Key_Escape) {
+        if (window()->isFullScreen())
+            leaveFullScreen();
+        else
+            back();
+        return;
+    }
+    if (key == Qt::Key_Back) {
+        back();
+        return;
+    }
+    if (!m_overlayShown && FocusButton::isActivateKey(key))
+        showOverlay(true, m_play);
+}
+
+void VideoPlayerPage::onPlayAreaClicked()
+{
+    showOverlay(!m_overlayShown, m_play);
+}
+
+QStringList VideoPlayerPage::menuEntries(MenuKind kind) const
+{
+    QStringList entries;
+    switch (kind) {
+    case MenuKind::Episodes:
+        for (int i = 0; i < m_items.size(); ++i)
+            entries << QString::number(i + 1) + u' ' + m_items.at(i).name.value_or(QString());
+        break;
+    case MenuKind::Resolution:
+        entries << tr("Default");
+        break;
+    case MenuKind::Speed:
+        for (double r : rates)
+            entries << rateText(r);
+        break;
+    case MenuKind::Subtitles:
+        for (const MediaTrack &t : m_tracks.subtitles)
+            entries << TrackEntries::label(t);
+        if (entries.isEmpty())
+            entries << tr("Default");
+        break;
+    case MenuKind::Audios:
+        for (const MediaTrack &t : m_tracks.audios)
+            entries << TrackEntries::label(t);
+        if (entries.isEmpty())
+            entries << tr("Default");
+        break;
+    case MenuKind::PassThrough:
+        entries << QStringLiteral("auto");
+        break;
+    }
+    return entries;
+}
+
+int VideoPlayerPage::menuCurrent(MenuKind kind) const
+{
+    switch (kind) {
+    case MenuKind::Episodes:
+        return m_index;
+    case MenuKind::Speed:
+        for (int i = 0; i < int(std::size(rates)); ++i) {
+            if (qFuzzyCompare(rates[i], m_rate))
+                return i;
+        }
+        return -1;
+    case MenuKind::Subtitles:
+        return m_tracks.subtitles.isEmpty() ? 0 : m_tracks.selectedSubtitle;
+    case MenuKind::Audios:
+        return m_tracks.audios.isEmpty() ? 0 : m_tracks.selectedAudio;
+    case MenuKind::Resolution:
+    case MenuKind::PassThrough:
+        return 0;
+    }
+    return 0;
+}
+
+void VideoPlayerPage::openMenu(MenuKind kind)
+{
+    auto *menu = ChoiceMenu::show(menuEntries(kind), menuCurrent(kind), [this, kind](int i) { chooseMenuEntry(kind, i); });
+    // The title would show through the list; it comes back with the overlay's next drawing.
+    m_top->hide();
+    connect(menu, &SideListOverlay::closed, this, &VideoPlayerPage::render);
+}
+
+void VideoPlayerPage::chooseMenuEntry(MenuKind kind, int i)
+{
+    switch (kind) {
+    case MenuKind::Episodes:
+        if (i != m_index && i >= 0 && i < m_items.size())
+            _selectMedia(i);
+        break;
+    case MenuKind::Speed:
+        if (i >= 0 && i < int(std::size(rates)) && !qFuzzyCompare(rates[i], m_rate)) {
+            m_rate = rates[i];
+            engine()->setRate(m_rate);
+        }
+        break;
+    case MenuKind::Subtitles:
+        if (i != m_tracks.selectedSubtitle && i >= 0 && i < m_tracks.subtitles.size()) {
+            m_tracks.selectedSubtitle = i;
+            const MediaTrack track = m_tracks.subtitles.at(i);
+            if (TrackEntries::isCustom(track))
+                _setCustomSubtitle(track.id, [] {});
+            else
+                engine()->selectSubtitleTrack(track.id);
+        }
+        break;
+    case MenuKind::Audios:
+        if (i != m_tracks.selectedAudio && i >= 0 && i < m_tracks.audios.size()) {
+            m_tracks.selectedAudio = i;
+            engine()->selectAudioTrack(m_tracks.audios.at(i).id);
+        }
+        break;
+    case MenuKind::Resolution:
+    case MenuKind::PassThrough:
+        break;
+    }
+    showOverlay(false);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Decoding of subtitle files fetched from a server. Any thread.
+namespace SubtitleText {
+
+// The encoding name for bytes: "utf-32" or "utf-16" for a byte-order mark, "utf-8" for valid
+// UTF-8 (plain ASCII included), "gbk" where the detector names GBK or GB18030, otherwise the
+// detector's own name (for instance "WINDOWS-1252" or "BIG5"); empty when nothing is detected.
+QString detectEncoding(const QByteArray &bytes);
+
+// The text of the bytes in their detected encoding, the byte-order mark dropped; strict UTF-8
+// when the detected encoding cannot be decoded. nullopt when the bytes do not decode.
+std::optional<QString> decode(const QByteArray &bytes);
+
+} // namespace SubtitleText

@@ -1,0 +1,712 @@
+#include "app/MyApp.h"
+#include "controls/DialogBox.h"
+#include "controls/FocusButton.h"
+#include "controls/IconButton.h"
+#include "controls/Icons.h"
+#include "controls/Navigator.h"
+#include "controls/TextButton.h"
+#include "controls/TitleBar.h"
+#include "controls/Toast.h"
+#include "files/AudioPlayerPage.h"
+#include "files/FileVideoPlayerPage.h"
+#include "files/LocalFilesPage.h"
+#include "files/PhotoSwiper.h"
+#include "files/ResumePositions.h"
+#include "player/ChoiceMenu.h"
+#include "player/MediaEngine.h"
+#include "player/ProgressSlider.h"
+#include "support/MediaFixtures.h"
+#include "support/TestSupport.h"
+#include "support/WebdavServer.h"
+#include "tool/Formatting.h"
+#include "tool/Global.h"
+#include "tool/Language.h"
+#include "tool/SettingsStore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using TestSupport::focused;
+using TestSupport::press;
+using Menu = VideoPlayerPage::MenuKind;
+
+namespace {
+const QString user = u"viewer"_s;
+const QString password = u"p:ss wörd"_s;
+const QString subtitleCue = u"Ça coûte déjà 5 €, señor"_s;
+const QString chineseCue = u"这是中文字幕"_s;
+
+// A subtitle file whose first cue shows for the first ten minutes, with a few more cues
+// after it, as a real file has: detectors need more than a dozen bytes.
+QByteArray srt(const QString &cue, const QStringList &more)
+{
+    QString text = u"1\n00:00:00,000 --> 00:10:00,000\n"_s + cue + u"\n\n"_s;
+    for (int i = 0; i < more.size(); ++i)
+        text += u"%1\n00:1%2:00,000 --> 00:1%2:05,000\n%3\n\n"_s.arg(i + 2).arg(i).arg(more.at(i));
+    return text.toUtf8();
+}
+
+QByteArray encoded(const QString &text, const char *encoding, bool bom = false)
+{
+    QStringEncoder encoder(encoding, bom ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+    return encoder.encode(text);
+}
+
+Item item(const QString &name, const QString &url, const QList<JSubtitle> &subtitles = {})
+{
+    Item i;
+    i.id = u"0"_s;
+    i.name = name;
+    i.url = url;
+    i.subtitles = subtitles;
+    return i;
+}
+} // namespace
+
+// The file players as a user meets them: opened from a folder's choice, driven by keys, on
+// the real engine with media made by ffmpeg, locally and from a real WebDAV server.
+class PlayersTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void subtitleShownAndMenusByKeys();
+    void stepsGroupIntoOneSeekAndResume();
+    void completionMovesOnAndClosesAfterTheLast();
+    void unplayableFileSaysSo();
+    void fromTheLocalBrowserAndBack();
+    void fullScreenFromTheOverlay();
+    void webdavSubtitles_data();
+    void webdavSubtitles();
+    void audioLoopsAndWraps();
+    void photosByKeyRelease();
+    void webdavPhotoShowsSpinnerUntilLoaded();
+    void screenshots();
+
+private:
+    QString copy(const QString &from, const QString &name);
+    template<typename P>
+    P *open(Screen screen, const FileChoice &choice);
+    void waitForPlaying(MediaEngine *engine);
+    bool menuShown() const;
+    ChoiceMenu *menu() const;
+    void pressTimes(int key, int times);
+    QMap<QString, QString> basicAuth() const;
+
+    std::unique_ptr<MyApp> m_root;
+    QTemporaryDir m_dir;
+    QTemporaryDir m_davRoot;
+    WebdavServer m_dav;
+    bool m_davUp = false;
+};
+
+void PlayersTest::initTestCase()
+{
+    TestSupport::isolateStandardPaths();
+    Language::setChinese(false);
+    Global::instance().videoOutput = u"null"_s;
+    Global::instance().audioOutput = u"null"_s;
+    auto &f = MediaFixtures::instance();
+    QVERIFY2(!f.longVideo().isEmpty(), qPrintable(f.lastError()));
+    QVERIFY2(!f.multiTrack().isEmpty(), qPrintable(f.lastError()));
+    QVERIFY2(!f.mp3Audio().isEmpty(), qPrintable(f.lastError()));
+    QVERIFY2(!f.jpegPhoto().isEmpty(), qPrintable(f.lastError()));
+
+    // The WebDAV folder: a long video and its subtitle in several encodings, and a photo.
+    const QDir dav(m_davRoot.path());
+    QVERIFY(QFile::copy(f.longVideo(), dav.filePath(u"film.mp4"_s)));
+    QVERIFY(QFile::copy(f.jpegPhoto(), dav.filePath(u"photo 1.jpg"_s)));
+    const QStringList chinese{u"你好，今天天气怎么样？"_s, u"我们下午去公园散步吧。"_s, u"好的，我先把工作做完。"_s};
+    const QStringList western{u"Où est la gare, s'il vous plaît ?"_s, u"C'est à côté du café, près de l'hôtel."_s,
+                              u"¿Dónde está el señor García? Está en el jardín."_s};
+    const QList<std::pair<QString, QByteArray>> subtitles{
+        {u"utf8.srt"_s, srt(subtitleCue, western)},
+        {u"gbk.srt"_s, encoded(QString::fromUtf8(srt(chineseCue, chinese)), "GBK")},
+        {u"utf16.srt"_s, encoded(QString::fromUtf8(srt(chineseCue, chinese)), "UTF-16LE", true)},
+        {u"cp1252.srt"_s, encoded(QString::fromUtf8(srt(subtitleCue, western)), "windows-1252")}};
+    for (const auto &[name, bytes] : subtitles) {
+        QFile file(dav.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    m_davUp = WebdavServer::rcloneAvailable() && m_dav.start(m_davRoot.path(), user, password, u"/dav"_s);
+}
+
+void PlayersTest::init()
+{
+    TestSupport::removeStore();
+    Global::instance().init();
+    m_root = TestSupport::startRoot();
+}
+
+void PlayersTest::cleanup()
+{
+    m_root.reset();
+}
+
+QString PlayersTest::copy(const QString &from, const QString &name)
+{
+    const QString to = QDir(m_dir.path()).filePath(name);
+    if (!QFile::exists(to))
+        QFile::copy(from, to);
+    return to;
+}
+
+template<typename P>
+P *PlayersTest::open(Screen screen, const FileChoice &choice)
+{
+    if (!Navigator::instance().open(screen, QVariant::fromValue(choice)))
+        return nullptr;
+    return qobject_cast<P *>(Navigator::instance().top());
+}
+
+void PlayersTest::waitForPlaying(MediaEngine *engine)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(engine->isPlaying(), 10000);
+}
+
+bool PlayersTest::menuShown() const
+{
+    return menu() != nullptr;
+}
+
+ChoiceMenu *PlayersTest::menu() const
+{
+    Overlay *o = Navigator::instance().topOverlay();
+    return o ? qobject_cast<ChoiceMenu *>(o->content()) : nullptr;
+}
+
+void PlayersTest::pressTimes(int key, int times)
+{
+    for (int i = 0; i < times; ++i)
+        press(key);
+}
+
+QMap<QString, QString> PlayersTest::basicAuth() const
+{
+    return {{u"Authorization"_s, u"Basic "_s + (user + u':' + password).toUtf8().toBase64()}};
+}
+
+// A video with an embedded subtitle and two subtitle files: the first file shows from the
+// start; two seconds later the menus list the engine's tracks without "auto" and "no", then
+// the files, the first file in blue; Select, the arrows and Select choose another file, a
+// speed, and choosing the entry in blue only hides the overlay.
+void PlayersTest::subtitleShownAndMenusByKeys()
+{
+    auto &f = MediaFixtures::instance();
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Video;
+    choice.items = {item(u"Film.mkv"_s, f.multiTrack(),
+                         {{u"Film.srt"_s, f.srtFile()}, {u"Film.ass"_s, f.assFile()}})};
+    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isOpened(), 10000);
+    // Paused at once, so that the three seconds of the file do not run out meanwhile.
+    press(Qt::Key_MediaPause);
+    QVERIFY(!player->playingFlag());
+    QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), u"external srt line"_s, 5000);
+    QCOMPARE(player->menuEntries(Menu::Subtitles), QStringList{u"Default"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles),
+                              (QStringList{u"Chinese"_s, u"Film.srt"_s, u"Film.ass"_s}), 5000);
+    QCOMPARE(player->menuCurrent(Menu::Subtitles), 1);
+    QCOMPARE(player->menuEntries(Menu::Audios), (QStringList{u"Main"_s, u"Commentary"_s}));
+    QCOMPARE(player->menuEntries(Menu::Episodes), QStringList{u"1 Film.mkv"_s});
+    QCOMPARE(player->menuEntries(Menu::Speed), (QStringList{u"1.0x"_s, u"1.5x"_s, u"2.0x"_s}));
+
+    QVERIFY(!player->overlayShown());
+    QCOMPARE(focused(), player);
+    press(Qt::Key_Select);
+    QVERIFY(player->overlayShown());
+    QCOMPARE(focused(), player->playButton());
+    QCOMPARE(player->titleText(), u"Film.mkv"_s);
+    // Play, forward, Episodes, Resolution, Speed, Subtitles.
+    pressTimes(Qt::Key_Right, 5);
+    QCOMPARE(focused(), player->menuButton(Menu::Subtitles));
+    press(Qt::Key_Select);
+    QVERIFY(menuShown());
+    QCOMPARE(menu()->current(), 1);
+    QCOMPARE(menu()->list()->currentIndex(), 1);
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QVERIFY(!menuShown());
+    QVERIFY(!player->overlayShown());
+    QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), u"external ass line"_s, 5000);
+    QCOMPARE(player->menuCurrent(Menu::Subtitles), 2);
+
+    // The embedded track, chosen by its engine identifier.
+    press(Qt::Key_Select);
+    QCOMPARE(focused(), player->playButton());
+    pressTimes(Qt::Key_Right, 5);
+    press(Qt::Key_Select);
+    pressTimes(Qt::Key_Up, 2);
+    press(Qt::Key_Select);
+    QCOMPARE(player->menuCurrent(Menu::Subtitles), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(player->engine()->selectedSubtitleTrack(), player->trackEntries().subtitles.at(0).id, 5000);
+
+    // Speed 1.5x, then the entry in blue again: only the overlay goes.
+    press(Qt::Key_Select);
+    pressTimes(Qt::Key_Right, 4);
+    QCOMPARE(focused(), player->menuButton(Menu::Speed));
+    press(Qt::Key_Select);
+    QCOMPARE(menu()->current(), 0);
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QCOMPARE(player->rate(), 1.5);
+    QTRY_COMPARE(player->engine()->rate(), 1.5);
+    press(Qt::Key_Select);
+    pressTimes(Qt::Key_Right, 4);
+    press(Qt::Key_Select);
+    QCOMPARE(menu()->current(), 1);
+    press(Qt::Key_Select);
+    QVERIFY(!player->overlayShown());
+    QCOMPARE(player->rate(), 1.5);
+
+    // A menu closed by Back changes nothing and leaves the overlay up.
+    press(Qt::Key_Select);
+    pressTimes(Qt::Key_Right, 6);
+    QCOMPARE(focused(), player->menuButton(Menu::Audios));
+    press(Qt::Key_Select);
+    QVERIFY(menuShown());
+    press(Qt::Key_Escape);
+    QVERIFY(!menuShown());
+    QVERIFY(player->overlayShown());
+    QCOMPARE(player->menuCurrent(Menu::Audios), 0);
+}
+
+// Resumed at a remembered position, three Right presses a second apart show three targets
+// 15 s apart, the display never falls back meanwhile, and the engine seeks once, to the
+// last, about 2.1 s after the last press. Back hides the overlay, then leaves; the place is
+// remembered and offered again, and declining plays from the beginning.
+void PlayersTest::stepsGroupIntoOneSeekAndResume()
+{
+    const QString path = copy(MediaFixtures::instance().longVideo(), u"long.mp4"_s);
+    ResumePositions(*Global::instance().pref).remember(path, 30, 110);
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Video;
+    choice.items = {item(u"long.mp4"_s, path)};
+
+    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    QVERIFY(player);
+    auto *box = qobject_cast<DialogBox *>(Navigator::instance().topOverlay()->content());
+    QVERIFY(box);
+    QCOMPARE(box->buttons().size(), 2);
+    QCOMPARE(box->buttons().at(0)->text(), u"Play from the beginning"_s);
+    QCOMPARE(box->buttons().at(1)->text(), u"Play From 00:30"_s);
+    QCOMPARE(focused(), box->buttons().at(1));
+    press(Qt::Key_Select);
+    QTRY_VERIFY_WITH_TIMEOUT(player->timeline().positionSeconds() >= 30, 10000);
+    QVERIFY(player->timeline().positionSeconds() < 40);
+    press(Qt::Key_MediaPause);
+    QTest::qWait(300);
+    const int start = player->timeline().positionSeconds();
+
+    QSignalSpy seeks(player->engine(), &MediaEngine::seekFinished);
+    QElapsedTimer sinceLast;
+    for (int i = 1; i <= 3; ++i) {
+        press(Qt::Key_Right);
+        sinceLast.start();
+        QVERIFY(player->overlayShown());
+        QCOMPARE(focused(), player->progressBar());
+        QCOMPARE(player->timeline().positionSeconds(), start + 15 * i);
+        QCOMPARE(player->timeText(), durationFomat(std::chrono::seconds(start + 15 * i)) + u"/01:50"_s);
+        if (i < 3)
+            QTest::qWait(1000);   // the user's pace
+    }
+    QTest::qWait(1500);
+    QCOMPARE(seeks.count(), 0);
+    QCOMPARE(player->timeline().positionSeconds(), start + 45);
+    QTRY_COMPARE_WITH_TIMEOUT(seeks.count(), 1, 5000);
+    QVERIFY2(sinceLast.elapsed() >= SeekTimeline::quietMs, qPrintable(QString::number(sinceLast.elapsed())));
+    QCOMPARE(seeks.at(0).at(1).toBool(), true);
+    QVERIFY(qAbs(player->engine()->position()->count() - (start + 45) * 1000) < 1500);
+    QTest::qWait(200);
+    QCOMPARE(seeks.count(), 1);
+
+    // Back: the overlay first, then the player.
+    press(Qt::Key_Escape);
+    QVERIFY(!player->overlayShown());
+    QCOMPARE(Navigator::instance().top(), player);
+    QCOMPARE(focused(), player);
+    QPointer<FileVideoPlayerPage> gone(player);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!gone);
+    QCOMPARE(ResumePositions(*Global::instance().pref).positionOf(path), std::optional<int>(start + 45));
+
+    // Offered again; declined.
+    player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    box = qobject_cast<DialogBox *>(Navigator::instance().topOverlay()->content());
+    QVERIFY(box);
+    QCOMPARE(box->buttons().at(1)->text(), u"Play From "_s + durationFomat(std::chrono::seconds(start + 45)));
+    press(Qt::Key_Up);
+    press(Qt::Key_Select);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->timeline().positionSeconds() >= 1, 5000);
+    QVERIFY(player->timeline().positionSeconds() < 10);
+    Navigator::instance().remove(player);
+
+    // Dismissing the offer plays nothing and goes back.
+    player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    gone = player;
+    QVERIFY(Navigator::instance().topOverlay());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!gone);
+}
+
+// Two videos: Next moves on at once, the end of the last closes the player; the title follows.
+void PlayersTest::completionMovesOnAndClosesAfterTheLast()
+{
+    const QString a = copy(MediaFixtures::instance().videoWithAudio(), u"a.mp4"_s);
+    const QString b = copy(MediaFixtures::instance().videoWithAudio(), u"b.mp4"_s);
+    const QString c = copy(MediaFixtures::instance().videoWithAudio(), u"c.mp4"_s);
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Video;
+    choice.items = {item(u"a.mp4"_s, a), item(u"b.mp4"_s, b), item(u"c.mp4"_s, c)};
+    choice.index = 0;
+    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    press(Qt::Key_MediaNext);
+    QCOMPARE(player->currentIndex(), 1);
+    QCOMPARE(player->titleText(), u"b.mp4"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(player->currentIndex(), 2, 10000);
+    QCOMPARE(player->titleText(), u"c.mp4"_s);
+    QPointer<FileVideoPlayerPage> gone(player);
+    QTRY_VERIFY_WITH_TIMEOUT(!gone, 10000);
+    QVERIFY(Navigator::instance().top() != nullptr);
+    // Watched to the end: nothing to resume.
+    QCOMPARE(ResumePositions(*Global::instance().pref).positionOf(c), std::nullopt);
+}
+
+void PlayersTest::unplayableFileSaysSo()
+{
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Video;
+    choice.items = {item(u"broken.mp4"_s, MediaFixtures::instance().notMedia())};
+    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    QVERIFY(player);
+    QTRY_COMPARE_WITH_TIMEOUT(player->message(), u"This file cannot be played"_s, 10000);
+    QVERIFY(!player->spinnerShown());
+    QCOMPARE(Navigator::instance().top(), player);
+}
+
+// Select on a video of a local folder opens the player with the folder's videos and the
+// video's subtitle; Back returns to the folder with its row focused.
+void PlayersTest::fromTheLocalBrowserAndBack()
+{
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    QVERIFY(QFile::copy(MediaFixtures::instance().longVideo(), dir.filePath(u"b.mp4"_s)));
+    QVERIFY(QFile::copy(MediaFixtures::instance().longVideo(), dir.filePath(u"a.mp4"_s)));
+    QVERIFY(QFile::copy(MediaFixtures::instance().srtFile(), dir.filePath(u"a.srt"_s)));
+    NetworkFolder source;
+    source.protocol = u"LocalFolder"_s;
+    source.name = u"Films"_s;
+    source.path = folder.path();
+    source.type = NetworkFolder::movie;
+    QVERIFY(Navigator::instance().open(Screen::LocalFolder, QVariant::fromValue(BrowseFolder::root(source))));
+    auto *browser = qobject_cast<LocalFilesPage *>(Navigator::instance().top());
+    QVERIFY(browser);
+    QTRY_VERIFY_WITH_TIMEOUT(browser->loaded(), 5000);
+    int row = -1;
+    for (int i = 0; i < browser->shown().size(); ++i) {
+        if (browser->shown().at(i).name == u"b.mp4"_s)
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    browser->list()->setCurrentIndex(row);
+    QTRY_COMPARE(focused(), browser->list()->cellAt(row));
+    press(Qt::Key_Select);
+    auto *player = qobject_cast<FileVideoPlayerPage *>(Navigator::instance().top());
+    QVERIFY(player);
+    QCOMPARE(player->menuEntries(Menu::Episodes), (QStringList{u"1 a.mp4"_s, u"2 b.mp4"_s}));
+    QCOMPARE(player->currentIndex(), 1);
+    waitForPlaying(player->engine());
+    // b.mp4 has no subtitle of its own; a.mp4's is offered with a.mp4.
+    QCOMPARE(player->engine()->subtitleText(), QString());
+    press(Qt::Key_MediaPrevious);
+    QCOMPARE(player->currentIndex(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), u"external srt line"_s, 10000);
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), browser);
+}
+
+// In full screen the title bar goes and the overlay's top strip has a full-screen button,
+// reached by the arrows; it leaves full screen and hides the overlay. Escape in full screen
+// leaves full screen and keeps the player.
+void PlayersTest::fullScreenFromTheOverlay()
+{
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Video;
+    choice.items = {item(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"full.mp4"_s))};
+    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    player->titleBar()->maximiseButton()->click();
+    QTRY_VERIFY(m_root->isFullScreen());
+    QTRY_VERIFY(!player->titleBar()->isVisible());
+    player->setFocus();
+    press(Qt::Key_Select);
+    QVERIFY(player->overlayShown());
+    press(Qt::Key_Up);
+    QCOMPARE(focused(), player->progressBar());
+    press(Qt::Key_Up);
+    auto *button = qobject_cast<IconButton *>(focused());
+    QVERIFY(button);
+    QCOMPARE(button->objectName(), u"overlayFullScreen"_s);
+    press(Qt::Key_Select);
+    QTRY_VERIFY(!m_root->isFullScreen());
+    QVERIFY(!player->overlayShown());
+    QTRY_VERIFY(player->titleBar()->isVisible());
+
+    player->titleBar()->maximiseButton()->click();
+    QTRY_VERIFY(m_root->isFullScreen());
+    player->setFocus();
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!m_root->isFullScreen());
+    QCOMPARE(Navigator::instance().top(), player);
+}
+
+void PlayersTest::webdavSubtitles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("utf-8") << u"utf8.srt"_s << subtitleCue;
+    QTest::addRow("gbk") << u"gbk.srt"_s << chineseCue;
+    QTest::addRow("utf-16") << u"utf16.srt"_s << chineseCue;
+    QTest::addRow("windows-1252") << u"cp1252.srt"_s << subtitleCue;
+    QTest::addRow("404") << u"missing.srt"_s << QString();
+}
+
+// The video and its subtitle come from the WebDAV server, which answers only with the
+// folder's Basic authorization; the subtitle shows the right text whatever its encoding,
+// and a missing one leaves the video playing without a word.
+void PlayersTest::webdavSubtitles()
+{
+    if (!m_davUp)
+        QSKIP(qPrintable(u"no WebDAV server: "_s + m_dav.lastError()));
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    const QString base = m_dav.address();
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Video;
+    choice.items = {item(u"film.mp4"_s, base + u"/film.mp4"_s, {{file, base + u'/' + file}})};
+    choice.headers = basicAuth();
+    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    if (!text.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), text, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles), QStringList{file}, 5000);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles), QStringList{file}, 5000);
+    QVERIFY(player->engine()->isPlaying());
+    QCOMPARE(player->engine()->subtitleText(), QString());
+    QVERIFY(Toast::visibleTexts().isEmpty());
+    QCOMPARE(Navigator::instance().top(), player);
+}
+
+// Three tracks from the last: its end wraps to the first; the single loop chosen by keys
+// plays the same track again; previous wraps to the last; the list shows the current track.
+void PlayersTest::audioLoopsAndWraps()
+{
+    const QString mp3 = MediaFixtures::instance().mp3Audio();
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Audio;
+    choice.items = {item(u"one.mp3"_s, copy(mp3, u"one.mp3"_s)), item(u"two.mp3"_s, copy(mp3, u"two.mp3"_s)),
+                    item(u"three.mp3"_s, copy(mp3, u"three.mp3"_s))};
+    choice.index = 2;
+    auto *player = open<AudioPlayerPage>(Screen::AudioPlayer, choice);
+    QVERIFY(player);
+    QTRY_COMPARE(focused(), player->playButton());
+    QCOMPARE(player->trackName(), u"three.mp3"_s);
+    QCOMPARE(player->positionText(), u"00:00"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(player->durationText(), u"00:02"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(player->queue().index(), 0, 10000);
+    QCOMPARE(player->trackName(), u"one.mp3"_s);
+
+    // Loop menu: play, next, loop.
+    pressTimes(Qt::Key_Right, 2);
+    QCOMPARE(focused(), player->loopButton());
+    press(Qt::Key_Select);
+    QVERIFY(menuShown());
+    QCOMPARE(menu()->entries(), (QStringList{u"List"_s, u"Single"_s}));
+    QCOMPARE(menu()->current(), 0);
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QCOMPARE(player->queue().loop(), AudioQueue::Loop::Single);
+    QSignalSpy opens(player->engine(), &MediaEngine::opened);
+    QTRY_VERIFY_WITH_TIMEOUT(opens.count() >= 1, 10000);
+    QCOMPARE(player->queue().index(), 0);
+
+    // Previous wraps to the last.
+    player->previousButton()->setFocus();
+    press(Qt::Key_Select);
+    QCOMPARE(player->queue().index(), 2);
+    QCOMPARE(player->trackName(), u"three.mp3"_s);
+    QCOMPARE(player->positionText(), u"00:00"_s);
+
+    // The list, by keys: the current track in blue; another one chosen.
+    player->tracksButton()->setFocus();
+    press(Qt::Key_Select);
+    QCOMPARE(menu()->entries(), (QStringList{u"1 one.mp3"_s, u"2 two.mp3"_s, u"3 three.mp3"_s}));
+    QCOMPARE(menu()->current(), 2);
+    press(Qt::Key_Up);
+    press(Qt::Key_Select);
+    QCOMPARE(player->queue().index(), 1);
+
+    // Play and pause by the media key and by the button.
+    press(Qt::Key_MediaTogglePlayPause);
+    QVERIFY(!player->playingFlag());
+    QCOMPARE(player->playButton()->glyph(), Icons::playArrow);
+    QPointer<AudioPlayerPage> gone(player);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!gone);
+}
+
+// Photos move on key release only, one per release however long the key is held, with no
+// wrap-around; all four arrows browse.
+void PlayersTest::photosByKeyRelease()
+{
+    const QString jpeg = MediaFixtures::instance().jpegPhoto();
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Photo;
+    choice.photos = {copy(jpeg, u"p1.jpg"_s), copy(jpeg, u"p2.jpg"_s), copy(MediaFixtures::instance().notMedia(), u"p3.jpg"_s)};
+    choice.index = 0;
+    auto *viewer = open<PhotoSwiper>(Screen::PhotoViewer, choice);
+    QVERIFY(viewer);
+    QTRY_COMPARE(focused(), viewer);
+    QVERIFY(viewer->loaded(0));
+    QVERIFY(viewer->loaded(1));
+    press(Qt::Key_Left);
+    QCOMPARE(viewer->currentIndex(), 0);
+    press(Qt::Key_Up);
+    QCOMPARE(viewer->currentIndex(), 0);
+
+    QTest::keyPress(focused(), Qt::Key_Right);
+    QCOMPARE(viewer->currentIndex(), 0);   // not on the press
+    QTest::keyRelease(focused(), Qt::Key_Right);
+    QCOMPARE(viewer->currentIndex(), 1);
+    QVERIFY(viewer->sliding());
+    QTRY_VERIFY(!viewer->sliding());
+    TestSupport::hold(Qt::Key_Right, 600);
+    QCOMPARE(viewer->currentIndex(), 2);
+    QVERIFY(!viewer->loaded(2));   // not a picture: black, nothing else happens
+    press(Qt::Key_Right);
+    press(Qt::Key_Down);
+    QCOMPARE(viewer->currentIndex(), 2);
+    QVERIFY(!viewer->loaded(0));   // far photos leave memory
+    press(Qt::Key_Up);
+    QCOMPARE(viewer->currentIndex(), 1);
+    press(Qt::Key_Down);
+    QCOMPARE(viewer->currentIndex(), 2);
+    QCOMPARE(Navigator::instance().top(), viewer);
+    QPointer<PhotoSwiper> gone(viewer);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!gone);
+}
+
+void PlayersTest::webdavPhotoShowsSpinnerUntilLoaded()
+{
+    if (!m_davUp)
+        QSKIP(qPrintable(u"no WebDAV server: "_s + m_dav.lastError()));
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Photo;
+    choice.photos = {m_dav.address() + u"/photo%201.jpg"_s, m_dav.address() + u"/none.jpg"_s};
+    choice.headers = basicAuth();
+    auto *viewer = open<PhotoSwiper>(Screen::PhotoViewer, choice);
+    QVERIFY(viewer);
+    QVERIFY(viewer->loading(0));
+    QVERIFY(viewer->spinnerShown());
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->loaded(0), 10000);
+    QVERIFY(!viewer->spinnerShown());
+    QCOMPARE(viewer->image(0).size(), QSize(160, 120));
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer->loading(1), 10000);
+    QVERIFY(!viewer->loaded(1));
+    Navigator::instance().remove(viewer);
+
+    // Without the right credentials nothing shows, and nothing else happens.
+    choice.headers = {{u"Authorization"_s, u"Basic "_s + QByteArray("viewer:wrong").toBase64()}};
+    viewer = open<PhotoSwiper>(Screen::PhotoViewer, choice);
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer->loading(0), 10000);
+    QVERIFY(!viewer->loaded(0));
+    QVERIFY(!viewer->spinnerShown());
+}
+
+// Pictures of each screen in both languages, for a person to look at; only when asked for
+// with TARVIX_SHOTS=<folder>.
+void PlayersTest::screenshots()
+{
+    const QString folder = qEnvironmentVariable("TARVIX_SHOTS");
+    if (folder.isEmpty())
+        QSKIP("TARVIX_SHOTS not set");
+    QDir().mkpath(folder);
+    auto &f = MediaFixtures::instance();
+    // The picture too, as the product draws it.
+    Global::instance().videoOutput = u"libmpv"_s;
+    const auto shot = [&](const QString &name) {
+        QTest::qWait(300);
+        m_root->grab().save(QDir(folder).filePath(name + u".png"_s));
+    };
+    for (bool chinese : {false, true}) {
+        Language::setChinese(chinese);
+        m_root.reset();
+        m_root = TestSupport::startRoot();
+        const QString lang = chinese ? u"zh"_s : u"en"_s;
+        FileChoice video;
+        video.kind = FileKinds::FileKind::Video;
+        video.items = {item(u"Film.mkv"_s, f.multiTrack(), {{u"Film.srt"_s, f.srtFile()}, {u"Film.ass"_s, f.assFile()}}),
+                       item(u"Film 2.mkv"_s, f.multiTrack())};
+        auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, video);
+        QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isOpened(), 10000);
+        press(Qt::Key_MediaPause);
+        QTRY_VERIFY_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles).size() == 3, 5000);
+        press(Qt::Key_Select);
+        shot(u"video-overlay-"_s + lang);
+        const QList<std::pair<Menu, QString>> menus{{Menu::Episodes, u"episodes"_s}, {Menu::Resolution, u"resolution"_s},
+                                                    {Menu::Speed, u"speed"_s}, {Menu::Subtitles, u"subtitles"_s},
+                                                    {Menu::Audios, u"audios"_s}, {Menu::PassThrough, u"passthrough"_s}};
+        for (const auto &[kind, name] : menus) {
+            player->menuButton(kind)->setFocus();
+            press(Qt::Key_Select);
+            shot(u"video-menu-"_s + name + u'-' + lang);
+            press(Qt::Key_Escape);
+        }
+        Navigator::instance().remove(player);
+
+        FileChoice audio;
+        audio.kind = FileKinds::FileKind::Audio;
+        audio.items = {item(u"Song of the sea.mp3"_s, f.mp3Audio()), item(u"b side.mp3"_s, f.mp3Audio())};
+        auto *music = open<AudioPlayerPage>(Screen::AudioPlayer, audio);
+        QTRY_VERIFY_WITH_TIMEOUT(music->durationText() != u"00:00"_s, 10000);
+        shot(u"music-"_s + lang);
+        music->loopButton()->setFocus();
+        press(Qt::Key_Select);
+        shot(u"music-loop-"_s + lang);
+        press(Qt::Key_Escape);
+        Navigator::instance().remove(music);
+
+        FileChoice photos;
+        photos.kind = FileKinds::FileKind::Photo;
+        photos.photos = {f.jpegPhoto(), f.jpegPhoto()};
+        auto *viewer = open<PhotoSwiper>(Screen::PhotoViewer, photos);
+        shot(u"photo-"_s + lang);
+        QTest::keyRelease(focused(), Qt::Key_Right);
+        QTest::qWait(90);
+        m_root->grab().save(QDir(folder).filePath(u"photo-sliding-"_s + lang + u".png"_s));
+        Navigator::instance().remove(viewer);
+    }
+    Language::setChinese(false);
+    Global::instance().videoOutput = u"null"_s;
+}
+
+QTEST_MAIN(PlayersTest)
+#include "test_players.moc"
