@@ -1,5 +1,6 @@
-// The floor for start-up: a bare Qt Widgets window of the same size, to its first paint.
-// Prints "bare first-paint-ms rss-mib".
+// The floor for start-up: a bare Qt Widgets window of the same size, to its first frame on the
+// window (taken as in startup_bench.cpp, after the first paint has been flushed). Prints
+// "bare first-frame-ms rss-mib".
 #include "ProcessClock.h"
 
 #include <QApplication>
@@ -18,11 +19,13 @@ protected:
         if (m_done)
             return;
         m_done = true;
-        const double ms = msSinceProcessStart();
-        QTimer::singleShot(1000, qApp, [ms] {
-            std::printf("bare %.1f %.1f\n", ms, residentMiB());
-            std::fflush(stdout);
-            qApp->quit();
+        QTimer::singleShot(0, qApp, [] {
+            const double ms = msSinceProcessStart();
+            QTimer::singleShot(1000, qApp, [ms] {
+                std::printf("bare %.1f %.1f\n", ms, residentMiB());
+                std::fflush(stdout);
+                qApp->quit();
+            });
         });
     }
 

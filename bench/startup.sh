@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Start-up to the first painted home screen: Tarvix against a bare Qt Widgets window, each
+# Start-up to the first home screen on the window: Tarvix against a bare Qt Widgets window, each
 # started N times under one virtual display; prints the medians.
 set -euo pipefail
 build="${1:-build-bench}"
@@ -14,8 +14,10 @@ for kind in tarvix bare; do
   early=$(awk -v k=$kind '$1 == k && NF > 3 { print $4 }' "$HOME/runs.txt" | sort -n)
   n=$(echo "$ms" | wc -l)
   mid=$(( (n + 1) / 2 ))
-  printf '%-7s first paint median %s ms (min %s, max %s), resident %s MiB, %s runs\n' "$kind" \
+  printf '%-7s first frame median %s ms (min %s, max %s), resident %s MiB, %s runs\n' "$kind" \
     "$(echo "$ms" | sed -n "${mid}p")" "$(echo "$ms" | head -1)" "$(echo "$ms" | tail -1)" \
     "$(echo "$mem" | sed -n "${mid}p")" "$n"
-  [ -n "$early" ] && printf '        resident at the first paint %s MiB (before the media engine library loads)\n' "$(echo "$early" | sed -n "${mid}p")"
+  if [ -n "$early" ]; then
+    printf '        resident at the first frame %s MiB (before the media engine library loads)\n' "$(echo "$early" | sed -n "${mid}p")"
+  fi
 done

@@ -1,6 +1,11 @@
-// Start-up time to the first painted home screen, and the memory used there. Prints one line:
-// "tarvix first-paint-ms rss-mib-a-second-later rss-mib-at-first-paint". Run through
+// Start-up time to the first home screen on the window, and the memory used there. Prints one
+// line: "tarvix first-frame-ms rss-mib-a-second-later rss-mib-at-first-frame". Run through
 // bench/startup.sh.
+//
+// The time is taken once the first paint of the home screen has been flushed to the window, not
+// at the paint event: a window composed through OpenGL draws into its backing store first and
+// puts the frame on the window afterwards (the first flush sets up the compositing, tens of
+// milliseconds on a software renderer). A zero timer started in the paint runs after that flush.
 #include "ProcessClock.h"
 
 #include "app/MyApp.h"
@@ -20,12 +25,14 @@ public:
     {
         if (!m_done && event->type() == QEvent::Paint && watched == Navigator::instance().top()) {
             m_done = true;
-            const double ms = msSinceProcessStart();
-            const double atPaint = residentMiB();
-            QTimer::singleShot(1000, qApp, [ms, atPaint] {
-                std::printf("tarvix %.1f %.1f %.1f\n", ms, residentMiB(), atPaint);
-                std::fflush(stdout);
-                qApp->quit();
+            QTimer::singleShot(0, qApp, [] {
+                const double ms = msSinceProcessStart();
+                const double atFrame = residentMiB();
+                QTimer::singleShot(1000, qApp, [ms, atFrame] {
+                    std::printf("tarvix %.1f %.1f %.1f\n", ms, residentMiB(), atFrame);
+                    std::fflush(stdout);
+                    qApp->quit();
+                });
             });
         }
         return false;

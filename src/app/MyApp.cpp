@@ -86,8 +86,6 @@ void MyApp::build()
     nav.setScreenAvailability([](Screen s) { return Screens::available(s); });
     nav.push(new HomePage);
     m_wakeLock->setActive(true);
-    // The media engine's library loads in the background once the first screen is up.
-    QTimer::singleShot(0, this, [] { MpvLibrary::preload(); });
 }
 
 void MyApp::updateDesignSize()
@@ -100,6 +98,18 @@ void MyApp::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     updateDesignSize();
+}
+
+void MyApp::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_preloadQueued)
+        return;
+    m_preloadQueued = true;
+    // The media engine's library loads in the background once the first frame is on the
+    // window (a zero timer runs after this paint has been flushed). Loaded earlier, it takes
+    // the processor from the first frame and delays it by more than the load itself.
+    QTimer::singleShot(0, this, [] { MpvLibrary::preload(); });
 }
 
 void MyApp::changeEvent(QEvent *event)

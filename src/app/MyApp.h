@@ -25,6 +25,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -34,4 +35,5 @@ private:
 
     QWidget *m_host;
     WakeLock *m_wakeLock;
+    bool m_preloadQueued = false;
 };
