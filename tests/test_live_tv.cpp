@@ -61,6 +61,7 @@ private slots:
     void activationFailuresKeepTheActiveList();
     void backCancelsAWaitingActivation();
     void stepsWrapAndPositionIsKept();
+    void mediaKeysStepPauseAndStop();
     void addressSwitchingAndFallback();
     void holdingDownChangesOnce();
     void reloadOfferedWhenServerTextChanges();
@@ -479,6 +480,27 @@ void LiveTvTest::backCancelsAWaitingActivation()
 
 // Down and Up step across groups with wrap-around; each change stores the position, which
 // the next opening resumes.
+// The remote's media keys: Next and Previous step channels, play/pause pauses and plays,
+// Stop leaves the player.
+void LiveTvTest::mediaKeysStepPauseAndStop()
+{
+    activate(playlist({u"A|A1|/a.ts"_s, u"A|A2|/b.ts"_s}));
+    auto *player = openPlayer();
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 10000);
+    press(Qt::Key_MediaNext);
+    QCOMPARE(player->position().channelIndex(), 1);
+    press(Qt::Key_MediaPrevious);
+    QCOMPARE(player->position().channelIndex(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 10000);
+    press(Qt::Key_MediaTogglePlayPause);
+    QTRY_VERIFY(!player->engine()->isPlaying());
+    press(Qt::Key_MediaPlay);
+    QTRY_VERIFY(player->engine()->isPlaying());
+    press(Qt::Key_MediaStop);
+    QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+}
+
 void LiveTvTest::stepsWrapAndPositionIsKept()
 {
     activate(playlist({u"A|A1|/a.ts"_s, u"A|A2|/b.ts"_s, u"B|B1|/c.ts"_s}));

@@ -26,11 +26,20 @@ bool isRemote(const QString &location)
         || location.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
-QImage readImage(QImageReader &reader)
+// Decodes a photo no larger than it can be shown: a large JPEG decodes scaled down, which
+// is faster and keeps memory small.
+QImage readImage(QImageReader &reader, const QSize &page)
 {
     reader.setAutoTransform(true);
-    QImage image = reader.read();
-    return image;
+    QSize size = reader.size();
+    if (size.isValid() && page.isValid() && !page.isEmpty()
+        && (size.width() > page.width() || size.height() > page.height())) {
+        // Orientation may swap the sides: fit the larger side to the larger page side.
+        const int side = std::max(page.width(), page.height());
+        size.scale(side, side, Qt::KeepAspectRatio);
+        reader.setScaledSize(size);
+    }
+    return reader.read();
 }
 } // namespace
 
@@ -113,7 +122,7 @@ void PhotoSwiper::load(int index)
     const QString location = m_photos.at(index);
     if (!isRemote(location)) {
         QImageReader reader(location);
-        m_images.insert(index, readImage(reader));
+        m_images.insert(index, readImage(reader, pageSize()));
         return;
     }
     m_loading.insert(index);
@@ -133,12 +142,19 @@ void PhotoSwiper::load(int index)
             buffer.setData(result.body);
             buffer.open(QIODevice::ReadOnly);
             QImageReader reader(&buffer);
-            image = readImage(reader);
+            image = readImage(reader, pageSize());
         }
         m_images.insert(index, image);
         renderSpinner();
         m_view->update();
     });
+}
+
+QSize PhotoSwiper::pageSize() const
+{
+    // Before the first layout the view has no size yet: the window's size serves.
+    const QSize view = m_view->size().isEmpty() ? window()->size() : m_view->size();
+    return view * devicePixelRatioF();
 }
 
 void PhotoSwiper::dropFar()

@@ -46,6 +46,7 @@ private:
     void goTo(int index);
     void load(int index);
     void dropFar();
+    QSize pageSize() const;
     void paintPages(QWidget *view);
     void renderSpinner();
 
