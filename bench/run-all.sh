@@ -15,3 +15,5 @@ xvfb-run -a "$build/bench/bench_channel_switch" 15 2>/dev/null
 echo "== WebDAV listing of 5000 entries vs curl =="
 "$build/bench/bench_webdav_listing" --entries 5000 --runs 9
 xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_webdav_browse" --entries 5000 --runs 9
+echo "== file video player: open, held Right, memory =="
+xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_file_player" 7 2>/dev/null
