@@ -10,6 +10,7 @@
 #include "files/AudioPlayerPage.h"
 #include "files/FileVideoPlayerPage.h"
 #include "files/LocalFilesPage.h"
+#include "files/NetworkFilesPage.h"
 #include "files/PhotoSwiper.h"
 #include "files/ResumePositions.h"
 #include "player/ChoiceMenu.h"
@@ -84,6 +85,7 @@ private slots:
     void unplayableFileSaysSo();
     void fromTheLocalBrowserAndBack();
     void fullScreenFromTheOverlay();
+    void fromTheWebdavBrowser();
     void webdavSubtitles_data();
     void webdavSubtitles();
     void audioLoopsAndWraps();
@@ -472,6 +474,46 @@ void PlayersTest::fullScreenFromTheOverlay()
     press(Qt::Key_Escape);
     QTRY_VERIFY(!m_root->isFullScreen());
     QCOMPARE(Navigator::instance().top(), player);
+}
+
+// A video and a photo chosen in the WebDAV browser play with the server's Basic
+// authorization, which the browser hands over.
+void PlayersTest::fromTheWebdavBrowser()
+{
+    if (!m_davUp)
+        QSKIP(qPrintable(u"no WebDAV server: "_s + m_dav.lastError()));
+    const NetworkFolder source{.name = u"Box"_s, .networkAddress = m_dav.address(), .path = QString(),
+                               .userName = user, .password = password, .protocol = NetworkFolder::webdav,
+                               .type = u"All"_s};
+    QVERIFY(Navigator::instance().open(Screen::NetworkFolder, QVariant::fromValue(BrowseFolder::root(source))));
+    auto *browser = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
+    QVERIFY(browser);
+    QTRY_VERIFY_WITH_TIMEOUT(browser->loaded(), 10000);
+    const auto choose = [browser](const QString &name) {
+        for (int i = 0; i < browser->shown().size(); ++i) {
+            if (browser->shown().at(i).name == name) {
+                browser->list()->setCurrentIndex(i);
+                if (!QTest::qWaitFor([&] { return focused() && focused() == browser->list()->cellAt(i); }))
+                    return false;
+                press(Qt::Key_Select);
+                return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY(choose(u"film.mp4"_s));
+    auto *player = qobject_cast<FileVideoPlayerPage *>(Navigator::instance().top());
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), browser);
+
+    QVERIFY(choose(u"photo 1.jpg"_s));
+    auto *viewer = qobject_cast<PhotoSwiper *>(Navigator::instance().top());
+    QVERIFY(viewer);
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->loaded(viewer->currentIndex()), 10000);
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), browser);
 }
 
 void PlayersTest::webdavSubtitles_data()
