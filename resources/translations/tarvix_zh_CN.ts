@@ -6,7 +6,7 @@
     <message>
         <source>List</source>
         <comment>tracks menu</comment>
-        <translation>歌单循环</translation>
+        <translation>选歌</translation>
     </message>
     <message>
         <source>Previous</source>

@@ -11,10 +11,10 @@
 #include "files/LibrarySettingPage.h"
 #include "files/LocalFilesPage.h"
 #include "files/NetworkFilesPage.h"
+#include "files/PhotoSwiper.h"
 #include "files/WebdavAddPage.h"
 #include "files/WebdavListPage.h"
 #include "files/WebdavSelectFolderPage.h"
-#include "files/PhotoSwiper.h"
 #include "files/WebdavEditPage.h"
 #include "setting/SettingsPage.h"
 
