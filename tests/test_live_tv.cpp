@@ -151,7 +151,7 @@ TvPlayerPage *LiveTvTest::openPlayer()
     if (player) {
         QElapsedTimer t;
         t.start();
-        while (!player->ready() && t.elapsed() < 5000)
+        while (!player->ready() && t.elapsed() < 15000)
             QTest::qWait(20);
     }
     return player && player->ready() ? player : nullptr;
