@@ -91,7 +91,8 @@ void TitleBar::applyUnits()
 void TitleBar::render()
 {
     const auto &model = TitleBarStateModel::instance();
-    setVisible(!(m_settings.hideWhenFullScreen && model.isFullScreen()));
+    if (m_settings.hideWhenFullScreen)
+        setVisible(!model.isFullScreen());
     m_pin->setGlyph(model.isAlwaysOntop() ? Icons::lock : Icons::lockOpen);
     if (m_settings.showFullScreen)
         m_maximise->setGlyph(model.isFullScreen() ? Icons::fullscreenExit : Icons::fullscreen);

@@ -27,7 +27,8 @@ PlayerPage::PlayerPage(MediaEngine::Tuning tuning, QWidget *parent)
     m_titleBar = new TitleBar({.title = QString(),
                                .showBack = true,
                                .showFullScreen = true,
-                               .hideWhenFullScreen = true,
+                               // The frame shows and hides the bar itself (also before the
+                               // screen shows its chrome), so the bar never shows itself.
                                .onClose = [this] { Navigator::instance().remove(this); }},
                               this);
     layout->addWidget(m_titleBar);
