@@ -305,29 +305,17 @@ void AudioPlayerPage::keyPressEvent(QKeyEvent *event)
     event->accept();
     if (event->isAutoRepeat())
         return;
-    using A = MediaKeys::Action;
-    switch (*action) {
-    case A::TogglePlayPause:
+    if (MediaKeys::togglesPlay(*action, m_playing)) {
         togglePlay();
-        break;
-    case A::Play:
-        if (!m_playing)
-            togglePlay();
-        break;
-    case A::Pause:
-        if (m_playing)
-            togglePlay();
-        break;
-    case A::Stop:
-        Navigator::instance().remove(this);
-        break;
-    case A::Next:
-        _skipNext();
-        break;
-    case A::Previous:
-        _skipPrevious();
-        break;
+        return;
     }
+    using A = MediaKeys::Action;
+    if (*action == A::Stop)
+        Navigator::instance().remove(this);
+    else if (*action == A::Next)
+        _skipNext();
+    else if (*action == A::Previous)
+        _skipPrevious();
 }
 
 void AudioPlayerPage::render()

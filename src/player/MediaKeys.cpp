@@ -24,4 +24,10 @@ std::optional<Action> actionOf(int key)
     }
 }
 
+bool togglesPlay(Action action, bool playing)
+{
+    return action == Action::TogglePlayPause || (action == Action::Play && !playing)
+        || (action == Action::Pause && playing);
+}
+
 } // namespace MediaKeys

@@ -295,31 +295,17 @@ void VideoPlayerPage::togglePlay()
 
 void VideoPlayerPage::mediaKey(MediaKeys::Action action)
 {
-    using A = MediaKeys::Action;
-    switch (action) {
-    case A::TogglePlayPause:
+    if (MediaKeys::togglesPlay(action, m_playing)) {
         togglePlay();
-        break;
-    case A::Play:
-        if (!m_playing)
-            togglePlay();
-        break;
-    case A::Pause:
-        if (m_playing)
-            togglePlay();
-        break;
-    case A::Stop:
-        leave();
-        break;
-    case A::Next:
-        if (m_index + 1 < m_items.size())
-            _selectMedia(m_index + 1);
-        break;
-    case A::Previous:
-        if (m_index > 0)
-            _selectMedia(m_index - 1);
-        break;
+        return;
     }
+    using A = MediaKeys::Action;
+    if (action == A::Stop)
+        leave();
+    else if (action == A::Next && m_index + 1 < m_items.size())
+        _selectMedia(m_index + 1);
+    else if (action == A::Previous && m_index > 0)
+        _selectMedia(m_index - 1);
 }
 
 void VideoPlayerPage::leave()
