@@ -79,11 +79,24 @@ void FileVideoPlayerPage::_firstOpen(std::optional<int> startSeconds)
     connect(engine(), &MediaEngine::errorOccurred, this, [this](const QString &) {
         setSpinnerShown(false);
     });
-    setSpinnerShown(true);
     std::optional<double> start;
     if (startSeconds)
         start = double(*startSeconds);
-    engine()->open(currentItem().url.value_or(QString()), engineHeaders(), start, this,
+    openCurrent(start);
+}
+
+void FileVideoPlayerPage::_changeMedia()
+{
+    openCurrent(std::nullopt);
+}
+
+void FileVideoPlayerPage::openCurrent(std::optional<double> startSeconds)
+{
+    setMessage(QString());
+    setSpinnerShown(true);
+    // The subtitle is added once the file is loaded: the engine attaches subtitles to the file
+    // playing.
+    engine()->open(currentItem().url.value_or(QString()), engineHeaders(), startSeconds, this,
                    [this](MediaEngine::OpenOutcome outcome, const QString &) {
                        if (outcome == MediaEngine::OpenOutcome::Superseded)
                            return;
@@ -92,23 +105,6 @@ void FileVideoPlayerPage::_firstOpen(std::optional<int> startSeconds)
                            setMessage(tr("This file cannot be played"));
                        render();
                        focusVideo();
-                       loadFirstSubtitle([this] { readTracksLater(); });
-                   });
-}
-
-void FileVideoPlayerPage::_changeMedia()
-{
-    setMessage(QString());
-    setSpinnerShown(true);
-    // The subtitle is added once the new file is loaded: the engine attaches subtitles to the
-    // file playing.
-    engine()->open(currentItem().url.value_or(QString()), engineHeaders(), std::nullopt, this,
-                   [this](MediaEngine::OpenOutcome outcome, const QString &) {
-                       if (outcome == MediaEngine::OpenOutcome::Superseded)
-                           return;
-                       setSpinnerShown(false);
-                       if (outcome == MediaEngine::OpenOutcome::Failed)
-                           setMessage(tr("This file cannot be played"));
                        loadFirstSubtitle([this] { readTracksLater(); });
                    });
     render();

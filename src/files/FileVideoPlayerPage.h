@@ -28,6 +28,8 @@ protected:
 private:
     void _firstOpen(std::optional<int> startSeconds);
     void _changeMedia();
+    // Opens the current item (at startSeconds), with the spinner until it is open.
+    void openCurrent(std::optional<double> startSeconds);
     void _nextMedia();
     void loadFirstSubtitle(std::function<void()> done);
     void rememberPosition();
