@@ -11,6 +11,7 @@
 #include "files/NetworkFilesPage.h"
 #include "support/TestSupport.h"
 #include "support/WebdavServer.h"
+#include "WebdavBench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,12 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.empty() ? 0 : times[times.size() / 2];
-}
 
 // Notes the first paint of a row of the top browser page.
 class RowPainted final : public QObject {
@@ -60,11 +55,8 @@ int main(int argc, char *argv[])
     }
     TestSupport::isolateStandardPaths();
     QTemporaryDir dir;
-    for (int i = 0; i < entries; ++i) {
-        QFile f(dir.filePath(u"clip %1 #%2.mp4"_s.arg(i, 5, 10, QLatin1Char('0')).arg(i % 7)));
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-    }
+    if (!fillFolder(dir, entries))
+        return 1;
     WebdavServer server;
     if (!server.start(dir.path(), u"u"_s, u"p"_s, u"/dav"_s)) {
         std::fprintf(stderr, "%s\n", qPrintable(server.lastError()));
@@ -72,11 +64,7 @@ int main(int argc, char *argv[])
     }
     std::vector<double> curlTimes;
     for (int r = 0; r < runs; ++r) {
-        QProcess curl;
-        curl.start(u"curl"_s, {u"-s"_s, u"-o"_s, u"/dev/null"_s, u"-w"_s, u"%{time_total}"_s, u"-u"_s, u"u:p"_s,
-                               u"-X"_s, u"PROPFIND"_s, u"-H"_s, u"Depth: 1"_s, server.address() + u"/"_s});
-        curl.waitForFinished(60000);
-        curlTimes.push_back(curl.readAllStandardOutput().trimmed().toDouble() * 1000);
+        curlTimes.push_back(curlPropfindMs(server.address() + u"/"_s, u"u:p"_s));
     }
 
     auto root = TestSupport::startRoot();

@@ -6,6 +6,7 @@
 #include "files/FileKinds.h"
 #include "files/WebdavClient.h"
 #include "support/WebdavServer.h"
+#include "WebdavBench.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,16 +20,6 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.empty() ? 0 : times[times.size() / 2];
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -44,11 +35,8 @@ int main(int argc, char *argv[])
     }
 
     QTemporaryDir dir;
-    for (int i = 0; i < entries; ++i) {
-        QFile f(dir.filePath(u"clip %1 #%2.mp4"_s.arg(i, 5, 10, QLatin1Char('0')).arg(i % 7)));
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-    }
+    if (!fillFolder(dir, entries))
+        return 1;
     WebdavServer server;
     if (!server.start(dir.path(), u"u"_s, u"p"_s, u"/dav"_s)) {
         std::fprintf(stderr, "%s\n", qPrintable(server.lastError()));
@@ -58,11 +46,7 @@ int main(int argc, char *argv[])
 
     std::vector<double> curlTimes;
     for (int r = 0; r < runs; ++r) {
-        QProcess curl;
-        curl.start(u"curl"_s, {u"-s"_s, u"-o"_s, u"/dev/null"_s, u"-w"_s, u"%{time_total}"_s, u"-u"_s, u"u:p"_s,
-                               u"-X"_s, u"PROPFIND"_s, u"-H"_s, u"Depth: 1"_s, url});
-        curl.waitForFinished(60000);
-        curlTimes.push_back(curl.readAllStandardOutput().trimmed().toDouble() * 1000);
+        curlTimes.push_back(curlPropfindMs(url, u"u:p"_s));
     }
 
     const WebdavClient client(server.address(), u"u"_s, u"p"_s);
