@@ -102,6 +102,7 @@ private slots:
     void listing();
     void listingRejectsBrokenBodies_data();
     void listingRejectsBrokenBodies();
+    void listingDepthIsBounded();
     void seedListings_data();
     void seedListings();
     void fuzzEntryAcceptsAnything();
@@ -532,6 +533,30 @@ void FilesLogicTest::listingRejectsBrokenBodies()
 {
     QFETCH(QByteArray, body);
     QCOMPARE(WebdavListingParser::parse(body, u"http://h/dav/"_s, u"/movies"_s), std::nullopt);
+}
+
+namespace {
+
+// One file entry whose property element holds `depth` nested elements of another namespace.
+QByteArray nestedListing(int depth)
+{
+    return R"(<D:multistatus xmlns:D="DAV:"><D:response><D:href>/dav/movies/a.mkv</D:href><D:propstat><D:prop>)"
+        + QByteArray("<x:n xmlns:x=\"urn:x\">").repeated(depth) + QByteArray("</x:n>").repeated(depth)
+        + R"(</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>)";
+}
+
+} // namespace
+
+// Extension properties nested a few levels still read; a document nested past the bound is
+// refused before the reader's element stack follows it down.
+void FilesLogicTest::listingDepthIsBounded()
+{
+    const auto shallow = WebdavListingParser::parse(nestedListing(20), u"http://h/dav/"_s, u"/movies"_s);
+    QVERIFY(shallow.has_value());
+    QCOMPARE(shallow->size(), 1);
+    QCOMPARE(WebdavListingParser::parse(nestedListing(100), u"http://h/dav/"_s, u"/movies"_s), std::nullopt);
+    QCOMPARE(WebdavListingParser::parse(QByteArray("<a>").repeated(200000), u"http://h/dav/"_s, u"/movies"_s),
+             std::nullopt);
 }
 
 void FilesLogicTest::seedListings_data()

@@ -46,6 +46,10 @@ private slots:
     void clientListing_data();
     void clientListing();
     void listingCancelledAndAbandoned();
+    void loginStaysWithItsOrigin_data();
+    void loginStaysWithItsOrigin();
+    void hostileListingsEnd_data();
+    void hostileListingsEnd();
     void tool_data();
     void tool();
 
@@ -55,6 +59,9 @@ private:
 
     QNetworkAccessManager m_manager;
     WebdavServer m_server;
+    // Misbehaves on purpose: redirects elsewhere, listings that never end or trickle.
+    LoopbackHttpServer m_hostile;
+    LoopbackHttpServer m_elsewhere;
     QString m_root;
 };
 
@@ -66,6 +73,21 @@ void WebdavTest::initTestCase()
     m_root = buildFileTree(&error);
     QVERIFY2(!m_root.isEmpty(), qPrintable(error));
     QVERIFY2(m_server.start(m_root, user, password, u"/dav"_s), qPrintable(m_server.lastError()));
+
+    QVERIFY(m_hostile.start());
+    QVERIFY(m_elsewhere.start());
+    m_elsewhere.setBody(u"/dav/"_s, {}, "text/plain", 200);
+    m_hostile.setBody(u"/page/"_s, "<html>welcome</html>", "text/html", 200);
+    m_hostile.setBody(u"/end/"_s, {}, "text/plain", 200);
+    const QByteArray away = "http://localhost:" + QByteArray::number(m_elsewhere.port()) + "/dav/";
+    m_hostile.setHandler(u"/away/"_s, [away](const LoopbackHttpServer::Request &) {
+        return LoopbackHttpServer::Response{302, {}, {}, {{"Location", away}}};
+    });
+    // 207 headers come at once (the connection test passes); the body never ends or trickles.
+    m_hostile.setStreaming(u"/end/endless/"_s, 207, "application/xml",
+                           R"(<?xml version="1.0"?><D:multistatus xmlns:D="DAV:">)",
+                           QByteArray(64 * 1024, ' '), 0, 80 * 1024 * 1024);
+    m_hostile.setStreaming(u"/end/trickle/"_s, 207, "application/xml", "<", "D", 100, 1000);
 }
 
 Reply WebdavTest::send(const QByteArray &method, const QString &url, const QByteArray &depth)
@@ -319,6 +341,65 @@ void WebdavTest::listingCancelledAndAbandoned()
     QCOMPARE(listing(client, u"/ok200"_s).outcome, WebdavClient::Outcome::Failed);
 }
 
+void WebdavTest::loginStaysWithItsOrigin_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("elsewhere");
+    QTest::addRow("302 to another port") << 302 << true;
+    QTest::addRow("307 to another port") << 307 << true;
+    QTest::addRow("302 to a plain page of the same server") << 302 << false;
+}
+
+// A server that sends the connection test elsewhere fails it: the login never reaches another
+// origin, and an OPTIONS turned into a GET of a web page is no WebDAV server.
+void WebdavTest::loginStaysWithItsOrigin()
+{
+    QFETCH(int, status);
+    QFETCH(bool, elsewhere);
+    const QUrl target = elsewhere ? QUrl(u"http://localhost:%1/dav/"_s.arg(m_elsewhere.port()))
+                                  : m_hostile.url(u"/page/"_s);
+    m_hostile.setHandler(u"/jump/"_s, [status, target](const LoopbackHttpServer::Request &) {
+        return LoopbackHttpServer::Response{status, {}, {}, {{"Location", target.toEncoded()}}};
+    });
+    m_elsewhere.clearRequests();
+    m_hostile.clearRequests();
+    WebdavClient client(m_hostile.url(u"/jump"_s).toString(), user, password);
+    client.setTimeouts(WebdavClient::pingTimeoutMs);
+    QCOMPARE(pingOutcome(client, u""_s), WebdavClient::Outcome::Failed);
+    QCOMPARE(listing(client, u""_s).outcome, WebdavClient::Outcome::Failed);
+    QVERIFY(m_elsewhere.requests().isEmpty());
+    QVERIFY(m_hostile.requests(u"/page/"_s).isEmpty());
+}
+
+void WebdavTest::hostileListingsEnd_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("deadlineMs");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("endless listing") << u"/endless"_s << WebdavClient::listingDeadlineMs
+                                     << u"The server's reply is too large"_s;
+    QTest::addRow("trickle") << u"/trickle"_s << 800 << u"The server did not answer in time"_s;
+}
+
+// A listing that never ends is cut at its size bound, one that trickles at its deadline: a
+// failed listing that says why, and the connection is let go.
+void WebdavTest::hostileListingsEnd()
+{
+    QFETCH(QString, path);
+    QFETCH(int, deadlineMs);
+    QFETCH(QString, reason);
+    WebdavClient client(m_hostile.url(u"/end"_s).toString(), user, password);
+    client.setListingDeadline(deadlineMs);
+    QElapsedTimer clock;
+    clock.start();
+    const auto result = listing(client, path);
+    QCOMPARE(result.outcome, WebdavClient::Outcome::Failed);
+    QCOMPARE(result.reason, reason);
+    QVERIFY(result.entries.isEmpty());
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE(m_hostile.openSilentConnections(), 0);
+}
+
 void WebdavTest::tool_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -350,6 +431,12 @@ void WebdavTest::tool_data()
         << u"Password Can Not Be Null"_s;
     QTest::addRow("unknown option") << QStringList{u"--films"_s, address} << password << 2 << QStringList()
         << u"usage:"_s;
+    QTest::addRow("wrong password says why") << QStringList{address} << u"wrong"_s << 1 << QStringList()
+        << u"Connect Failed: The server refused the login\n"_s;
+    QTest::addRow("endless listing") << QStringList{m_hostile.url(u"/end"_s).toString(), u"/endless"_s} << password
+        << 1 << QStringList() << u"Connection Error: The server's reply is too large\n"_s;
+    QTest::addRow("sent elsewhere") << QStringList{m_hostile.url(u"/away"_s).toString()} << password << 1
+        << QStringList() << u"Connect Failed: The server sent it elsewhere (HTTP 302); not followed\n"_s;
 }
 
 // tarvix-webdav lists as the browser does and says why it cannot, never showing the login.
@@ -365,8 +452,9 @@ void WebdavTest::tool()
     env.insert(u"TARVIX_WEBDAV_USER"_s, user);
     env.insert(u"TARVIX_WEBDAV_PASSWORD"_s, password);
     tool.setProcessEnvironment(env);
+    // The event loop runs while the tool does: the misbehaving servers live in this process.
     tool.start(QStringLiteral(TARVIX_WEBDAV_BIN), args);
-    QVERIFY(tool.waitForFinished(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(tool.state(), QProcess::NotRunning, 30000);
     const QString out = QString::fromUtf8(tool.readAllStandardOutput());
     const QString err = QString::fromUtf8(tool.readAllStandardError());
     QCOMPARE(tool.exitCode(), exitCode);

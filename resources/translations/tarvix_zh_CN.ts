@@ -465,6 +465,49 @@
     </message>
 </context>
 <context>
+    <name>WebdavClient</name>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>服务器未能及时响应</translation>
+    </message>
+    <message>
+        <source>The server&apos;s reply is too large</source>
+        <translation>服务器的回复过大</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate is not trusted</source>
+        <translation>服务器证书不受信任</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached</source>
+        <translation>无法连接服务器</translation>
+    </message>
+    <message>
+        <source>The server&apos;s reply cannot be read</source>
+        <translation>无法读取服务器的回复</translation>
+    </message>
+    <message>
+        <source>The server refused the login</source>
+        <translation>服务器拒绝了登录</translation>
+    </message>
+    <message>
+        <source>The server sent it elsewhere (HTTP %1); not followed</source>
+        <translation>服务器将请求转到别处（HTTP %1），未跟随</translation>
+    </message>
+    <message>
+        <source>The server answered HTTP %1</source>
+        <translation>服务器返回 HTTP %1</translation>
+    </message>
+    <message>
+        <source>The server is not a WebDAV server</source>
+        <translation>该服务器不是WebDAV服务器</translation>
+    </message>
+    <message>
+        <source>The server&apos;s listing cannot be read</source>
+        <translation>无法读取服务器的文件夹列表</translation>
+    </message>
+</context>
+<context>
     <name>WebdavListPage</name>
     <message>
         <source>Add Webdav Server</source>
