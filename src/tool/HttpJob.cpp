@@ -59,6 +59,8 @@ bool redirectKeepsMethod(const QByteArray &method, int status)
     return status == 307 || status == 308 || m == "GET" || m == "HEAD" || m == "POST";
 }
 
+constexpr qint64 readAhead = 1 << 20;
+
 } // namespace
 
 HttpJob::HttpJob(const HttpRequest &request, QObject *context, HttpClient::Handler done)
@@ -129,6 +131,9 @@ void HttpJob::start()
         m_reply = manager.head(request);
     else
         m_reply = manager.sendCustomRequest(request, m_request.method, body.data);
+    // The network thread reads ahead no further than this while the UI thread is busy: a fast
+    // peer cannot queue up more than the body limit allows.
+    m_reply->setReadBufferSize(readAhead);
 
     connect(m_reply, &QNetworkReply::requestSent, &m_connectTimer, &QTimer::stop);
     connect(m_reply, &QNetworkReply::metaDataChanged, &m_connectTimer, &QTimer::stop);
@@ -245,6 +250,8 @@ void HttpJob::onMetaData()
         refuseBody();
         return;
     }
+    if (kept && announced && length > m_body.capacity())
+        m_body.reserve(length);   // one block of the announced size instead of doublings
     if (!m_request.headersOnly)
         return;
     HttpResult result;
