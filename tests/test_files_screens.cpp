@@ -55,6 +55,7 @@ private slots:
     void failedListingShowsWhyAndRetries();
     void moviesListPhotosAndOpenTheViewer();
     void oddNamesShowOnOneLineAndPlay();
+    void chineseTexts();
 
 private:
     SourceStore sources() { return SourceStore(*Global::instance().pref); }
@@ -388,6 +389,25 @@ void FilesScreensTest::oddNamesShowOnOneLineAndPlay()
     QVERIFY(player->engine()->isOpened());
     // The toolkit cannot remove what it cannot name.
     std::remove((QFile::encodeName(dir.path()) + "/b \xff\xfe tone.wav").constData());
+}
+
+// In Chinese the browsing screens speak Chinese: the empty folder, a failed listing with its
+// Retry, and the title of the WebDAV server pages.
+void FilesScreensTest::chineseTexts()
+{
+    m_root.reset();
+    Language::setChinese(true);
+    const auto restore = qScopeGuard([] { Language::setChinese(false); });
+    m_root = TestSupport::startRoot();
+    auto *empty = openRoot(m_library + u"/Empty"_s, NetworkFolder::movie);
+    QCOMPARE(empty->findChild<QLabel *>(u"emptyText"_s)->text(), u"文件夹为空"_s);
+    auto *failed = openRoot(m_home.path() + u"/gone"_s, NetworkFolder::movie);
+    QCOMPARE(failed->failureReason(), u"此文件夹已不存在。"_s);
+    QCOMPARE(failed->retryButton()->text(), u"重试"_s);
+    for (const Screen screen : {Screen::WebdavList, Screen::WebdavAdd}) {
+        Navigator::instance().open(screen);
+        QTRY_COMPARE(Navigator::instance().top()->findChild<TitleBar *>()->title(), u"Webdav 服务器"_s);
+    }
 }
 
 QTEST_MAIN(FilesScreensTest)
