@@ -172,14 +172,14 @@ void WebdavTest::playListAddressesReachTheFiles()
             chosen = e;
     }
     QVERIFY(!chosen.name.isEmpty());
-    const FileChoice choice = FolderPlayList::webdav(clientAddress()).choose(*entries, chosen);
+    const FileChoice choice = FolderPlayList::webdav(clientAddress()).choose(*entries, chosen, u""_s);
     QCOMPARE(choice.kind, FileKinds::FileKind::Video);
     QCOMPARE(choice.items.value(choice.index).name, chosen.name);
     QStringList names;
     for (const Item &item : choice.items)
         names.append(*item.name);
-    QCOMPARE(names, (QStringList{u".trailer.mp4"_s, u"100% fun?.mp4"_s, u"B.MKV"_s, u"a.mkv"_s,
-                                 u"c++ guide.mp4"_s, u"my film #1.mp4"_s, u"电影.mp4"_s}));
+    QCOMPARE(names, (QStringList{u"100% fun?.mp4"_s, u"a.mkv"_s, u"B.MKV"_s, u"c++ guide.mp4"_s,
+                                 u"my film #1.mp4"_s, u"电影.mp4"_s}));
     const qint64 videoSize = QFileInfo(MediaFixtures::instance().videoWithAudio()).size();
     for (const Item &item : choice.items) {
         const Reply file = send("GET", *item.url);
@@ -411,19 +411,19 @@ void WebdavTest::tool_data()
     const QString movies = address + u"/movies/"_s;
     const QString video = u"\t"_s + formatFileSize(QFileInfo(MediaFixtures::instance().videoWithAudio()).size()) + u"\t"_s;
     QTest::addRow("movies") << QStringList{u"--movies"_s, address, u"movies"_s} << password << 0
-        << QStringList{u"folder\tSeason 1\t-\t"_s + movies + u"Season%201/"_s,
+        << QStringList{u"folder\tempty\t-\t"_s + movies + u"empty/"_s,
                        u"folder\tfolder.mp4\t-\t"_s + movies + u"folder.mp4/"_s,
-                       u"folder\tempty\t-\t"_s + movies + u"empty/"_s,
+                       u"folder\tSeason 1\t-\t"_s + movies + u"Season%201/"_s,
                        u"folder\t合集 #1%+?\t-\t"_s + movies + u"%E5%90%88%E9%9B%86%20%231%25%2B%3F/"_s,
-                       u"video\ta.mkv"_s + video + movies + u"a.mkv"_s,
-                       u"none\tends with dot.\t3B\t"_s + movies + u"ends%20with%20dot."_s,
-                       u"video\t电影.mp4"_s + video + movies + u"%E7%94%B5%E5%BD%B1.mp4"_s,
-                       u"video\tmy film #1.mp4"_s + video + movies + u"my%20film%20%231.mp4"_s,
                        u"video\t100% fun?.mp4"_s + video + movies + u"100%25%20fun%3F.mp4"_s,
-                       u"video\tc++ guide.mp4"_s + video + movies + u"c%2B%2B%20guide.mp4"_s}
+                       u"video\ta.mkv"_s + video + movies + u"a.mkv"_s,
+                       u"video\tc++ guide.mp4"_s + video + movies + u"c%2B%2B%20guide.mp4"_s,
+                       u"none\tends with dot.\t3B\t"_s + movies + u"ends%20with%20dot."_s,
+                       u"video\tmy film #1.mp4"_s + video + movies + u"my%20film%20%231.mp4"_s,
+                       u"video\t电影.mp4"_s + video + movies + u"%E7%94%B5%E5%BD%B1.mp4"_s}
         << QString();
     QTest::addRow("music, folder in the address") << QStringList{u"--music"_s, address + u"/music"_s} << password << 0
-        << QStringList{u"audio\tsong.mp3"_s, u"audio\tb side.ogg"_s} << QString();
+        << QStringList{u"audio\tb side.ogg"_s, u"audio\tsong.mp3"_s} << QString();
     QTest::addRow("wrong password") << QStringList{address} << u"wrong"_s << 1 << QStringList() << u"Connect Failed"_s;
     QTest::addRow("missing folder") << QStringList{address, u"/nothing"_s} << password << 1 << QStringList()
         << u"Connect Failed"_s;
@@ -439,7 +439,8 @@ void WebdavTest::tool_data()
         << QStringList() << u"Connect Failed: The server sent it elsewhere (HTTP 302); not followed\n"_s;
 }
 
-// tarvix-webdav lists as the browser does and says why it cannot, never showing the login.
+// tarvix-webdav lists as the browser does, in its order, and says why it cannot, never
+// showing the login.
 void WebdavTest::tool()
 {
     QFETCH(QStringList, args);
@@ -461,18 +462,16 @@ void WebdavTest::tool()
     QVERIFY2(err.contains(error), qPrintable(err));
     if (!password.isEmpty())
         QVERIFY(!out.contains(password) && !err.contains(password) && !out.contains(user));
-    // Each expected line is found with its date column in between.
+    // Each expected line comes in its place, with its date column in between.
     const QStringList got = out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(got.size(), lines.size());
-    for (const QString &line : lines) {
-        const QStringList want = line.split(u'\t');
-        const bool found = std::any_of(got.cbegin(), got.cend(), [&](const QString &g) {
-            const QStringList cols = g.split(u'\t');
-            return cols.size() == 5 && cols[0] == want[0] && cols[1] == want[1]
-                && (want.size() < 3 || (cols[2] == want[2] && cols[4] == want[3]))
-                && QDate::fromString(cols[3], u"yyyy-MM-dd"_s).isValid();
-        });
-        QVERIFY2(found, qPrintable(line + u" in\n"_s + out));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringList want = lines[i].split(u'\t');
+        const QStringList cols = got[i].split(u'\t');
+        const bool same = cols.size() == 5 && cols[0] == want[0] && cols[1] == want[1]
+            && (want.size() < 3 || (cols[2] == want[2] && cols[4] == want[3]))
+            && QDate::fromString(cols[3], u"yyyy-MM-dd"_s).isValid();
+        QVERIFY2(same, qPrintable(lines[i] + u" in\n"_s + out));
     }
 }
 

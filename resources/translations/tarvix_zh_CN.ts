@@ -134,6 +134,48 @@
         <source>Install Success</source>
         <translation>安装成功</translation>
     </message>
+    <message>
+        <source>folder is empty</source>
+        <translation>文件夹为空</translation>
+    </message>
+    <message>
+        <source>This folder could not be opened</source>
+        <translation>无法打开此文件夹</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+</context>
+<context>
+    <name>LocalFilesPage</name>
+    <message>
+        <source>This folder may not be read.</source>
+        <translation>没有读取此文件夹的权限。</translation>
+    </message>
+    <message>
+        <source>This folder no longer exists.</source>
+        <translation>此文件夹已不存在。</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkFilesPage</name>
+    <message>
+        <source>The server could not be reached.</source>
+        <translation>无法连接到服务器。</translation>
+    </message>
+    <message>
+        <source>The server refused the user name or password.</source>
+        <translation>服务器拒绝了用户名或密码。</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer could not be read.</source>
+        <translation>无法读取服务器的应答。</translation>
+    </message>
+    <message>
+        <source>The server answered with HTTP status %1.</source>
+        <translation>服务器返回了 HTTP 状态 %1。</translation>
+    </message>
 </context>
 <context>
     <name>FolderPickerPage</name>
@@ -463,6 +505,10 @@
         <source>Connect Failed</source>
         <translation>连接失败</translation>
     </message>
+    <message>
+        <source>Webdav-Server</source>
+        <translation>Webdav 服务器</translation>
+    </message>
 </context>
 <context>
     <name>WebdavClient</name>
@@ -528,6 +574,10 @@
     <message>
         <source>Delete</source>
         <translation>删除</translation>
+    </message>
+    <message>
+        <source>Webdav-Server</source>
+        <translation>Webdav 服务器</translation>
     </message>
 </context>
 <context>

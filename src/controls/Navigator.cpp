@@ -1,6 +1,7 @@
 #include "controls/Navigator.h"
 
 #include "controls/FocusNavigation.h"
+#include "controls/LoadingOverlay.h"
 #include "controls/Page.h"
 
 #include <QApplication>
@@ -181,6 +182,9 @@ void Navigator::restack(bool focusTop)
     }
     if (focusTop && !m_layers.isEmpty())
         focusLayer(m_layers.last().widget);
+    // A page that starts loading as it is shown raised its overlay before the page itself
+    // was raised: the spinner goes back on top and keeps the keys.
+    LoadingOverlay::keepOnTop();
     emit topChanged();
 }
 
