@@ -269,7 +269,8 @@ void WebdavScreensTest::failedListingShowsWhyAndRetries()
     QVERIFY(page->failurePanel()->isVisible());
     QVERIFY(!page->findChild<QLabel *>(u"emptyText"_s)->isVisible());
     QTRY_COMPARE(focused(), page->retryButton());
-    QVERIFY(Toast::visibleTexts().contains(u"Connection Error"_s));
+    // The reason is shown in place; no toast covers it.
+    QVERIFY(!Toast::visibleTexts().contains(u"Connection Error"_s));
     QCOMPARE(failing.requests(u"/dav/"_s).size(), 1);
 
     press(Qt::Key_Select);
