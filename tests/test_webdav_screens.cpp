@@ -138,6 +138,10 @@ void WebdavScreensTest::addServerAndPickAFolderTwoLevelsDown()
     WebdavSelectFolderPage *movies = nullptr;
     QTRY_VERIFY((movies = qobject_cast<WebdavSelectFolderPage *>(Navigator::instance().top())) && movies != root);
     QTRY_VERIFY(movies->loaded());
+    QStringList folders;
+    for (const auto &f : movies->folders())
+        folders << f.name;
+    QCOMPARE(folders, (QStringList{u"empty"_s, u"folder.mp4"_s, u"Season 1"_s, u"合集 #1%+?"_s}));
     int season = -1;
     for (int i = 0; i < movies->folders().size(); ++i)
         season = movies->folders().at(i).name == u"Season 1"_s ? i : season;
