@@ -344,8 +344,9 @@ void PlayersTest::stepsGroupIntoOneSeekAndResume()
     QSignalSpy seeks(player->engine(), &MediaEngine::seekFinished);
     QElapsedTimer sinceLast;
     for (int i = 1; i <= 3; ++i) {
-        press(Qt::Key_Right);
+        // Started before the press, which records the request: the seek may follow 2 s after it.
         sinceLast.start();
+        press(Qt::Key_Right);
         QVERIFY(player->overlayShown());
         QCOMPARE(focused(), player->progressBar());
         QCOMPARE(player->timeline().positionSeconds(), start + 15 * i);
