@@ -435,7 +435,8 @@ void ShellTest::heldSelectActsOnce_data()
 
 // A hold of Select with the X server's own auto-repeat acts once: "Add Media" (no long press)
 // opens its dialog on the release and nothing more; a source tile opens its Rename/Delete box
-// and nothing else, though the box takes the focus while the key is still held.
+// and nothing else, though the box takes the focus while the key is still held. A short press
+// still acts.
 void ShellTest::heldSelectActsOnce()
 {
     QFETCH(bool, onTile);
@@ -478,9 +479,14 @@ void ShellTest::heldSelectActsOnce()
     QCOMPARE(Toast::visibleTexts(), QStringList());
     QVERIFY(!SourceStore(*Global::instance().pref).current(SourceStore::Area::Movie));
 
-    // The next short press acts as usual.
+    // A short press through the X server still acts, once.
     press(Qt::Key_Escape);
     QTRY_VERIFY(!Navigator::instance().topOverlay());
+    movies->addButton()->setFocus();
+    QVERIFY(holdOnServer(m_root.get(), keysym, 0));
+    QTRY_VERIFY(Navigator::instance().topOverlay());
+    QCOMPARE(Navigator::instance().topOverlay()->findChild<DialogBox *>()->buttons().first()->text(), u"Webdav"_s);
+    QCOMPARE(Navigator::instance().top(), movies);
 }
 
 // Back puts the focus where the user was: on the home tile that opened the screen, on the
