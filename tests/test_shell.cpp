@@ -405,11 +405,10 @@ void ShellTest::focusedRowScrollsToCentre()
         rows << r;
     }
     column->show();
-    QTest::qWait(20);
+    QTRY_VERIFY(rows.last()->y() > 400);   // laid out
     rows.at(9)->setFocus();
-    QTest::qWait(EnsureVisible::durationMs + 100);
-    const int centre = rows.at(9)->mapTo(column->viewport(), QPoint(0, 20)).y();
-    QVERIFY2(qAbs(centre - 200) <= 2, qPrintable(QString::number(centre)));
+    const auto centre = [&] { return rows.at(9)->mapTo(column->viewport(), QPoint(0, 20)).y(); };
+    QTRY_VERIFY2(qAbs(centre() - 200) <= 2, qPrintable(QString::number(centre())));
     delete column;
 }
 

@@ -225,7 +225,7 @@ void WebdavScreensTest::backCancelsAListingThatNeverComes()
     auto *page = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
     QVERIFY(page);
     QTRY_VERIFY(LoadingOverlay::isShowing());
-    QTest::qWait(300);
+    QTRY_VERIFY(!silent.requests(u"/dav/"_s).isEmpty());   // the listing waits at the server
     TestSupport::hold(Qt::Key_Escape, 100);
     QTRY_COMPARE(Navigator::instance().top(), below);
     QVERIFY(!LoadingOverlay::isShowing());
