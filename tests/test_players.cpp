@@ -338,7 +338,7 @@ void PlayersTest::stepsGroupIntoOneSeekAndResume()
     QTRY_VERIFY_WITH_TIMEOUT(player->timeline().positionSeconds() >= 30, 10000);
     QVERIFY(player->timeline().positionSeconds() < 40);
     press(Qt::Key_MediaPause);
-    QTest::qWait(300);
+    QTRY_VERIFY(!player->engine()->isPlaying());
     const int start = player->timeline().positionSeconds();
 
     QSignalSpy seeks(player->engine(), &MediaEngine::seekFinished);
@@ -354,8 +354,7 @@ void PlayersTest::stepsGroupIntoOneSeekAndResume()
         if (i < 3)
             QTest::qWait(1000);   // the user's pace
     }
-    QTest::qWait(1500);
-    QCOMPARE(seeks.count(), 0);
+    QCOMPARE(seeks.count(), 0);   // and none until the quiet time has passed, below
     QCOMPARE(player->timeline().positionSeconds(), start + 45);
     QTRY_COMPARE_WITH_TIMEOUT(seeks.count(), 1, 5000);
     QVERIFY2(sinceLast.elapsed() >= SeekTimeline::quietMs, qPrintable(QString::number(sinceLast.elapsed())));

@@ -248,6 +248,7 @@ void WebdavScreensTest::backCancelsAListingThatNeverComes()
                           || atCentre->parentWidget()->objectName() == u"loadingOverlay"_s),
              atCentre ? atCentre->metaObject()->className() : "nothing");
     QCOMPARE(focused()->objectName(), u"loadingOverlay"_s);
+    QTRY_VERIFY(!silent.requests(u"/dav/"_s).isEmpty());   // the listing waits at the server
     TestSupport::hold(Qt::Key_Escape, 100);
     QTRY_COMPARE(Navigator::instance().top(), below);
     QVERIFY(!LoadingOverlay::isShowing());
