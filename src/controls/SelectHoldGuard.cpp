@@ -90,7 +90,8 @@ bool SelectHoldGuard::onWindowPress(QWindow *window, QKeyEvent *key)
 {
     bool repeat = key->isAutoRepeat();
     if (m_pending) {
-        if (m_pending->key == key->key() && m_pending->timestamp == key->timestamp()) {
+        // Pairs are told by the window system's timestamp; without one, by the toolkit's flag.
+        if (m_pending->key == key->key() && key->timestamp() != 0 && m_pending->timestamp == key->timestamp()) {
             m_pending.reset();
             m_pendingTimer.stop();
             repeat = true;
@@ -98,7 +99,7 @@ bool SelectHoldGuard::onWindowPress(QWindow *window, QKeyEvent *key)
             endHold();
         }
     }
-    if (!m_holding && m_lastEndStamp && *m_lastEndStamp == key->timestamp() && m_lastEndKey == key->key()) {
+    if (!m_holding && key->timestamp() != 0 && m_lastEndStamp == key->timestamp() && m_lastEndKey == key->key()) {
         // The pair's press came after its release was taken as the end: the key is still held,
         // and the hold has had its action.
         m_holding = true;
