@@ -952,7 +952,8 @@ void PlayersTest::screenshots()
         auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, video);
         QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isOpened(), 10000);
         press(Qt::Key_MediaPause);
-        QTRY_VERIFY_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles).size() == 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles).size() == 4, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player->engine()->subtitleText().isEmpty(), 5000);
         press(Qt::Key_Select);
         shot(u"video-overlay-"_s + lang);
         const QList<std::pair<Menu, QString>> menus{{Menu::Episodes, u"episodes"_s}, {Menu::Resolution, u"resolution"_s},

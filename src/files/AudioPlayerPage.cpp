@@ -272,8 +272,9 @@ void AudioPlayerPage::_selectMedia(int index)
 
 void AudioPlayerPage::togglePlay()
 {
-    // The icon changes when the engine reports that it paused or plays.
-    if (m_engine->isPlaying())
+    // The icon changes when the engine reports that it paused or plays. A track still loading
+    // counts as playing: a pause then holds it once it is loaded.
+    if (!m_engine->isPaused())
         m_engine->pause();
     else
         m_engine->play();
@@ -316,7 +317,7 @@ void AudioPlayerPage::keyPressEvent(QKeyEvent *event)
     event->accept();
     if (event->isAutoRepeat())
         return;
-    if (MediaKeys::togglesPlay(*action, m_engine->isPlaying())) {
+    if (MediaKeys::togglesPlay(*action, !m_engine->isPaused())) {
         togglePlay();
         return;
     }

@@ -92,6 +92,8 @@ public:
     quint64 currentRequest() const { return m_request; }
     bool isOpened() const { return m_opened; }
     bool isPlaying() const { return m_playing; }
+    // Whether pause() was the last of play(), pause() and open(): a paused open loads and waits.
+    bool isPaused() const { return m_paused; }
     bool isCompleted() const { return m_completed; }
 
     // Current state of the opened media; nullopt / empty until known.

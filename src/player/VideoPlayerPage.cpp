@@ -335,8 +335,9 @@ void VideoPlayerPage::requestSeek(int targetSeconds)
 
 void VideoPlayerPage::togglePlay()
 {
-    // The icon changes when the engine reports that it paused or plays.
-    if (engine()->isPlaying())
+    // The icon changes when the engine reports that it paused or plays. An item still loading
+    // counts as playing: a pause then holds it once it is loaded.
+    if (!engine()->isPaused())
         engine()->pause();
     else
         engine()->play();
@@ -344,7 +345,7 @@ void VideoPlayerPage::togglePlay()
 
 void VideoPlayerPage::mediaKey(MediaKeys::Action action)
 {
-    if (MediaKeys::togglesPlay(action, engine()->isPlaying())) {
+    if (MediaKeys::togglesPlay(action, !engine()->isPaused())) {
         togglePlay();
         return;
     }
