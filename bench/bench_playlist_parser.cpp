@@ -3,7 +3,7 @@
 // plain list. Prints MB/s and the median milliseconds per parse.
 //   bench_playlist_parser [--runs N] [--write FILE]   (--write only writes the m3u and exits)
 
-#include "atv/PlaylistParser.h"
+#include "core/PlaylistParser.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -14,7 +14,7 @@
 #include "files/FolderPickerPage.h"
 #include "files/LibrarySettingPage.h"
 #include "files/LocalFilesPage.h"
-#include "files/SourceStore.h"
+#include "core/SourceStore.h"
 #include "files/WebdavEditPage.h"
 #include "support/TestSupport.h"
 #include "tool/Global.h"

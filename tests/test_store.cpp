@@ -1,4 +1,4 @@
-#include "atv/ChannelListStore.h"
+#include "core/ChannelListStore.h"
 #include "support/TestSupport.h"
 #include "tool/BuildSettings.h"
 #include "tool/DeviceId.h"

@@ -3,8 +3,8 @@
 // list ("[]" when it yields no channels), followed by a line break.
 // Exit status: 0 printed, 1 file cannot be read (missing or not UTF-8), 2 usage.
 
-#include "atv/PlaylistFile.h"
-#include "atv/PlaylistParser.h"
+#include "core/PlaylistFile.h"
+#include "core/PlaylistParser.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -8,10 +8,10 @@
 // Exit status: 0 listed; 1 the server refused or could not be reached ("Connect Failed"),
 // or the listing failed ("Connection Error"); 2 usage.
 
-#include "files/FileKinds.h"
-#include "files/FolderPlayList.h"
-#include "files/WebdavAddress.h"
-#include "files/WebdavClient.h"
+#include "core/FileKinds.h"
+#include "core/FolderPlayList.h"
+#include "core/WebdavAddress.h"
+#include "core/WebdavClient.h"
 #include "tool/Formatting.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "files/LocalFilesPage.h"
 
 #include "controls/Toast.h"
-#include "files/LocalFolder.h"
+#include "core/LocalFolder.h"
 
 #include <QTimer>
 
