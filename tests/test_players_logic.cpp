@@ -4,7 +4,7 @@
 #include "core/MediaKeys.h"
 #include "core/SeekTimeline.h"
 #include "core/TrackEntries.h"
-#include "support/TestSupport.h"
+#include "support/TestPaths.h"
 #include "tool/Formatting.h"
 #include "tool/SettingsStore.h"
 #include "tool/StoreKeys.h"

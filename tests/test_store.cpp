@@ -1,5 +1,5 @@
 #include "core/ChannelListStore.h"
-#include "support/TestSupport.h"
+#include "support/TestPaths.h"
 #include "tool/BuildSettings.h"
 #include "tool/DeviceId.h"
 #include "tool/Sealing.h"
