@@ -1,7 +1,8 @@
 // Times the playlist parser on a generated m3u of about 2 MiB and 20,000 entries (with
 // groups, option lines and repeated channels that merge), and on the same channels as a
 // plain list. Prints MB/s and the median milliseconds per parse.
-//   bench_playlist_parser [--runs N] [--write FILE]   (--write only writes the m3u and exits)
+//   bench_playlist_parser [--runs N] [--write FILE [--mib N]]
+// (--write only writes the m3u, or one of about N MiB made the same way, and exits)
 
 #include "core/PlaylistParser.h"
 
@@ -23,11 +24,11 @@ constexpr int kGroups = 40;
 
 // Every eighth entry repeats an earlier channel with another address; every fifth carries
 // a player option line between entry and address.
-QString makeM3u()
+QString makeM3u(int entries = kEntries)
 {
     QString text = u"#EXTM3U x-tvg-url=\"http://epg.example/guide.xml\"\n"_s;
-    text.reserve(2200000);
-    for (int i = 0; i < kEntries; ++i) {
+    text.reserve(qsizetype(entries) * 110);
+    for (int i = 0; i < entries; ++i) {
         const int ch = i % 8 == 7 ? i / 2 : i;
         const int group = ch % kGroups;
         text += u"#EXTINF:-1 group-title=\"Group %2\",Channel %1 (HD)\n"_s
@@ -82,12 +83,16 @@ void report(const char *label, const QString &text, int runs)
     const double parseAndJson = medianMs(runs, [&] {
         Q_UNUSED(PlaylistParser::toJson(PlaylistParser::_getChannels(text, group)));
     });
+    // What activating a list runs before sealing: the parse and the stored JSON in one step.
+    const double stored = medianMs(runs, [&] { Q_UNUSED(PlaylistParser::storedJson(text, group)); });
     std::printf("%-6s %.2f MiB, %lld lines -> %lld groups, %lld channels\n", label, mib,
                 qlonglong(text.count(u'\n')), qlonglong(groups), qlonglong(channels));
     std::printf("       parse         median %7.2f ms  %7.1f MiB/s\n", parse, mib / (parse / 1000.0));
     std::printf("       JSON text     median %7.2f ms\n", json);
     std::printf("       parse + JSON  median %7.2f ms  %7.1f MiB/s\n", parseAndJson,
                 mib / (parseAndJson / 1000.0));
+    std::printf("       stored JSON   median %7.2f ms  %7.1f MiB/s  (parse and JSON in one step)\n", stored,
+                mib / (stored / 1000.0));
 }
 
 } // namespace
@@ -97,16 +102,24 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     int runs = 11;
+    QString writeTo;
+    int mib = 0;
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == u"--runs"_s)
             runs = std::max(1, args[i + 1].toInt());
-        if (args[i] == u"--write"_s) {
-            QFile file(args[i + 1]);
-            if (!file.open(QIODevice::WriteOnly))
-                return 1;
-            file.write(makeM3u().toUtf8());
-            return 0;
-        }
+        if (args[i] == u"--write"_s)
+            writeTo = args[i + 1];
+        if (args[i] == u"--mib"_s)
+            mib = std::max(1, args[i + 1].toInt());
+    }
+    if (!writeTo.isEmpty()) {
+        QFile file(writeTo);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        // The 2 MiB list holds kEntries entries; a larger one grows in proportion.
+        const int entries = mib > 0 ? int(qint64(kEntries) * mib / 2) : kEntries;
+        file.write(makeM3u(entries).toUtf8());
+        return 0;
     }
     std::printf("%d runs each\n", runs);
     report("m3u", makeM3u(), runs);

@@ -5,6 +5,9 @@ set -euo pipefail
 build="${1:-build-bench}"
 runs="${2:-9}"
 export HOME="$(mktemp -d)"   # a first run: no settings store yet
+# A runtime folder of its own: a Tarvix the user runs meanwhile would take these starts over.
+export XDG_RUNTIME_DIR="$HOME/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   for i in $(seq "$2"); do "$1/bench/bench_startup_tarvix" 2>/dev/null; "$1/bench/bench_startup_bare" 2>/dev/null; done
 ' _ "$build" "$runs" > "$HOME/runs.txt"

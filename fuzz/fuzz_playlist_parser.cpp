@@ -6,7 +6,8 @@
 #include <cstdlib>
 
 // Any bytes as a channel-list text: the parser must not crash, must keep the invariants of a
-// parsed list, and its stored JSON must read back as the same list.
+// parsed list, its stored JSON must read back as the same list, and the JSON written straight
+// from the bytes must be that JSON.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
@@ -24,7 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             channels.insert(channel.name);
         }
     }
-    if (ChannelList::listFromJson(PlaylistParser::toJson(groups)) != groups)
+    const QString json = PlaylistParser::toJson(groups);
+    if (ChannelList::listFromJson(json) != groups)
+        std::abort();
+    // The streamed JSON of the same text is the stored JSON, byte for byte.
+    QByteArray streamed;
+    PlaylistParser::writeJson(text.toUtf8(), PlaylistParser::defaultGroupName(false),
+                              [&](QByteArrayView piece) { streamed.append(piece); });
+    if (streamed != json.toUtf8())
         std::abort();
     return 0;
 }

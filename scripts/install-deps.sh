@@ -10,7 +10,7 @@ packages=(
   libmpv-dev mpv ffmpeg
   libssl-dev uuid-dev libuchardet-dev
   fonts-material-design-icons-iconfont fonts-noto-cjk
-  xvfb xauth x11-utils imagemagick xdotool
+  xvfb xauth x11-utils x11-xserver-utils imagemagick xdotool time
   rclone
   dbus-x11 dbus-daemon dbus-bin xdg-utils
   clang libclang-rt-dev

@@ -8,6 +8,7 @@
 #include "models/Item.h"
 #include "models/NetworkFolder.h"
 #include "tool/Formatting.h"
+#include "tool/Language.h"
 #include "tool/Sealing.h"
 #include "tool/SettingsStore.h"
 #include "tool/StoreKeys.h"
@@ -18,6 +19,13 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QtTest>
+
+
+#include <cstdio>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using FileKinds::FileKind;
@@ -84,11 +92,12 @@ private slots:
     void fileSize();
     void date();
 
-    void hiddenUpperCaseVideoStillPlays();
+    void playListsTakeOnlyWhatIsShown();
     void subtitlesByFolderKind();
-    void videoListSortsByCodePointsKeepingIds();
+    void listingOrder_data();
+    void listingOrder();
     void indexRules();
-    void audioAndPhotoKeepListingOrder();
+    void audioAndPhotoFollowTheShownOrder();
     void webdavUrlsAreEncodedAgain_data();
     void webdavUrlsAreEncodedAgain();
     void credentialText();
@@ -102,6 +111,7 @@ private slots:
     void listing();
     void listingRejectsBrokenBodies_data();
     void listingRejectsBrokenBodies();
+    void listingDepthIsBounded();
     void seedListings_data();
     void seedListings();
     void fuzzEntryAcceptsAnything();
@@ -115,6 +125,7 @@ private slots:
     void localFolderSource_data();
     void localFolderSource();
     void localListing();
+    void oddNamesByTheirBytes();
 
 private:
     QTemporaryDir m_dir;
@@ -169,6 +180,9 @@ void FilesLogicTest::areaFilter_data()
     QTest::addRow("upper-case video hidden in Movies") << u"B.MKV"_s << false << u"Movie"_s << false;
     QTest::addRow("upper-case video shown elsewhere") << u"B.MKV"_s << false << u"Other"_s << true;
     QTest::addRow("video not in Music") << u"a.mkv"_s << false << u"Music"_s << false;
+    QTest::addRow("photo in Movies") << u"b.jpg"_s << false << u"Movie"_s << true;
+    QTest::addRow("upper-case photo hidden in Movies") << u"A.PNG"_s << false << u"Movie"_s << false;
+    QTest::addRow("photo not in Music") << u"b.jpg"_s << false << u"Music"_s << false;
     QTest::addRow("audio in Music") << u"song.mp3"_s << false << u"Music"_s << true;
     QTest::addRow("name ending in a dot passes every list") << u"clip."_s << false << u"Music"_s << true;
     QTest::addRow("no dot not in Movies") << u"README"_s << false << u"Movie"_s << false;
@@ -235,20 +249,25 @@ void FilesLogicTest::date()
     QCOMPARE(FileKinds::rowDetail({u"/l.mkv"_s, u"l.mkv"_s, false, true, 9, day}, Origin::Local), u"2024-03-05"_s);
 }
 
-// B.MKV is not listed in Movies, yet joins the play list when a.mkv is chosen; hidden
-// .trailer.mp4 joins too; a folder named like a video never does.
-void FilesLogicTest::hiddenUpperCaseVideoStillPlays()
+// Play lists hold only what the listing shows, in the order shown: in Movies neither hidden
+// .trailer.mp4 nor B.MKV (not listed there) joins; a folder named like a video never does;
+// photos are listed in Movies and make the photo list; elsewhere B.MKV is shown and plays.
+void FilesLogicTest::playListsTakeOnlyWhatIsShown()
 {
     for (const bool webdav : {false, true}) {
         const auto entries = sampleFolder(u"/m"_s, webdav);
         QStringList shown;
         for (const FolderEntry &e : FileKinds::shownEntries(entries, u"Movie"_s))
             shown.append(e.name);
-        QCOMPARE(shown, (QStringList{u"a.mkv"_s, u"c.mp4"_s, u"dir.mp4"_s}));
+        QCOMPARE(shown, (QStringList{u"dir.mp4"_s, u"a.mkv"_s, u"b.jpg"_s, u"c.mp4"_s}));
         const auto list = webdav ? FolderPlayList::webdav(u"http://h/dav/"_s) : FolderPlayList::local();
-        const FileChoice choice = list.choose(entries, entries[0]);
+        const FileChoice choice = list.choose(entries, entries[0], u"Movie"_s);
         QCOMPARE(choice.kind, FileKind::Video);
-        QCOMPARE(names(choice.items), (QStringList{u".trailer.mp4"_s, u"B.MKV"_s, u"a.mkv"_s, u"c.mp4"_s}));
+        QCOMPARE(names(choice.items), (QStringList{u"a.mkv"_s, u"c.mp4"_s}));
+        const FileChoice photo = list.choose(entries, file(u"/m"_s, u"b.jpg"_s), u"Movie"_s);
+        QCOMPARE(photo.kind, FileKind::Photo);
+        QCOMPARE(photo.photos, QStringList{list.locationOf(file(u"/m"_s, u"b.jpg"_s))});
+        QCOMPARE(names(list.choose(entries, entries[0], u""_s).items), (QStringList{u"a.mkv"_s, u"B.MKV"_s, u"c.mp4"_s}));
     }
 }
 
@@ -259,6 +278,7 @@ void FilesLogicTest::subtitlesByFolderKind()
     entries.append(file(u"/m"_s, u"Movie.MKV"_s));
     entries.append(file(u"/m"_s, u"movie.mkv"_s));
     entries.append(file(u"/m"_s, u"movie.en.srt"_s));
+    entries.append(file(u"/m"_s, u".movie.srt"_s));   // hidden: never a subtitle
     const auto find = [](const QList<Item> &items, const QString &name) {
         for (const Item &i : items) {
             if (i.name == name)
@@ -266,67 +286,102 @@ void FilesLogicTest::subtitlesByFolderKind()
         }
         return Item();
     };
-    const auto local = FolderPlayList::local().choose(entries, entries[0]).items;
-    QCOMPARE(subtitleTitles(find(local, u"a.mkv"_s)), (QStringList{u"a.srt"_s, u"a.sub"_s, u"a.ass"_s}));
-    QCOMPARE(find(local, u"a.mkv"_s).subtitles[0].url, u"/m/a.srt"_s);
+    const auto local = FolderPlayList::local().choose(entries, entries[0], u""_s).items;
+    QCOMPARE(subtitleTitles(find(local, u"a.mkv"_s)), (QStringList{u"a.ass"_s, u"a.srt"_s, u"a.sub"_s}));
+    QCOMPARE(find(local, u"a.mkv"_s).subtitles[0].url, u"/m/a.ass"_s);
     QCOMPARE(subtitleTitles(find(local, u"movie.mkv"_s)), (QStringList{u"movie.en.srt"_s}));
     // The base name of an upper-case extension is the whole name: no subtitle holds it.
     QVERIFY(find(local, u"Movie.MKV"_s).subtitles.isEmpty());
 
-    const auto dav = FolderPlayList::webdav(u"http://h/dav"_s).choose(entries, entries[0]).items;
-    QCOMPARE(subtitleTitles(find(dav, u"a.mkv"_s)), (QStringList{u"a.srt"_s, u"a.ssa"_s, u"a.ass"_s}));
-    QCOMPARE(find(dav, u"a.mkv"_s).subtitles[1].url, u"http://h/dav/m/a.ssa"_s);
+    const auto dav = FolderPlayList::webdav(u"http://h/dav"_s).choose(entries, entries[0], u""_s).items;
+    QCOMPARE(subtitleTitles(find(dav, u"a.mkv"_s)), (QStringList{u"a.ass"_s, u"a.srt"_s, u"a.ssa"_s}));
+    QCOMPARE(find(dav, u"a.mkv"_s).subtitles[2].url, u"http://h/dav/m/a.ssa"_s);
     QCOMPARE(FolderPlayList::baseName(u"my.film.mkv"_s), u"my.film"_s);
     QCOMPARE(FolderPlayList::baseName(u"x.mkv.part.mkv"_s), u"x"_s);
 }
 
-// Videos sort by code point (upper case first, supplementary characters last); ids keep the
-// listing numbers.
-void FilesLogicTest::videoListSortsByCodePointsKeepingIds()
+void FilesLogicTest::listingOrder_data()
 {
+    QTest::addColumn<QStringList>("given");   // a trailing "/" marks a folder
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("chinese");
+    QTest::addRow("folders before files")
+        << QStringList{u"b.mkv"_s, u"Season 2/"_s, u"a.mkv"_s, u"Extras/"_s}
+        << QStringList{u"Extras/"_s, u"Season 2/"_s, u"a.mkv"_s, u"b.mkv"_s} << false;
+    QTest::addRow("numbers by value")
+        << QStringList{u"Ep 10.mkv"_s, u"Ep 2.mkv"_s, u"Ep 1.mkv"_s, u"Season 10/"_s, u"Season 9/"_s}
+        << QStringList{u"Season 9/"_s, u"Season 10/"_s, u"Ep 1.mkv"_s, u"Ep 2.mkv"_s, u"Ep 10.mkv"_s} << false;
+    QTest::addRow("case-insensitive")
+        << QStringList{u"b.mkv"_s, u"C.mkv"_s, u"a.mkv"_s}
+        << QStringList{u"a.mkv"_s, u"b.mkv"_s, u"C.mkv"_s} << false;
+    QTest::addRow("names equal but for case keep a fixed order")
+        << QStringList{u"a.mkv"_s, u"A.mkv"_s}
+        << QStringList{u"A.mkv"_s, u"a.mkv"_s} << false;
+    QTest::addRow("chinese by pinyin")
+        << QStringList{u"中.mkv"_s, u"北.mkv"_s, u"阿.mkv"_s}
+        << QStringList{u"阿.mkv"_s, u"北.mkv"_s, u"中.mkv"_s} << true;
+}
+
+// A listing shows folders first, then files, each in natural name order, and the video play
+// list follows the order shown (ids numbered in that order).
+void FilesLogicTest::listingOrder()
+{
+    QFETCH(QStringList, given);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, chinese);
+    Language::setChinese(chinese);
+    const auto restore = qScopeGuard([] { Language::setChinese(false); });
     QList<FolderEntry> entries;
-    for (const QString &name : {u"b.mp4"_s, u"\U0001F3AC.mp4"_s, u"＃.mp4"_s, u"a.mp4"_s, u"B.mp4"_s,
-                                u"电影.mp4"_s, u"a.mp4.mp4"_s})
-        entries.append(file(u"/v"_s, name));
-    const auto choice = FolderPlayList::local().choose(entries, entries[3]);
-    QCOMPARE(names(choice.items), (QStringList{u"B.mp4"_s, u"a.mp4"_s, u"a.mp4.mp4"_s, u"b.mp4"_s,
-                                               u"电影.mp4"_s, u"＃.mp4"_s, u"\U0001F3AC.mp4"_s}));
-    QStringList ids;
-    for (const Item &i : choice.items)
-        ids.append(*i.id);
-    QCOMPARE(ids, (QStringList{u"4"_s, u"3"_s, u"6"_s, u"0"_s, u"5"_s, u"2"_s, u"1"_s}));
-    QCOMPARE(choice.index, 1);
-    QVERIFY(!choice.items[0].type && !choice.items[0].image && choice.items[0].playbackPositionTicks == 0);
+    for (const QString &n : given)
+        entries.append(n.endsWith(u'/') ? folder(u"/v"_s, n.chopped(1), false) : file(u"/v"_s, n));
+    QStringList got;
+    for (const FolderEntry &e : FileKinds::shownEntries(entries, u"Movie"_s))
+        got.append(e.name + (e.isFolder ? u"/"_s : QString()));
+    QCOMPARE(got, shown);
+
+    QStringList files;
+    for (const QString &n : shown) {
+        if (!n.endsWith(u'/'))
+            files.append(n);
+    }
+    const FolderEntry last = file(u"/v"_s, files.last());
+    const auto choice = FolderPlayList::local().choose(entries, last, u"Movie"_s);
+    QCOMPARE(names(choice.items), files);
+    QCOMPARE(choice.index, files.size() > 1 ? files.size() - 1 : 0);
+    QCOMPARE(*choice.items.last().id, QString::number(files.size() - 1));
 }
 
 // Index: 0 for a list of one, else the chosen file's position (0 when it is missing).
 void FilesLogicTest::indexRules()
 {
     const QList<FolderEntry> one{file(u"/v"_s, u"only.mkv"_s), file(u"/v"_s, u"x.srt"_s)};
-    QCOMPARE(FolderPlayList::local().choose(one, one[0]).index, 0);
+    QCOMPARE(FolderPlayList::local().choose(one, one[0], u"Movie"_s).index, 0);
     const QList<FolderEntry> three{file(u"/v"_s, u"c.mkv"_s), file(u"/v"_s, u"b.mkv"_s), file(u"/v"_s, u"a.mkv"_s)};
-    QCOMPARE(FolderPlayList::webdav(u"http://h"_s).choose(three, three[0]).index, 2);
-    QCOMPARE(FolderPlayList::local().choose(three, file(u"/v"_s, u"gone.mkv"_s)).index, 0);
-    const auto install = FolderPlayList::webdav(u"http://h/dav/"_s).choose(three, file(u"/v"_s, u"setup.apk"_s));
+    QCOMPARE(FolderPlayList::webdav(u"http://h"_s).choose(three, three[0], u"Movie"_s).index, 2);
+    QCOMPARE(FolderPlayList::local().choose(three, file(u"/v"_s, u"gone.mkv"_s), u"Movie"_s).index, 0);
+    const auto install = FolderPlayList::webdav(u"http://h/dav/"_s).choose(three, file(u"/v"_s, u"setup.apk"_s), u""_s);
     QCOMPARE(install.kind, FileKind::Installer);
     QCOMPARE(install.location, u"http://h/dav/v/setup.apk"_s);
     QVERIFY(install.items.isEmpty());
 }
 
-void FilesLogicTest::audioAndPhotoKeepListingOrder()
+// Audio and photo lists follow the order shown, like videos.
+void FilesLogicTest::audioAndPhotoFollowTheShownOrder()
 {
-    const auto entries = sampleFolder(u"/m"_s, true);
+    auto entries = sampleFolder(u"/m"_s, true);
+    entries.prepend(file(u"/m"_s, u"track 10.mp3"_s));
+    entries.append(file(u"/m"_s, u"track 9.mp3"_s));
     const auto list = FolderPlayList::webdav(u"http://h:5005/"_s);
-    const auto audio = list.choose(entries, file(u"/m"_s, u"Zed.flac"_s));
+    const auto audio = list.choose(entries, file(u"/m"_s, u"Zed.flac"_s), u"Music"_s);
     QCOMPARE(audio.kind, FileKind::Audio);
-    QCOMPARE(names(audio.items), (QStringList{u"song.mp3"_s, u"Zed.flac"_s}));
-    QCOMPARE(audio.index, 1);
+    QCOMPARE(names(audio.items), (QStringList{u"song.mp3"_s, u"track 9.mp3"_s, u"track 10.mp3"_s, u"Zed.flac"_s}));
+    QCOMPARE(audio.index, 3);
     QVERIFY(audio.items[0].subtitles.isEmpty());
-    const auto photo = list.choose(entries, file(u"/m"_s, u"A.PNG"_s));
+    const auto photo = list.choose(entries, file(u"/m"_s, u"b.jpg"_s), u""_s);
     QCOMPARE(photo.kind, FileKind::Photo);
-    QCOMPARE(photo.photos, (QStringList{u"http://h:5005/m/b.jpg"_s, u"http://h:5005/m/A.PNG"_s}));
+    QCOMPARE(photo.photos, (QStringList{u"http://h:5005/m/A.PNG"_s, u"http://h:5005/m/b.jpg"_s}));
     QCOMPARE(photo.index, 1);
-    QCOMPARE(FolderPlayList::local().choose(entries, file(u"/m"_s, u"notes.txt"_s)).kind, FileKind::Unsupported);
+    QCOMPARE(FolderPlayList::local().choose(entries, file(u"/m"_s, u"notes.txt"_s), u""_s).kind, FileKind::Unsupported);
 }
 
 void FilesLogicTest::webdavUrlsAreEncodedAgain_data()
@@ -532,6 +587,30 @@ void FilesLogicTest::listingRejectsBrokenBodies()
 {
     QFETCH(QByteArray, body);
     QCOMPARE(WebdavListingParser::parse(body, u"http://h/dav/"_s, u"/movies"_s), std::nullopt);
+}
+
+namespace {
+
+// One file entry whose property element holds `depth` nested elements of another namespace.
+QByteArray nestedListing(int depth)
+{
+    return R"(<D:multistatus xmlns:D="DAV:"><D:response><D:href>/dav/movies/a.mkv</D:href><D:propstat><D:prop>)"
+        + QByteArray("<x:n xmlns:x=\"urn:x\">").repeated(depth) + QByteArray("</x:n>").repeated(depth)
+        + R"(</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>)";
+}
+
+} // namespace
+
+// Extension properties nested a few levels still read; a document nested past the bound is
+// refused before the reader's element stack follows it down.
+void FilesLogicTest::listingDepthIsBounded()
+{
+    const auto shallow = WebdavListingParser::parse(nestedListing(20), u"http://h/dav/"_s, u"/movies"_s);
+    QVERIFY(shallow.has_value());
+    QCOMPARE(shallow->size(), 1);
+    QCOMPARE(WebdavListingParser::parse(nestedListing(100), u"http://h/dav/"_s, u"/movies"_s), std::nullopt);
+    QCOMPARE(WebdavListingParser::parse(QByteArray("<a>").repeated(200000), u"http://h/dav/"_s, u"/movies"_s),
+             std::nullopt);
 }
 
 void FilesLogicTest::seedListings_data()
@@ -776,6 +855,48 @@ void FilesLogicTest::localListing()
     const auto missing = LocalFolder::list(dir.filePath(u"nothing"_s));
     QVERIFY(!missing.ok);
     QVERIFY(missing.entries.isEmpty());
+    QCOMPARE(missing.failure, LocalFolder::Failure::Missing);
+    QCOMPARE(LocalFolder::list(dir.filePath(u"Thumbs.db"_s)).failure, LocalFolder::Failure::Missing);
+}
+
+// Names that are not UTF-8 are listed, U+FFFD in place of their odd bytes, by a file URL of
+// their real bytes; a folder so named lists in turn.
+void FilesLogicTest::oddNamesByTheirBytes()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("file names are bytes on Unix only");
+#else
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    QCOMPARE(::mkdir((base + "/odd \xff dir").constData(), 0700), 0);
+    for (const QByteArray &name : {QByteArray("/odd \xff dir/inside.mkv"), QByteArray("/plain.mkv")}) {
+        std::FILE *f = std::fopen((base + name).constData(), "wb");
+        QVERIFY(f);
+        std::fputs("12345", f);
+        std::fclose(f);
+    }
+    auto listing = LocalFolder::list(dir.path());
+    QVERIFY(listing.ok);
+    FileKinds::sortListing(listing.entries);
+    QCOMPARE(listing.entries.size(), 2);
+    const FolderEntry odd = listing.entries[0];
+    QCOMPARE(odd.name, u"odd \uFFFD dir"_s);
+    QVERIFY(odd.isFolder);
+    QCOMPARE(odd.path, u"file://"_s + QString::fromLatin1(base.toPercentEncoding("/")) + u"/odd%20%FF%20dir"_s);
+    QCOMPARE(listing.entries[1].path, dir.filePath(u"plain.mkv"_s));
+
+    const auto inside = LocalFolder::list(odd.path);
+    QVERIFY(inside.ok);
+    QCOMPARE(inside.entries.size(), 1);
+    QCOMPARE(inside.entries[0].name, u"inside.mkv"_s);
+    QCOMPARE(inside.entries[0].size, 5);
+    QCOMPARE(inside.entries[0].path, odd.path + u"/inside.mkv"_s);
+    QCOMPARE(FileKinds::kindOf(inside.entries[0].path, Origin::Local), FileKind::Video);
+    QCOMPARE(LocalFolder::list(odd.path + u"/gone"_s).failure, LocalFolder::Failure::Missing);
+    // The toolkit cannot remove what it cannot name.
+    ::unlink((base + "/odd \xff dir/inside.mkv").constData());
+    ::rmdir((base + "/odd \xff dir").constData());
+#endif
 }
 
 QTEST_GUILESS_MAIN(FilesLogicTest)

@@ -9,14 +9,19 @@
 #include "controls/TextFieldRow.h"
 #include "controls/TitleBar.h"
 #include "controls/Toast.h"
+#include "files/AudioPlayerPage.h"
 #include "files/FileRow.h"
 #include "files/FolderCard.h"
 #include "files/FolderPickerPage.h"
 #include "files/LibrarySettingPage.h"
 #include "files/LocalFilesPage.h"
 #include "core/SourceStore.h"
+#include "files/PhotoSwiper.h"
 #include "files/WebdavEditPage.h"
+#include "player/MediaEngine.h"
+#include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
+#include "tool/Formatting.h"
 #include "tool/Global.h"
 #include "tool/Language.h"
 #include "tool/SettingsStore.h"
@@ -26,6 +31,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 using TestSupport::focused;
@@ -45,10 +52,15 @@ private slots:
     void renameAndDeleteByLongSelect();
     void switchReplacesTheRootPage();
     void missingFolderFromHomeStays();
+    void failedListingShowsWhyAndRetries();
+    void moviesListPhotosAndOpenTheViewer();
+    void oddNamesShowOnOneLineAndPlay();
+    void chineseTexts();
 
 private:
     SourceStore sources() { return SourceStore(*Global::instance().pref); }
     LibrarySettingPage *openMoviesFromHome();
+    LocalFilesPage *openRoot(const QString &path, const QString &type);
     QStringList shownNames(LocalFilesPage *page) const;
     void touch(const QString &relative);
 
@@ -96,6 +108,15 @@ LibrarySettingPage *FilesScreensTest::openMoviesFromHome()
     home->moviesTile()->setFocus();
     press(Qt::Key_Select);
     return qobject_cast<LibrarySettingPage *>(Navigator::instance().top());
+}
+
+LocalFilesPage *FilesScreensTest::openRoot(const QString &path, const QString &type)
+{
+    const NetworkFolder source{.name = u"Lib"_s, .path = path, .protocol = NetworkFolder::localFolder, .type = type};
+    Navigator::instance().open(Screen::LocalFolder, QVariant::fromValue(BrowseFolder::root(source)));
+    auto *page = qobject_cast<LocalFilesPage *>(Navigator::instance().top());
+    [&] { QTRY_VERIFY(page && page->loaded()); }();
+    return page;
 }
 
 QStringList FilesScreensTest::shownNames(LocalFilesPage *page) const
@@ -278,6 +299,115 @@ void FilesScreensTest::missingFolderFromHomeStays()
     QTRY_VERIFY(Toast::visibleTexts().contains(u"Error, Folder Not Exist"_s));
     QCOMPARE(Navigator::instance().top(), movies);
     QCOMPARE(sources().current(SourceStore::Area::Movie), gone);
+}
+
+// A folder that is gone shows why in place, with Retry focused, never "folder is empty";
+// Retry lists it once it is back; Back leaves a failed page as any other.
+void FilesScreensTest::failedListingShowsWhyAndRetries()
+{
+    const QString path = m_home.path() + u"/later"_s;
+    QWidget *below = Navigator::instance().top();
+    auto *page = openRoot(path, NetworkFolder::movie);
+    QVERIFY(page);
+    QVERIFY(page->failurePanel()->isVisible());
+    QCOMPARE(page->failureReason(), u"This folder no longer exists."_s);
+    QVERIFY(!page->findChild<QLabel *>(u"emptyText"_s)->isVisible());
+    QTRY_COMPARE(focused(), page->retryButton());
+
+    QVERIFY(QDir().mkpath(path));
+    touch(u"later/film.mkv"_s);
+    press(Qt::Key_Select);
+    QTRY_COMPARE(shownNames(page), QStringList{u"film.mkv"_s});
+    QVERIFY(!page->failurePanel()->isVisible());
+    QTRY_COMPARE(focused(), page->list()->cellAt(0));
+
+    QVERIFY(QDir(path).removeRecursively());
+    auto *again = openRoot(path, NetworkFolder::movie);
+    QTRY_COMPARE(focused(), again->retryButton());
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), page);
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), below);
+}
+
+// The Movies area lists photos beside videos; choosing one opens the viewer on the folder's
+// shown photos in the order shown (the hidden one left out).
+void FilesScreensTest::moviesListPhotosAndOpenTheViewer()
+{
+    QTemporaryDir dir;
+    const QString jpeg = MediaFixtures::instance().jpegPhoto();
+    QVERIFY2(!jpeg.isEmpty(), qPrintable(MediaFixtures::instance().lastError()));
+    for (const QString &name : {u"photo 10.jpg"_s, u"photo 9.png"_s, u".hidden.jpg"_s})
+        QVERIFY(QFile::copy(jpeg, dir.filePath(name)));
+    QFile video(dir.filePath(u"film.mkv"_s));
+    QVERIFY(video.open(QIODevice::WriteOnly));
+    video.close();
+    auto *page = openRoot(dir.path(), NetworkFolder::movie);
+    QCOMPARE(shownNames(page), (QStringList{u"film.mkv"_s, u"photo 9.png"_s, u"photo 10.jpg"_s}));
+    QTRY_COMPARE(focused(), page->list()->cellAt(0));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    PhotoSwiper *viewer = nullptr;
+    QTRY_VERIFY(viewer = qobject_cast<PhotoSwiper *>(Navigator::instance().top()));
+    QCOMPARE(viewer->count(), 2);
+    QCOMPARE(viewer->currentIndex(), 1);
+    QTRY_VERIFY(viewer->loaded(1));
+}
+
+// A name that is not UTF-8 is listed with U+FFFD and plays by its real bytes; a name holding
+// a newline is drawn on one line.
+void FilesScreensTest::oddNamesShowOnOneLineAndPlay()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("file names are bytes on Unix only");
+#endif
+    QTemporaryDir dir;
+    QFile wav(MediaFixtures::instance().audioOnly());
+    QVERIFY2(wav.open(QIODevice::ReadOnly), qPrintable(MediaFixtures::instance().lastError()));
+    const QByteArray bytes = wav.readAll();
+    for (const QByteArray &name : {QByteArray("a tone.wav"), QByteArray("b \xff\xfe tone.wav"), QByteArray("c two\nlines.wav")}) {
+        std::FILE *f = std::fopen((QFile::encodeName(dir.path()) + '/' + name).constData(), "wb");
+        QVERIFY(f);
+        QCOMPARE(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f), size_t(bytes.size()));
+        std::fclose(f);
+    }
+    auto *page = openRoot(dir.path(), NetworkFolder::music);
+    QCOMPARE(page->shown().size(), 3);
+    QStringList rows;
+    for (int i = 0; i < 3; ++i)
+        rows << qobject_cast<FileRow *>(page->list()->ensureCell(i))->text();
+    QCOMPARE(rows, (QStringList{u"a tone.wav"_s, u"b \uFFFD\uFFFD tone.wav"_s, u"c two lines.wav"_s}));
+    QCOMPARE(qobject_cast<FileRow *>(page->list()->cellAt(1))->detail(), formatFileSize(bytes.size()));
+
+    QTRY_COMPARE(focused(), page->list()->cellAt(0));
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    AudioPlayerPage *player = nullptr;
+    QTRY_VERIFY(player = qobject_cast<AudioPlayerPage *>(Navigator::instance().top()));
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->duration().has_value(), 10000);
+    QVERIFY(player->engine()->isOpened());
+    // The toolkit cannot remove what it cannot name.
+    std::remove((QFile::encodeName(dir.path()) + "/b \xff\xfe tone.wav").constData());
+}
+
+// In Chinese the browsing screens speak Chinese: the empty folder, a failed listing with its
+// Retry, and the title of the WebDAV server pages.
+void FilesScreensTest::chineseTexts()
+{
+    m_root.reset();
+    Language::setChinese(true);
+    const auto restore = qScopeGuard([] { Language::setChinese(false); });
+    m_root = TestSupport::startRoot();
+    auto *empty = openRoot(m_library + u"/Empty"_s, NetworkFolder::movie);
+    QCOMPARE(empty->findChild<QLabel *>(u"emptyText"_s)->text(), u"文件夹为空"_s);
+    auto *failed = openRoot(m_home.path() + u"/gone"_s, NetworkFolder::movie);
+    QCOMPARE(failed->failureReason(), u"此文件夹已不存在。"_s);
+    QCOMPARE(failed->retryButton()->text(), u"重试"_s);
+    for (const Screen screen : {Screen::WebdavList, Screen::WebdavAdd}) {
+        Navigator::instance().open(screen);
+        QTRY_COMPARE(Navigator::instance().top()->findChild<TitleBar *>()->title(), u"Webdav 服务器"_s);
+    }
 }
 
 QTEST_MAIN(FilesScreensTest)

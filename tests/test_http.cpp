@@ -74,6 +74,11 @@ private slots:
     void downloadWritesTheFileWithProgress();
     void failedDownloadsLeaveNoFile_data();
     void failedDownloadsLeaveNoFile();
+    void bodiesAreBounded_data();
+    void bodiesAreBounded();
+    void deadlineEndsATrickle();
+    void redirects_data();
+    void redirects();
 
 private:
     HttpResult run(const HttpRequest &request);
@@ -398,6 +403,114 @@ void HttpTest::failedDownloadsLeaveNoFile()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("keep me"));
     QTRY_COMPARE(m_server.openSilentConnections(), 0);
+}
+
+void HttpTest::bodiesAreBounded_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<HttpResult::Kind>("kind");
+    using K = HttpResult::Kind;
+    m_server.setBody(u"/kib"_s, QByteArray(1024, 'k'));
+    m_server.setBody(u"/kib404"_s, QByteArray(1024, 'k'), "text/plain", 404);
+    m_server.setStreaming(u"/endless"_s, 200, "text/plain", "#EXTM3U\n", QByteArray(64 * 1024, 'x'), 0,
+                          64 * 1024 * 1024);
+    QTest::addRow("exactly the limit") << u"/kib"_s << qint64(1024) << K::Done;
+    QTest::addRow("announced past the limit") << u"/kib"_s << qint64(1023) << K::TooLarge;
+    QTest::addRow("error body past the limit") << u"/kib404"_s << qint64(1000) << K::TooLarge;
+    QTest::addRow("endless body, no length") << u"/endless"_s << qint64(4 * 1024 * 1024) << K::TooLarge;
+}
+
+// A reply larger than the request allows ends as TooLarge with nothing of it kept, whether
+// its length was announced or it simply never ends.
+void HttpTest::bodiesAreBounded()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, limit);
+    QFETCH(HttpResult::Kind, kind);
+    const HttpResult r = run(HttpRequest::get(m_server.url(path)).withMaxBody(limit));
+    QCOMPARE(r.kind, kind);
+    if (kind == HttpResult::Kind::TooLarge)
+        QVERIFY(r.body.isEmpty());
+    else
+        QCOMPARE(r.body.size(), limit);
+    QTRY_COMPARE(m_server.openSilentConnections(), 0);
+}
+
+// A server that keeps sending a byte now and then never trips the silence limit; the
+// deadline still ends the request.
+void HttpTest::deadlineEndsATrickle()
+{
+    m_server.setStreaming(u"/trickle"_s, 200, "text/plain", "a", "b", 100, 1000);
+    QElapsedTimer clock;
+    clock.start();
+    const HttpResult r = run(HttpRequest::get(m_server.url(u"/trickle"_s)).withTimeouts(5000, 5000).withDeadline(700));
+    QCOMPARE(r.kind, HttpResult::Kind::TimedOut);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE(m_server.openSilentConnections(), 0);
+}
+
+void HttpTest::redirects_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("header");   // "name: value", or empty
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("elsewhere");      // to another port of 127.0.0.1: another origin
+    QTest::addColumn<HttpResult::Kind>("kind");
+    QTest::addColumn<QByteArray>("arrivedAs"); // the method the target saw; empty: never reached
+    using K = HttpResult::Kind;
+    QTest::addRow("login, other origin") << QByteArray("GET") << QByteArray("Authorization: Basic dTpw") << 302
+                                         << true << K::Status << QByteArray();
+    QTest::addRow("login, other origin, 307") << QByteArray("PROPFIND") << QByteArray("Authorization: Basic dTpw")
+                                              << 307 << true << K::Status << QByteArray();
+    QTest::addRow("token, other origin") << QByteArray("GET") << QByteArray("X-Emby-Token: t0k") << 301 << true
+                                         << K::Status << QByteArray();
+    QTest::addRow("no login, other origin") << QByteArray("GET") << QByteArray() << 302 << true << K::Done
+                                            << QByteArray("GET");
+    QTest::addRow("login, same origin") << QByteArray("GET") << QByteArray("Authorization: Basic dTpw") << 302
+                                        << false << K::Done << QByteArray("GET");
+    QTest::addRow("OPTIONS would become GET") << QByteArray("OPTIONS") << QByteArray() << 302 << false << K::Status
+                                              << QByteArray();
+    QTest::addRow("OPTIONS kept by 307") << QByteArray("OPTIONS") << QByteArray("Authorization: Basic dTpw") << 307
+                                         << false << K::Done << QByteArray("OPTIONS");
+    QTest::addRow("POST after 303 is a GET") << QByteArray("POST") << QByteArray() << 303 << false << K::Done
+                                             << QByteArray("GET");
+}
+
+// A login or token is sent only to the origin it was given for, and a redirect is followed
+// only with the method that was asked for (POST excepted, as browsers do); a redirect not
+// followed ends as its own 3xx status.
+void HttpTest::redirects()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, header);
+    QFETCH(int, status);
+    QFETCH(bool, elsewhere);
+    QFETCH(HttpResult::Kind, kind);
+    QFETCH(QByteArray, arrivedAs);
+    LoopbackHttpServer other;
+    QVERIFY(other.start());
+    other.setBody(u"/target"_s, "there");
+    m_server.setBody(u"/target"_s, "there");
+    const QUrl target = (elsewhere ? other : m_server).url(u"/target"_s);
+    m_server.setHandler(u"/jump"_s, [status, target](const LoopbackHttpServer::Request &) {
+        return LoopbackHttpServer::Response{status, {}, {}, {{"Location", target.toEncoded()}}};
+    });
+    m_server.clearRequests();
+    HttpRequest request(method, m_server.url(u"/jump"_s));
+    if (!header.isEmpty())
+        request.withHeader(header.left(header.indexOf(':')), header.mid(header.indexOf(':') + 2));
+    const HttpResult r = run(request);
+    QCOMPARE(r.kind, kind);
+    if (kind == HttpResult::Kind::Status)
+        QCOMPARE(r.status, status);
+    const auto seen = (elsewhere ? other.requests(u"/target"_s) : m_server.requests(u"/target"_s));
+    QCOMPARE(seen.size(), arrivedAs.isEmpty() ? 0 : 1);
+    if (!seen.isEmpty()) {
+        QCOMPARE(seen.first().method, arrivedAs);
+        if (elsewhere)
+            QVERIFY(!seen.first().hasHeader("authorization"));
+    }
 }
 
 QTEST_GUILESS_MAIN(HttpTest)

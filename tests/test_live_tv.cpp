@@ -33,6 +33,7 @@
 #include "controls/Toast.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -228,6 +229,7 @@ void LiveTvTest::addPageRefusals_data()
     QTest::addRow("no address") << u"n"_s << QString() << u"Url Can Not Be Null"_s;
     QTest::addRow("404") << u"n"_s << u"/gone.m3u"_s << u"Network Error"_s;
     QTest::addRow("no channels in the text") << u"n"_s << u"/garbage.txt"_s << u"Get Channels Faild"_s;
+    QTest::addRow("list past 64 MiB") << u"n"_s << u"/endless.m3u"_s << u"Network Error"_s;
     QTest::addRow("server never answers") << u"n"_s << u"/silent.m3u"_s << QString();
 }
 
@@ -241,6 +243,9 @@ void LiveTvTest::addPageRefusals()
     m_server.setBody(u"/list.m3u"_s, playlist({u"G|C|/a.ts"_s}).toUtf8());
     m_server.setBody(u"/garbage.txt"_s, "\x01\x02 not a playlist");
     m_server.setSilent(u"/silent.m3u"_s);
+    // Good channels that never stop coming.
+    m_server.setStreaming(u"/endless.m3u"_s, 200, "text/plain", "#EXTM3U\n",
+                          QByteArray("#EXTINF:-1,C\nhttp://127.0.0.1/c.ts\n").repeated(2000), 0, 80 * 1024 * 1024);
     Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Home));
     auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
     QTRY_VERIFY(sources->addButton());
@@ -258,7 +263,7 @@ void LiveTvTest::addPageRefusals()
         QCOMPARE(Navigator::instance().top(), sources);
         QTRY_VERIFY(!LoadingOverlay::isShowing());
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(toastShown(toast), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(toastShown(toast), 20000);
         QCOMPARE(Navigator::instance().top(), add);
     }
     QVERIFY(!store().contains(SettingsStore::storedKey(StoreKeys::myChannelLists)));
@@ -302,6 +307,10 @@ void LiveTvTest::addFromFile()
         startedIn = start;
         return path;
     };
+    // A folder left open to others by an earlier version is closed again.
+    const QString copies = m_documents.filePath(u"m3ufiles"_s);
+    QVERIFY(QDir().mkpath(copies));
+    QVERIFY(QFile::setPermissions(copies, QFileDevice::Permissions(0x7755)));
     auto *add = new ChannelListAddPage;
     QVariant result;
     Navigator::instance().push(add, [&result](const QVariant &r) { result = r; });
@@ -324,6 +333,9 @@ void LiveTvTest::addFromFile()
     QFile copy(source.url);
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), content);
+    // The copy holds what the store seals: the owner's alone.
+    QCOMPARE(QFileInfo(source.url).permissions() & 0x7077, QFileDevice::Permissions(0x6000));
+    QCOMPARE(QFileInfo(copies).permissions() & 0x7077, QFileDevice::Permissions(0x7000));
 }
 
 // Fifty sources are the limit; after a delete (long Select, Delete) adding works again.

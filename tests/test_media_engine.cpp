@@ -227,7 +227,7 @@ void MediaEngineTest::withoutAudioDevice_data()
 }
 
 // With an audio output that cannot start, a video still completes at its end; a file that
-// is sound alone fails.
+// is sound alone fails, naming the missing output.
 void MediaEngineTest::withoutAudioDevice()
 {
     QFETCH(QString, path);
@@ -241,8 +241,10 @@ void MediaEngineTest::withoutAudioDevice()
     QCOMPARE(MpvLibrary::api().set_option_string(engine.handle(), "ao-pcm-file", nowhere.constData()), 0);
     QSignalSpy completed(&engine, &MediaEngine::completedChanged);
     QSignalSpy error(&engine, &MediaEngine::errorOccurred);
+    QSignalSpy noOutput(&engine, &MediaEngine::audioOutputFailed);
     engine.open(path, std::nullopt, completes ? std::optional<double>(1.5) : std::nullopt);
     QTRY_VERIFY_WITH_TIMEOUT(completed.size() + error.size() > 0, 8000);
+    QCOMPARE(noOutput.size(), completes ? 0 : 1);
     if (completes) {
         QCOMPARE(error.size(), 0);
         QCOMPARE(completed.first().first().toBool(), true);
@@ -319,6 +321,9 @@ void MediaEngineTest::trackLists()
     QCOMPARE(audio[2].language, u"eng"_s);
     QCOMPARE(audio[3].title, u"Commentary"_s);
     QCOMPARE(audio[3].language, u"jpn"_s);
+    QCOMPARE(audio[2].codec, u"aac"_s);
+    QCOMPARE(audio[2].channels, 1);
+    QCOMPARE(m_engine->videoSize(), QSize(320, 240));
     const QList<MediaTrack> subs = m_engine->subtitleTracks();
     QCOMPARE(subs.size(), 3);
     QCOMPARE(subs[0].id, u"auto"_s);

@@ -16,6 +16,7 @@
 #include "player/ChoiceMenu.h"
 #include "player/MediaEngine.h"
 #include "player/ProgressSlider.h"
+#include "player/VideoView.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 #include "support/WebdavServer.h"
@@ -23,9 +24,11 @@
 #include "tool/Global.h"
 #include "tool/Language.h"
 #include "tool/SettingsStore.h"
+#include "tool/SubtitleText.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -82,6 +85,13 @@ private slots:
     void subtitleShownAndMenusByKeys();
     void stepsGroupIntoOneSeekAndResume();
     void completionMovesOnAndClosesAfterTheLast();
+    void playStateAndTimeFollowTheEngine();
+    void subtitleRisesAboveTheOverlay();
+    void oversizedSubtitleIsNotShown_data();
+    void oversizedSubtitleIsNotShown();
+    void menusInChinese();
+    void noSoundOutputIsNamed();
+    void audioPlayStateFollowsTheEngine();
     void unplayableFileSaysSo();
     void fromTheLocalBrowserAndBack();
     void fullScreenFromTheOverlay();
@@ -198,9 +208,10 @@ QMap<QString, QString> PlayersTest::basicAuth() const
 }
 
 // A video with an embedded subtitle and two subtitle files: the first file shows from the
-// start; two seconds later the menus list the engine's tracks without "auto" and "no", then
-// the files, the first file in blue; Select, the arrows and Select choose another file, a
-// speed, and choosing the entry in blue only hides the overlay.
+// start; two seconds later the menus list "Off", the engine's tracks without "auto" and "no",
+// then the files, the first file in blue, and the audio tracks by language and title; Select,
+// the arrows and Select choose another file, no subtitle, a speed, and choosing the entry in
+// blue only hides the overlay.
 void PlayersTest::subtitleShownAndMenusByKeys()
 {
     auto &f = MediaFixtures::instance();
@@ -213,15 +224,17 @@ void PlayersTest::subtitleShownAndMenusByKeys()
     QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isOpened(), 10000);
     // Paused at once, so that the three seconds of the file do not run out meanwhile.
     press(Qt::Key_MediaPause);
-    QVERIFY(!player->playingFlag());
+    QTRY_VERIFY(!player->playingFlag());
     QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), u"external srt line"_s, 5000);
     QCOMPARE(player->menuEntries(Menu::Subtitles), QStringList{u"Default"_s});
     QTRY_COMPARE_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles),
-                              (QStringList{u"Chinese"_s, u"Film.srt"_s, u"Film.ass"_s}), 5000);
-    QCOMPARE(player->menuCurrent(Menu::Subtitles), 1);
-    QCOMPARE(player->menuEntries(Menu::Audios), (QStringList{u"Main"_s, u"Commentary"_s}));
+                              (QStringList{u"Off"_s, u"Chinese"_s, u"Film.srt"_s, u"Film.ass"_s}), 5000);
+    QCOMPARE(player->menuCurrent(Menu::Subtitles), 2);
+    QCOMPARE(player->menuEntries(Menu::Audios), (QStringList{u"English · Main"_s, u"Japanese · Commentary"_s}));
     QCOMPARE(player->menuEntries(Menu::Episodes), QStringList{u"1 Film.mkv"_s});
     QCOMPARE(player->menuEntries(Menu::Speed), (QStringList{u"1.0x"_s, u"1.5x"_s, u"2.0x"_s}));
+    QCOMPARE(player->menuEntries(Menu::Resolution), QStringList{u"Default · 320×240"_s});
+    QCOMPARE(player->menuEntries(Menu::PassThrough), QStringList{u"auto"_s});
 
     QVERIFY(!player->overlayShown());
     QCOMPARE(focused(), player);
@@ -234,14 +247,32 @@ void PlayersTest::subtitleShownAndMenusByKeys()
     QCOMPARE(focused(), player->menuButton(Menu::Subtitles));
     press(Qt::Key_Select);
     QVERIFY(menuShown());
-    QCOMPARE(menu()->current(), 1);
-    QCOMPARE(menu()->list()->currentIndex(), 1);
+    QCOMPARE(menu()->current(), 2);
+    QCOMPARE(menu()->list()->currentIndex(), 2);
     press(Qt::Key_Down);
     press(Qt::Key_Select);
     QVERIFY(!menuShown());
     QVERIFY(!player->overlayShown());
     QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), u"external ass line"_s, 5000);
-    QCOMPARE(player->menuCurrent(Menu::Subtitles), 2);
+    QCOMPARE(player->menuCurrent(Menu::Subtitles), 3);
+
+    // "Off": no subtitle at all, until one is chosen again.
+    press(Qt::Key_Select);
+    pressTimes(Qt::Key_Right, 5);
+    press(Qt::Key_Select);
+    pressTimes(Qt::Key_Up, 3);
+    press(Qt::Key_Select);
+    QCOMPARE(player->menuCurrent(Menu::Subtitles), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(player->engine()->selectedSubtitleTrack(), u"no"_s, 5000);
+    QCOMPARE(player->engine()->subtitleText(), QString());
+    press(Qt::Key_Select);
+    pressTimes(Qt::Key_Right, 5);
+    press(Qt::Key_Select);
+    QCOMPARE(menu()->current(), 0);
+    pressTimes(Qt::Key_Down, 3);
+    press(Qt::Key_Select);
+    QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), u"external ass line"_s, 5000);
+    QCOMPARE(player->menuCurrent(Menu::Subtitles), 3);
 
     // The embedded track, chosen by its engine identifier.
     press(Qt::Key_Select);
@@ -250,7 +281,7 @@ void PlayersTest::subtitleShownAndMenusByKeys()
     press(Qt::Key_Select);
     pressTimes(Qt::Key_Up, 2);
     press(Qt::Key_Select);
-    QCOMPARE(player->menuCurrent(Menu::Subtitles), 0);
+    QCOMPARE(player->menuCurrent(Menu::Subtitles), 1);
     QTRY_COMPARE_WITH_TIMEOUT(player->engine()->selectedSubtitleTrack(), player->trackEntries().subtitles.at(0).id, 5000);
 
     // Speed 1.5x, then the entry in blue again: only the overlay goes.
@@ -301,7 +332,7 @@ void PlayersTest::stepsGroupIntoOneSeekAndResume()
     QVERIFY(box);
     QCOMPARE(box->buttons().size(), 2);
     QCOMPARE(box->buttons().at(0)->text(), u"Play from the beginning"_s);
-    QCOMPARE(box->buttons().at(1)->text(), u"Play From 00:30"_s);
+    QCOMPARE(box->buttons().at(1)->text(), u"Play from 00:30"_s);
     QCOMPARE(focused(), box->buttons().at(1));
     press(Qt::Key_Select);
     QTRY_VERIFY_WITH_TIMEOUT(player->timeline().positionSeconds() >= 30, 10000);
@@ -346,7 +377,7 @@ void PlayersTest::stepsGroupIntoOneSeekAndResume()
     player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
     box = qobject_cast<DialogBox *>(Navigator::instance().topOverlay()->content());
     QVERIFY(box);
-    QCOMPARE(box->buttons().at(1)->text(), u"Play From "_s + durationFomat(std::chrono::seconds(start + 45)));
+    QCOMPARE(box->buttons().at(1)->text(), u"Play from "_s + durationFomat(std::chrono::seconds(start + 45)));
     press(Qt::Key_Up);
     press(Qt::Key_Select);
     QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 10000);
@@ -385,6 +416,211 @@ void PlayersTest::completionMovesOnAndClosesAfterTheLast()
     QVERIFY(Navigator::instance().top() != nullptr);
     // Watched to the end: nothing to resume.
     QCOMPARE(ResumePositions(*Global::instance().pref).positionOf(c), std::nullopt);
+}
+
+// Paused, then another episode: the button shows Pause again as soon as the new video plays,
+// and the time starts from 00:00 with the new video's duration, never the old one's. A step
+// still pending when the episode changes is not carried over to the new video.
+void PlayersTest::playStateAndTimeFollowTheEngine()
+{
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Video;
+    choice.items = {item(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"state-long.mp4"_s)),
+                    item(u"short.mp4"_s, copy(MediaFixtures::instance().videoWithAudio(), u"state-short.mp4"_s)),
+                    item(u"long 2.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"state-long2.mp4"_s))};
+    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    QTRY_VERIFY_WITH_TIMEOUT(player->timeline().positionSeconds() >= 1, 10000);
+    QCOMPARE(player->timeText().section(u'/', 1), u"01:50"_s);
+
+    // Pause by the button.
+    press(Qt::Key_Select);
+    QCOMPARE(focused(), player->playButton());
+    QCOMPARE(player->playButton()->glyph(), Icons::pause);
+    press(Qt::Key_Select);
+    QTRY_VERIFY(!player->engine()->isPlaying());
+    QTRY_COMPARE(player->playButton()->glyph(), Icons::playArrow);
+    QVERIFY(!player->playingFlag());
+
+    // Episodes: the second entry.
+    pressTimes(Qt::Key_Right, 2);
+    QCOMPARE(focused(), player->menuButton(Menu::Episodes));
+    press(Qt::Key_Select);
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QCOMPARE(player->currentIndex(), 1);
+    QCOMPARE(player->timeline().positionText(), u"00:00"_s);
+    QVERIFY(player->timeText() != u"00:00/01:50"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(player->timeText(), u"00:00/00:03"_s, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 10000);
+    QTRY_COMPARE(player->playButton()->glyph(), Icons::pause);
+    QVERIFY(player->playingFlag());
+
+    // A step, then at once the next episode: the new one is not moved to the old target.
+    press(Qt::Key_Left);
+    QVERIFY(player->timeline().seeking());
+    press(Qt::Key_MediaNext);
+    QCOMPARE(player->currentIndex(), 2);
+    QVERIFY(!player->timeline().seeking());
+    QSignalSpy seeks(player->engine(), &MediaEngine::seekFinished);
+    QTest::qWait(SeekTimeline::groupDelayMs + 300);
+    QCOMPARE(seeks.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(player->timeText().section(u'/', 1), u"01:50"_s, 10000);
+}
+
+// While the overlay shows, the subtitle is drawn above its bottom strip, and back near the
+// bottom edge once it hides.
+void PlayersTest::subtitleRisesAboveTheOverlay()
+{
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Video;
+    choice.items = {item(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"sub-long.mp4"_s),
+                         {{u"long.srt"_s, MediaFixtures::instance().srtFile()}})};
+    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    VideoView *view = player->view();
+    auto *strip = player->findChild<QWidget *>(u"overlayBottom"_s);
+    QVERIFY(strip);
+    const auto subtitleBottom = [view] { return view->height() - view->subtitleBottomMargin(); };
+    const auto stripTop = [view, strip] { return view->mapFromGlobal(strip->mapToGlobal(QPoint(0, 0))).y(); };
+    QVERIFY(view->subtitleBottomMargin() > 0);
+    QVERIFY(subtitleBottom() > stripTop());
+    press(Qt::Key_Select);
+    QVERIFY(player->overlayShown());
+    QVERIFY2(subtitleBottom() <= stripTop(), qPrintable(u"%1 > %2"_s.arg(subtitleBottom()).arg(stripTop())));
+    QVERIFY(subtitleBottom() > stripTop() - view->height() / 5);
+    // Still so after the window changes size.
+    m_root->resize(m_root->size() + QSize(200, 120));
+    QTRY_VERIFY(subtitleBottom() <= stripTop());
+    QVERIFY(subtitleBottom() > stripTop() - view->height() / 5);
+
+    press(Qt::Key_Escape);
+    QVERIFY(!player->overlayShown());
+    QVERIFY(view->subtitleBottomMargin() > 0);
+    QVERIFY(subtitleBottom() > stripTop());
+}
+
+void PlayersTest::oversizedSubtitleIsNotShown_data()
+{
+    QTest::addColumn<bool>("webdav");
+    QTest::addRow("local") << false;
+    QTest::addRow("webdav") << true;
+}
+
+// A subtitle file over the bound is not loaded, locally or from WebDAV: the video plays with
+// no subtitle and no message, "Off" current, as for a subtitle that cannot be read.
+void PlayersTest::oversizedSubtitleIsNotShown()
+{
+    QFETCH(bool, webdav);
+    if (webdav && !m_davUp)
+        QSKIP(qPrintable(u"no WebDAV server: "_s + m_dav.lastError()));
+    // A real subtitle file, just over the bound: its first cue shows at once.
+    const QString name = u"huge.srt"_s;
+    const QString path = QDir(webdav ? m_davRoot.path() : m_dir.path()).filePath(name);
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:00,000 --> 00:10:00,000\nhuge subtitle line\n\n");
+        for (int i = 2; file.size() <= SubtitleText::maxBytes; ++i)
+            file.write(u"%1\n00:20:00,000 --> 00:20:01,000\nfiller line number %1\n\n"_s.arg(i).toUtf8());
+    }
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Video;
+    if (webdav) {
+        choice.items = {item(u"film.mp4"_s, m_dav.address() + u"/film.mp4"_s, {{name, m_dav.address() + u'/' + name}})};
+        choice.headers = basicAuth();
+    } else {
+        choice.items = {item(u"film.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"huge.mp4"_s), {{name, path}})};
+    }
+    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    QTRY_COMPARE_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles), (QStringList{u"Off"_s, name}), 10000);
+    QCOMPARE(player->menuCurrent(Menu::Subtitles), 0);
+    QCOMPARE(player->engine()->selectedSubtitleTrack(), u"no"_s);
+    QCOMPARE(player->engine()->subtitleText(), QString());
+    QVERIFY(player->engine()->isPlaying());
+    QVERIFY(Toast::visibleTexts().isEmpty());
+}
+
+// The player's menus in Chinese: "Off", the audio tracks' languages and the pass-through
+// entry are Chinese too.
+void PlayersTest::menusInChinese()
+{
+    Language::setChinese(true);
+    m_root.reset();
+    m_root = TestSupport::startRoot();
+    auto &f = MediaFixtures::instance();
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Video;
+    choice.items = {item(u"Film.mkv"_s, f.multiTrack(), {{u"Film.srt"_s, f.srtFile()}})};
+    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isOpened(), 10000);
+    press(Qt::Key_MediaPause);
+    QTRY_COMPARE_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles),
+                              (QStringList{u"关闭"_s, u"Chinese"_s, u"Film.srt"_s}), 5000);
+    QCOMPARE(player->menuEntries(Menu::Audios), (QStringList{u"英语 · Main"_s, u"日语 · Commentary"_s}));
+    QCOMPARE(player->menuEntries(Menu::PassThrough), QStringList{u"自动"_s});
+    QCOMPARE(player->menuEntries(Menu::Resolution), QStringList{u"默认 · 320×240"_s});
+    Language::setChinese(false);
+}
+
+// Without a sound device the music player says that no sound output could be opened, rather
+// than a bare "error"; a video plays on, silent.
+void PlayersTest::noSoundOutputIsNamed()
+{
+    const QString saved = Global::instance().audioOutput;
+    Global::instance().audioOutput = u"no-such-sound-device"_s;
+    const auto restore = qScopeGuard([saved] { Global::instance().audioOutput = saved; });
+    const QString message = u"No sound output could be opened"_s;
+
+    FileChoice video;
+    video.kind = FileKinds::FileKind::Video;
+    video.items = {item(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"silent.mp4"_s))};
+    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, video);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    QCOMPARE(player->message(), QString());
+    Navigator::instance().remove(player);
+
+    FileChoice audio;
+    audio.kind = FileKinds::FileKind::Audio;
+    audio.items = {item(u"one.mp3"_s, copy(MediaFixtures::instance().mp3Audio(), u"silent.mp3"_s))};
+    auto *music = open<AudioPlayerPage>(Screen::AudioPlayer, audio);
+    QVERIFY(music);
+    QTRY_VERIFY_WITH_TIMEOUT(Toast::visibleTexts().contains(message), 10000);
+    QVERIFY(!Toast::visibleTexts().contains(u"error"_s));
+    QVERIFY(!music->playingFlag());
+    QCOMPARE(music->playButton()->glyph(), Icons::playArrow);
+}
+
+// The audio player's button shows what the engine does: Play for a track that cannot be
+// played, Pause once the next one plays, also after a pause.
+void PlayersTest::audioPlayStateFollowsTheEngine()
+{
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Audio;
+    choice.items = {item(u"broken.mp3"_s, copy(MediaFixtures::instance().notMedia(), u"broken.mp3"_s)),
+                    item(u"one.mp3"_s, copy(MediaFixtures::instance().mp3Audio(), u"state.mp3"_s))};
+    auto *player = open<AudioPlayerPage>(Screen::AudioPlayer, choice);
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(Toast::visibleTexts().contains(u"error"_s), 10000);
+    QCOMPARE(player->playButton()->glyph(), Icons::playArrow);
+    QVERIFY(!player->playingFlag());
+
+    press(Qt::Key_MediaNext);
+    QCOMPARE(player->queue().index(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 10000);
+    QTRY_COMPARE(player->playButton()->glyph(), Icons::pause);
+    press(Qt::Key_MediaPause);
+    QTRY_COMPARE(player->playButton()->glyph(), Icons::playArrow);
+    press(Qt::Key_MediaPrevious);
+    press(Qt::Key_MediaNext);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 10000);
+    QTRY_COMPARE(player->playButton()->glyph(), Icons::pause);
 }
 
 void PlayersTest::unplayableFileSaysSo()
@@ -546,10 +782,13 @@ void PlayersTest::webdavSubtitles()
     waitForPlaying(player->engine());
     if (!text.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), text, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles), QStringList{file}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles), (QStringList{u"Off"_s, file}), 5000);
+        QCOMPARE(player->menuCurrent(Menu::Subtitles), 1);
         return;
     }
-    QTRY_COMPARE_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles), QStringList{file}, 5000);
+    // Nothing shows, so "Off" is the current entry.
+    QTRY_COMPARE_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles), (QStringList{u"Off"_s, file}), 5000);
+    QCOMPARE(player->menuCurrent(Menu::Subtitles), 0);
     QVERIFY(player->engine()->isPlaying());
     QCOMPARE(player->engine()->subtitleText(), QString());
     QVERIFY(Toast::visibleTexts().isEmpty());
@@ -607,8 +846,8 @@ void PlayersTest::audioLoopsAndWraps()
 
     // Play and pause by the media key and by the button.
     press(Qt::Key_MediaTogglePlayPause);
-    QVERIFY(!player->playingFlag());
-    QCOMPARE(player->playButton()->glyph(), Icons::playArrow);
+    QTRY_VERIFY(!player->playingFlag());
+    QTRY_COMPARE(player->playButton()->glyph(), Icons::playArrow);
     QPointer<AudioPlayerPage> gone(player);
     press(Qt::Key_Escape);
     QTRY_VERIFY(!gone);

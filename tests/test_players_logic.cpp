@@ -6,6 +6,7 @@
 #include "core/TrackEntries.h"
 #include "support/TestPaths.h"
 #include "tool/Formatting.h"
+#include "tool/Language.h"
 #include "tool/SettingsStore.h"
 #include "tool/StoreKeys.h"
 #include "tool/SubtitleText.h"
@@ -24,6 +25,7 @@ class PlayersLogicTest final : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
 
     void durationText_data();
     void durationText();
@@ -33,7 +35,10 @@ private slots:
     void positionsWaitWhileSeeking();
     void progressStaysWithinTheBar();
     void dragTarget();
+    void anotherItemStartsAfresh();
     void trackEntries();
+    void audioLabels_data();
+    void audioLabels();
     void subtitleEncodings_data();
     void subtitleEncodings();
     void audioLoop_data();
@@ -49,6 +54,12 @@ private slots:
 void PlayersLogicTest::initTestCase()
 {
     TestSupport::isolateStandardPaths();
+    Language::setChinese(false);
+}
+
+void PlayersLogicTest::cleanupTestCase()
+{
+    Language::setChinese(false);
 }
 
 void PlayersLogicTest::durationText_data()
@@ -164,6 +175,31 @@ void PlayersLogicTest::dragTarget()
     QVERIFY(t.seeking());
 }
 
+// A change of item shows nothing of the previous one: the time starts at 00:00 with no seek
+// pending, and the new duration shows as soon as the engine knows it.
+void PlayersLogicTest::anotherItemStartsAfresh()
+{
+    SeekTimeline t;
+    t.onPosition(seconds(14), seconds(15));
+    t.stepTo(t.backwardTarget());
+    t.reset();
+    QVERIFY(!t.seeking());
+    QCOMPARE(t.positionText() + u'/' + t.durationText(), u"00:00/00:00"_s);
+    QCOMPARE(t.progress(), 0.0);
+    QVERIFY(t.onDuration(seconds(110)));
+    QCOMPARE(t.durationText(), u"01:50"_s);
+    QCOMPARE(t.durationSeconds(), 110);
+    QCOMPARE(t.progress(), 0.0);
+    QVERIFY(t.onDuration(std::nullopt));
+    QCOMPARE(t.durationText(), u"00:00"_s);
+
+    // A pending seek keeps the display until the next shown position.
+    t.onPosition(seconds(30), seconds(110));
+    t.stepTo(t.forwardTarget());
+    QVERIFY(!t.onDuration(seconds(200)));
+    QCOMPARE(t.durationText(), u"01:50"_s);
+}
+
 void PlayersLogicTest::trackEntries()
 {
     const QList<MediaTrack> audio{{u"auto"_s, {}, {}, false}, {u"no"_s, {}, {}, false},
@@ -175,13 +211,14 @@ void PlayersLogicTest::trackEntries()
     const TrackEntries e = TrackEntries::fill(audio, subs, external);
     QStringList audioLabels, subLabels;
     for (const auto &t : e.audios)
-        audioLabels << TrackEntries::label(t);
+        audioLabels << TrackEntries::audioLabel(t);
     for (const auto &t : e.subtitles)
-        subLabels << TrackEntries::label(t);
-    QCOMPARE(audioLabels, (QStringList{u"Main"_s, u"jpn"_s}));
-    // The embedded track (shown by its identifier), then the files by title; the file the
-    // engine already lists is not doubled.
-    QCOMPARE(subLabels, (QStringList{u"1"_s, u"Film.srt"_s, u"Film.ass"_s}));
+        subLabels << TrackEntries::subtitleLabel(t);
+    QCOMPARE(audioLabels, (QStringList{u"English · Main"_s, u"Japanese"_s}));
+    // The embedded track (by its number, nothing else being known), then the files by title;
+    // the file the engine already lists is not doubled.
+    QCOMPARE(subLabels, (QStringList{u"Track 1"_s, u"Film.srt"_s, u"Film.ass"_s}));
+    QCOMPARE(TrackEntries::subtitleLabel({u"4"_s, {}, u"chi"_s, false, {}, {}}), u"Chinese"_s);
     QCOMPARE(e.selectedSubtitle, 1);
     QCOMPARE(e.selectedAudio, 0);
     QVERIFY(TrackEntries::isCustom(e.subtitles.at(1)));
@@ -191,6 +228,38 @@ void PlayersLogicTest::trackEntries()
     QVERIFY(none.audios.isEmpty());
     QVERIFY(none.subtitles.isEmpty());
     QCOMPARE(none.selectedSubtitle, 0);
+}
+
+void PlayersLogicTest::audioLabels_data()
+{
+    QTest::addColumn<MediaTrack>("track");
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("label");
+    const auto track = [](std::optional<QString> title, std::optional<QString> language,
+                          std::optional<QString> codec, std::optional<int> channels) {
+        return MediaTrack{u"2"_s, title, language, false, codec, channels};
+    };
+    QTest::addRow("language and title") << track(u"Main"_s, u"eng"_s, u"aac"_s, 6) << false << u"English · Main"_s;
+    QTest::addRow("language, codec and channels") << track({}, u"eng"_s, u"aac"_s, 6) << false << u"English · AAC 5.1"_s;
+    QTest::addRow("two-letter code") << track({}, u"fr"_s, u"ac3"_s, 2) << false << u"French · AC3 stereo"_s;
+    QTest::addRow("bibliographic code") << track({}, u"chi"_s, {}, 1) << false << u"Chinese · mono"_s;
+    QTest::addRow("codec alone") << track({}, {}, u"pcm_s16le"_s, 3) << false << u"Track 2 · PCM 3 channels"_s;
+    QTest::addRow("undetermined language") << track(u"Director"_s, u"und"_s, {}, {}) << false << u"Track 2 · Director"_s;
+    QTest::addRow("nothing known") << track({}, {}, {}, {}) << false << u"Track 2"_s;
+    QTest::addRow("chinese texts") << track({}, u"jpn"_s, u"eac3"_s, 8) << true << u"日语 · E-AC3 7.1"_s;
+    QTest::addRow("chinese, nothing known") << track({}, {}, {}, {}) << true << u"轨道 2"_s;
+}
+
+// Audio tracks are named by language and title, or codec and channels, as the engine reports
+// them; never by a bare number.
+void PlayersLogicTest::audioLabels()
+{
+    QFETCH(MediaTrack, track);
+    QFETCH(bool, chinese);
+    QFETCH(QString, label);
+    Language::setChinese(chinese);
+    QCOMPARE(TrackEntries::audioLabel(track), label);
+    Language::setChinese(false);
 }
 
 void PlayersLogicTest::subtitleEncodings_data()

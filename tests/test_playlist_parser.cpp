@@ -2,6 +2,8 @@
 #include "core/PlaylistParser.h"
 #include "models/ChannelList.h"
 #include "models/MyChannelList.h"
+#include "support/LoopbackHttpServer.h"
+#include "tool/HttpClient.h"
 #include "tool/Sealing.h"
 
 #include <QFile>
@@ -10,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +59,8 @@ private slots:
     void checkNewFile();
     void sizeLimitOnDisk();
     void readSavedFile();
+    void filesThatNeverEnd();
+    void urlListIsBounded();
     void commandLineTool();
 };
 
@@ -87,6 +93,10 @@ void PlaylistParserTest::parse_data()
         << u"#EXTINF:-1 tvg-name=\"x,y\",One#2\nhttp://1\n#EXTINF:-1,Two [FHD]\nhttp://2\n"
            "#EXTINF:-1,Three [a] (b)\nhttp://3\n"_s
         << u"Undefined Group{One=http://1;Two=http://2;Three=http://3}"_s;
+    QTest::addRow("m3u: wide and no-break spaces trimmed; quotes, tabs, commas kept")
+        << u"#EXTINF:-1 group-title=\"新闻\t台\",\u3000CCTV \"1\"\u00a0\nhttp://a/1?x=1,2\u2003\n"
+           "#EXTINF:-1 group-title=\"新闻\t台\",CCTV \"1\"\nhttp://b\n"_s
+        << u"新闻\t台{CCTV \"1\"=http://a/1?x=1,2,http://b}"_s;
     QTest::addRow("m3u: address trimmed")
         << u"#EXTINF:-1,A\n   http://1  \t\n"_s << u"Undefined Group{A=http://1}"_s;
     QTest::addRow("m3u: entry followed by an empty line or spaces is skipped")
@@ -147,8 +157,14 @@ void PlaylistParserTest::parse()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     const QString before = text;
-    QCOMPARE(summary(PlaylistParser::_getChannels(text, english())), expected);
+    const auto groups = PlaylistParser::_getChannels(text, english());
+    QCOMPARE(summary(groups), expected);
     QCOMPARE(text, before);
+    // The JSON written straight from the bytes is the stored JSON of the same parse.
+    QByteArray streamed;
+    PlaylistParser::writeJson(text.toUtf8(), english(), [&](QByteArrayView piece) { streamed.append(piece); });
+    QCOMPARE(QString::fromUtf8(streamed), PlaylistParser::toJson(groups));
+    QCOMPARE(PlaylistParser::storedJson(text, english()), groups.isEmpty() ? QString() : PlaylistParser::toJson(groups));
 }
 
 // Lines naming no group land in the default group of the active language.
@@ -306,6 +322,55 @@ void PlaylistParserTest::readSavedFile()
     QCOMPARE(PlaylistFile::readSavedFile(dir.filePath(u"gbk.txt"_s)).outcome, O::Unreadable);
     QCOMPARE(PlaylistFile::readSavedFile(dir.filePath(u"missing.txt"_s)).outcome, O::Unreadable);
     QCOMPARE(PlaylistFile::readSavedFile(dir.filePath(u"empty.txt"_s)).outcome, O::Empty);
+}
+
+// Only regular files are read, and never past the limit: a device, a FIFO nobody writes to
+// and a folder are unreadable, a file past 64 MiB too large; the tool says so and ends.
+void PlaylistParserTest::filesThatNeverEnd()
+{
+    using O = PlaylistFile::Outcome;
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"list.m3u"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = dir.filePath(u"huge.m3u"_s);
+    {
+        QFile f(huge);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(PlaylistFile::maxListBytes + 1));   // sparse: no disk used
+    }
+    QCOMPARE(PlaylistFile::readSavedFile(u"/dev/zero"_s).outcome, O::Unreadable);
+    QCOMPARE(PlaylistFile::readSavedFile(fifo).outcome, O::Unreadable);
+    QCOMPARE(PlaylistFile::readNewFile(fifo).outcome, O::Unreadable);
+    QCOMPARE(PlaylistFile::readSavedFile(dir.path()).outcome, O::Unreadable);
+    QCOMPARE(PlaylistFile::readSavedFile(huge).outcome, O::TooLarge);
+    QVERIFY(!PlaylistFile::writePrivateCopy(fifo, dir.filePath(u"copies/a.m3u"_s)));
+
+    for (const QString &path : {u"/dev/zero"_s, fifo, huge}) {
+        QProcess p;
+        p.start(QStringLiteral(TARVIX_PLAYLIST_BIN), {path});
+        const bool ended = p.waitForFinished(10000);
+        if (!ended)
+            p.kill();
+        QVERIFY2(ended, qPrintable(path));
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(p.readAllStandardError().count('\n'), 1);
+    }
+}
+
+// A list address whose reply runs past 64 MiB gives no text (the caller's "Network Error").
+void PlaylistParserTest::urlListIsBounded()
+{
+    LoopbackHttpServer server;
+    QVERIFY(server.start());
+    server.setStreaming(u"/endless.m3u"_s, 200, "text/plain", "#EXTM3U\n",
+                        QByteArray("#EXTINF:-1,C\nhttp://127.0.0.1/c.ts\n").repeated(2000), 0, 80 * 1024 * 1024);
+    QObject context;
+    std::optional<HttpResult> result;
+    HttpClient::send(PlaylistFile::urlRequest(server.url(u"/endless.m3u"_s).toString()), &context,
+                     [&](const HttpResult &r) { result = r; });
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 30000);
+    QCOMPARE(result->kind, HttpResult::Kind::TooLarge);
+    QCOMPARE(PlaylistFile::urlText(*result), std::nullopt);
 }
 
 // tarvix-playlist prints what activating the file stores, and fails on unreadable input.

@@ -1,14 +1,25 @@
 #include "app/HomePage.h"
 #include "app/HomeTile.h"
 #include "app/MyApp.h"
+#include "app/SingleInstance.h"
 #include "controls/AppAboutDialog.h"
+#include "controls/DialogBox.h"
 #include "controls/EnsureVisible.h"
 #include "controls/FocusButton.h"
 #include "controls/FocusKeyboardListener.h"
+#include "controls/FocusList.h"
 #include "controls/IconButton.h"
 #include "controls/Navigator.h"
 #include "controls/ScrollColumn.h"
+#include "controls/SelectHoldGuard.h"
+#include "controls/TextButton.h"
+#include "controls/TextFieldRow.h"
+#include "controls/Theme.h"
 #include "controls/TitleBar.h"
+#include "files/FolderCard.h"
+#include "files/LibrarySettingPage.h"
+#include "core/SourceStore.h"
+#include "files/WebdavEditPage.h"
 #include "setting/SettingCell.h"
 #include "setting/SettingsPage.h"
 #include "state/TitleBarStateModel.h"
@@ -21,10 +32,16 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 using TestSupport::focused;
@@ -38,6 +55,99 @@ public:
 public slots:
     void open(const QUrl &url) { urls << url; }
 };
+
+namespace {
+
+// Counts the presses of one key that the window system hands to the application's windows.
+class ServerKeyCounter final : public QObject {
+public:
+    explicit ServerKeyCounter(int key)
+        : m_key(key)
+    {
+        qApp->installEventFilter(this);
+    }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWindowType()
+            && static_cast<QKeyEvent *>(event)->key() == m_key)
+            ++presses;
+        return false;
+    }
+
+private:
+    int m_key;
+};
+
+// A busy machine beside the test: a thread spinning on another core, or a timer that takes
+// the UI thread for 25 ms at every turn of the event loop.
+class BusyLoad final {
+public:
+    explicit BusyLoad(bool spinningThread)
+    {
+        if (spinningThread) {
+            m_thread.reset(QThread::create([this] {
+                while (!m_stop.load())
+                    ;
+            }));
+            m_thread->start();
+        } else {
+            QObject::connect(&m_hog, &QTimer::timeout, [] { QThread::msleep(25); });
+            m_hog.start(0);
+        }
+    }
+    ~BusyLoad()
+    {
+        m_hog.stop();
+        m_stop = true;
+        if (m_thread)
+            m_thread->wait();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::unique_ptr<QThread> m_thread;
+    QTimer m_hog;
+};
+
+// Holds a key through the X server (its own auto-repeat, as a remote's key arrives) on the
+// window for ms; true once the key is up again.
+bool holdOnServer(QWidget *window, const QString &keysym, int ms)
+{
+    QProcess xdotool;
+    xdotool.start(u"sh"_s, {u"-c"_s, u"xdotool windowfocus --sync \"$1\" && xdotool keydown \"$2\"; sleep \"$3\"; xdotool keyup \"$2\""_s,
+                            u"sh"_s, QString::number(window->winId()), keysym, QString::number(ms / 1000.0)});
+    return QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, ms + 10000)
+        && xdotool.exitCode() == 0;
+}
+
+// An environment of its own for a started Tarvix: home, data and runtime folders.
+QProcessEnvironment isolatedEnvironment(const QString &root)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *dir : {"home", "run"})
+        QDir().mkpath(root + u'/' + QLatin1String(dir));
+    QFile::setPermissions(root + u"/run"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(u"HOME"_s, root + u"/home"_s);
+    env.insert(u"XDG_RUNTIME_DIR"_s, root + u"/run"_s);
+    env.remove(u"XDG_DATA_HOME"_s);
+    env.remove(u"XDG_CONFIG_HOME"_s);
+    env.remove(u"XDG_CACHE_HOME"_s);
+    return env;
+}
+
+// Whether a process shows a window on the display.
+bool showsWindow(const QProcess &process)
+{
+    QProcess search;
+    search.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(process.processId())});
+    search.waitForFinished(5000);
+    return !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
 
 // The window, home screen, title bar, settings page and remote keys, driven as a user does.
 class ShellTest final : public QObject {
@@ -58,20 +168,42 @@ private slots:
     void longAndShortSelectOnARow();
     void focusedRowScrollsToCentre();
     void toastsDoNotDismissEachOther();
+    void heldSelectActsOnce_data();
+    void heldSelectActsOnce();
+    void backReturnsTheFocus();
+    void hoverIsDrawnUnlikeFocus();
+    void focusedFieldShowsARing();
+    void secondStartEndsAndADeadOneIsReplaced();
+    void laterStartBringsTheWindowToFront();
 
 private:
+    LibrarySettingPage *openMoviesSources(const QList<NetworkFolder> &sources);
     std::unique_ptr<MyApp> m_root;
 };
 
 void ShellTest::initTestCase()
 {
     TestSupport::isolateStandardPaths();
+    // Held keys must repeat as on a desktop.
+    if (!QStandardPaths::findExecutable(u"xset"_s).isEmpty())
+        QProcess::execute(u"xset"_s, {u"r"_s, u"on"_s});
 }
 
 void ShellTest::init()
 {
     Language::setChinese(false);
+    TestSupport::removeStore();
     m_root = TestSupport::startRoot();
+}
+
+LibrarySettingPage *ShellTest::openMoviesSources(const QList<NetworkFolder> &sources)
+{
+    SourceStore(*Global::instance().pref).saveSources(SourceStore::Area::Movie, sources);
+    Navigator::instance().open(Screen::MoviesSources, QVariant::fromValue(LibraryOrigin::Home));
+    auto *movies = qobject_cast<LibrarySettingPage *>(Navigator::instance().top());
+    if (movies && !QTest::qWaitFor([&] { return movies->sources().size() == sources.size(); }))
+        return nullptr;
+    return movies;
 }
 
 void ShellTest::cleanup()
@@ -287,6 +419,189 @@ void ShellTest::toastsDoNotDismissEachOther()
     Toast::show(u"second"_s);
     QCOMPARE(Toast::visibleTexts(), (QStringList{u"first"_s, u"second"_s}));
     QTRY_VERIFY_WITH_TIMEOUT(Toast::visibleTexts().isEmpty(), Toast::shownMs + 3 * Toast::fadeMs + 1000);
+}
+
+void ShellTest::heldSelectActsOnce_data()
+{
+    QTest::addColumn<bool>("onTile");
+    QTest::addColumn<QString>("keysym");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("spinningThread");
+    QTest::addRow("Add Media, Return, spinning thread") << false << u"Return"_s << int(Qt::Key_Return) << true;
+    QTest::addRow("Add Media, keypad Enter, busy UI thread") << false << u"KP_Enter"_s << int(Qt::Key_Enter) << false;
+    QTest::addRow("source tile, keypad Enter, spinning thread") << true << u"KP_Enter"_s << int(Qt::Key_Enter) << true;
+    QTest::addRow("source tile, Return, busy UI thread") << true << u"Return"_s << int(Qt::Key_Return) << false;
+}
+
+// A hold of Select with the X server's own auto-repeat acts once: "Add Media" (no long press)
+// opens its dialog on the release and nothing more; a source tile opens its Rename/Delete box
+// and nothing else, though the box takes the focus while the key is still held.
+void ShellTest::heldSelectActsOnce()
+{
+    QFETCH(bool, onTile);
+    QFETCH(QString, keysym);
+    QFETCH(int, key);
+    QFETCH(bool, spinningThread);
+    QTemporaryDir folder;
+    const NetworkFolder lib{.name = u"Lib"_s, .path = folder.path(), .protocol = NetworkFolder::localFolder, .type = NetworkFolder::movie};
+    auto *movies = openMoviesSources({lib});
+    QVERIFY(movies);
+    QCOMPARE(movies->sources().size(), 1);
+    if (onTile) {
+        movies->list()->setCurrentIndex(0);
+        QTRY_COMPARE(focused(), movies->list()->cellAt(0));
+    } else {
+        movies->addButton()->setFocus();
+        QTRY_COMPARE(focused(), movies->addButton());
+    }
+    const int depth = Navigator::instance().depth();
+
+    ServerKeyCounter presses(key);
+    {
+        BusyLoad load(spinningThread);
+        QVERIFY(holdOnServer(m_root.get(), keysym, 1500));
+    }
+    QVERIFY2(presses.presses > 5, "the X server did not repeat the held key (xset r on)");
+    // A late release would act within this bound; nothing may.
+    QTest::qWait(SelectHoldGuard::pairWaitMs + 300);
+
+    QCOMPARE(Navigator::instance().top(), movies);
+    QCOMPARE(Navigator::instance().depth(), depth);
+    int shownOverlays = 0;
+    for (auto *o : m_root->findChildren<Overlay *>())
+        shownOverlays += o->isVisible() ? 1 : 0;
+    QCOMPARE(shownOverlays, 1);
+    auto *box = Navigator::instance().topOverlay()->findChild<DialogBox *>();
+    QVERIFY(box);
+    QCOMPARE(box->buttons().first()->text(), onTile ? u"Rename"_s : u"Webdav"_s);
+    QCOMPARE(focused(), box->buttons().first());
+    QCOMPARE(Toast::visibleTexts(), QStringList());
+    QVERIFY(!SourceStore(*Global::instance().pref).current(SourceStore::Area::Movie));
+
+    // The next short press acts as usual.
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+}
+
+// Back puts the focus where the user was: on the home tile that opened the screen, on the
+// source tile whose Rename/Delete box or rename page was left.
+void ShellTest::backReturnsTheFocus()
+{
+    auto *home = qobject_cast<HomePage *>(Navigator::instance().top());
+    home->moviesTile()->setFocus();
+    press(Qt::Key_Select);
+    QTRY_VERIFY(qobject_cast<LibrarySettingPage *>(Navigator::instance().top()));
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), home);
+    QCOMPARE(focused(), home->moviesTile());
+
+    QTemporaryDir folder;
+    const NetworkFolder a{.name = u"A"_s, .path = folder.path(), .protocol = NetworkFolder::localFolder, .type = NetworkFolder::movie};
+    NetworkFolder b = a;
+    b.name = u"B"_s;
+    auto *movies = openMoviesSources({a, b});
+    QCOMPARE(movies->sources().size(), 2);
+    movies->list()->setCurrentIndex(1);
+    QTRY_COMPARE(focused(), movies->list()->cellAt(1));
+    TestSupport::hold(Qt::Key_Select, 800);
+    QVERIFY(Navigator::instance().topOverlay());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+    QCOMPARE(focused(), movies->list()->cellAt(1));
+
+    TestSupport::hold(Qt::Key_Select, 800);
+    QVERIFY(Navigator::instance().topOverlay());
+    press(Qt::Key_Select);
+    QTRY_VERIFY(qobject_cast<WebdavEditPage *>(Navigator::instance().top()));
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), movies);
+    QCOMPARE(focused(), movies->list()->cellAt(1));
+}
+
+// The tile under the mouse pointer is not drawn as the focused one: one tile is blue, the
+// hovered one shows a lighter wash.
+void ShellTest::hoverIsDrawnUnlikeFocus()
+{
+    auto *home = qobject_cast<HomePage *>(Navigator::instance().top());
+    home->moviesTile()->setFocus();
+    QCursor::setPos(home->tvTile()->mapToGlobal(home->tvTile()->rect().center()));
+    QTRY_VERIFY(home->tvTile()->underMouse());
+    const auto fill = [](QWidget *tile) { return tile->grab().toImage().pixelColor(tile->width() / 2, 6).rgb(); };
+    QCOMPARE(fill(home->moviesTile()), Theme::focusBlue.rgb());
+    QCOMPARE(fill(home->musicTile()), Theme::tileBackground.rgb());
+    QVERIFY(fill(home->tvTile()) != Theme::focusBlue.rgb());
+    QVERIFY(fill(home->tvTile()) != Theme::tileBackground.rgb());
+    QCursor::setPos(m_root->mapToGlobal(QPoint(2, m_root->height() - 2)));
+    QTRY_VERIFY(!home->tvTile()->underMouse());
+}
+
+// A focused text field is ringed; the ring goes with the focus.
+void ShellTest::focusedFieldShowsARing()
+{
+    Navigator::instance().open(Screen::SourceRename, QVariant::fromValue(NetworkFolder{.name = u"Lib"_s}));
+    auto *page = qobject_cast<WebdavEditPage *>(Navigator::instance().top());
+    QVERIFY(page);
+    QLineEdit *field = page->nameRow()->field();
+    QTRY_COMPARE(focused(), field);
+    const auto edges = [field] {
+        const QImage image = field->grab().toImage();
+        return QList<QRgb>{image.pixelColor(0, image.height() / 2).rgb(), image.pixelColor(image.width() / 2, 0).rgb()};
+    };
+    QCOMPARE(edges(), (QList<QRgb>{QColor(Qt::white).rgb(), QColor(Qt::white).rgb()}));
+    page->saveButton()->setFocus();
+    QTRY_VERIFY(!field->hasFocus());
+    for (QRgb edge : edges())
+        QVERIFY(edge != QColor(Qt::white).rgb());
+}
+
+// A second start while Tarvix runs ends at once and leaves the first running; once the first
+// has died (killed, its socket and lock left behind), a new start runs.
+void ShellTest::secondStartEndsAndADeadOneIsReplaced()
+{
+    QTemporaryDir root;
+    const QProcessEnvironment env = isolatedEnvironment(root.path());
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(TARVIX_BIN));
+    QTRY_VERIFY_WITH_TIMEOUT(showsWindow(first), 20000);
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(TARVIX_BIN));
+    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 15000);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    first.kill();
+    QVERIFY(first.waitForFinished(5000));
+    QProcess third;
+    third.setProcessEnvironment(env);
+    third.start(QStringLiteral(TARVIX_BIN));
+    QTRY_VERIFY_WITH_TIMEOUT(showsWindow(third) || third.state() == QProcess::NotRunning, 20000);
+    QCOMPARE(third.state(), QProcess::Running);
+    third.kill();
+    third.waitForFinished(5000);
+}
+
+// A later start asks the running window to come to the front: un-minimised, with the focus.
+void ShellTest::laterStartBringsTheWindowToFront()
+{
+    QTemporaryDir root;
+    const QProcessEnvironment env = isolatedEnvironment(root.path());
+    SingleInstance running(env.value(u"XDG_RUNTIME_DIR"_s) + u"/tarvix-instance"_s);
+    QCOMPARE(running.claim(), SingleInstance::Claim::First);
+    connect(&running, &SingleInstance::activationRequested, m_root.get(), &MyApp::bringToFront);
+    m_root->showMinimized();
+    QTRY_VERIFY(m_root->isMinimized());
+
+    QProcess later;
+    later.setProcessEnvironment(env);
+    later.start(QStringLiteral(TARVIX_BIN));
+    QTRY_VERIFY_WITH_TIMEOUT(later.state() == QProcess::NotRunning, 15000);
+    QCOMPARE(later.exitCode(), 0);
+    QTRY_VERIFY(!m_root->isMinimized());
+    QVERIFY(m_root->isVisible());
 }
 
 QTEST_MAIN(ShellTest)

@@ -230,6 +230,8 @@ void StoreTest::unwritableStoreKeepsFile_data()
     QTest::addRow("no room for the -wal file") << u"wal"_s << true;
     QTest::addRow("busy: locked by another program") << u"lock"_s << true;
     QTest::addRow("store path is a folder") << u"folder"_s << false;
+    // The owner's choice holds for root too, who could write the file all the same.
+    QTest::addRow("made read-only by its owner (0400)") << u"read-only"_s << true;
 }
 
 // A store that cannot be opened for writing is never moved aside: its values are read, the
@@ -247,6 +249,8 @@ void StoreTest::unwritableStoreKeepsFile()
         writeHealthyStore(path);
         if (obstacle == u"wal"_s)
             QVERIFY(QDir().mkpath(path + u"-wal"_s));
+        if (obstacle == u"read-only"_s)
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
     }
     if (obstacle == u"lock"_s) {
         locker = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"locker"_s);
@@ -286,6 +290,8 @@ void StoreTest::unwritableStoreKeepsFile()
     QVERIFY(movedAside(dir.path()).isEmpty());
     QVERIFY(QFileInfo(path).exists());
     QCOMPARE(fileHash(path), before);
+    if (obstacle == u"read-only"_s)
+        QCOMPARE(QFileInfo(path).permissions() & 0x7077, QFileDevice::Permissions(0x4000));
 }
 
 // The store's folder and files are the owner's alone, whatever the umask; an older store's

@@ -46,6 +46,10 @@ private slots:
     void clientListing_data();
     void clientListing();
     void listingCancelledAndAbandoned();
+    void loginStaysWithItsOrigin_data();
+    void loginStaysWithItsOrigin();
+    void hostileListingsEnd_data();
+    void hostileListingsEnd();
     void tool_data();
     void tool();
 
@@ -55,6 +59,9 @@ private:
 
     QNetworkAccessManager m_manager;
     WebdavServer m_server;
+    // Misbehaves on purpose: redirects elsewhere, listings that never end or trickle.
+    LoopbackHttpServer m_hostile;
+    LoopbackHttpServer m_elsewhere;
     QString m_root;
 };
 
@@ -66,6 +73,21 @@ void WebdavTest::initTestCase()
     m_root = buildFileTree(&error);
     QVERIFY2(!m_root.isEmpty(), qPrintable(error));
     QVERIFY2(m_server.start(m_root, user, password, u"/dav"_s), qPrintable(m_server.lastError()));
+
+    QVERIFY(m_hostile.start());
+    QVERIFY(m_elsewhere.start());
+    m_elsewhere.setBody(u"/dav/"_s, {}, "text/plain", 200);
+    m_hostile.setBody(u"/page/"_s, "<html>welcome</html>", "text/html", 200);
+    m_hostile.setBody(u"/end/"_s, {}, "text/plain", 200);
+    const QByteArray away = "http://localhost:" + QByteArray::number(m_elsewhere.port()) + "/dav/";
+    m_hostile.setHandler(u"/away/"_s, [away](const LoopbackHttpServer::Request &) {
+        return LoopbackHttpServer::Response{302, {}, {}, {{"Location", away}}};
+    });
+    // 207 headers come at once (the connection test passes); the body never ends or trickles.
+    m_hostile.setStreaming(u"/end/endless/"_s, 207, "application/xml",
+                           R"(<?xml version="1.0"?><D:multistatus xmlns:D="DAV:">)",
+                           QByteArray(64 * 1024, ' '), 0, 80 * 1024 * 1024);
+    m_hostile.setStreaming(u"/end/trickle/"_s, 207, "application/xml", "<", "D", 100, 1000);
 }
 
 Reply WebdavTest::send(const QByteArray &method, const QString &url, const QByteArray &depth)
@@ -150,14 +172,14 @@ void WebdavTest::playListAddressesReachTheFiles()
             chosen = e;
     }
     QVERIFY(!chosen.name.isEmpty());
-    const FileChoice choice = FolderPlayList::webdav(clientAddress()).choose(*entries, chosen);
+    const FileChoice choice = FolderPlayList::webdav(clientAddress()).choose(*entries, chosen, u""_s);
     QCOMPARE(choice.kind, FileKinds::FileKind::Video);
     QCOMPARE(choice.items.value(choice.index).name, chosen.name);
     QStringList names;
     for (const Item &item : choice.items)
         names.append(*item.name);
-    QCOMPARE(names, (QStringList{u".trailer.mp4"_s, u"100% fun?.mp4"_s, u"B.MKV"_s, u"a.mkv"_s,
-                                 u"c++ guide.mp4"_s, u"my film #1.mp4"_s, u"电影.mp4"_s}));
+    QCOMPARE(names, (QStringList{u"100% fun?.mp4"_s, u"a.mkv"_s, u"B.MKV"_s, u"c++ guide.mp4"_s,
+                                 u"my film #1.mp4"_s, u"电影.mp4"_s}));
     const qint64 videoSize = QFileInfo(MediaFixtures::instance().videoWithAudio()).size();
     for (const Item &item : choice.items) {
         const Reply file = send("GET", *item.url);
@@ -319,6 +341,65 @@ void WebdavTest::listingCancelledAndAbandoned()
     QCOMPARE(listing(client, u"/ok200"_s).outcome, WebdavClient::Outcome::Failed);
 }
 
+void WebdavTest::loginStaysWithItsOrigin_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("elsewhere");
+    QTest::addRow("302 to another port") << 302 << true;
+    QTest::addRow("307 to another port") << 307 << true;
+    QTest::addRow("302 to a plain page of the same server") << 302 << false;
+}
+
+// A server that sends the connection test elsewhere fails it: the login never reaches another
+// origin, and an OPTIONS turned into a GET of a web page is no WebDAV server.
+void WebdavTest::loginStaysWithItsOrigin()
+{
+    QFETCH(int, status);
+    QFETCH(bool, elsewhere);
+    const QUrl target = elsewhere ? QUrl(u"http://localhost:%1/dav/"_s.arg(m_elsewhere.port()))
+                                  : m_hostile.url(u"/page/"_s);
+    m_hostile.setHandler(u"/jump/"_s, [status, target](const LoopbackHttpServer::Request &) {
+        return LoopbackHttpServer::Response{status, {}, {}, {{"Location", target.toEncoded()}}};
+    });
+    m_elsewhere.clearRequests();
+    m_hostile.clearRequests();
+    WebdavClient client(m_hostile.url(u"/jump"_s).toString(), user, password);
+    client.setTimeouts(WebdavClient::pingTimeoutMs);
+    QCOMPARE(pingOutcome(client, u""_s), WebdavClient::Outcome::Failed);
+    QCOMPARE(listing(client, u""_s).outcome, WebdavClient::Outcome::Failed);
+    QVERIFY(m_elsewhere.requests().isEmpty());
+    QVERIFY(m_hostile.requests(u"/page/"_s).isEmpty());
+}
+
+void WebdavTest::hostileListingsEnd_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("deadlineMs");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("endless listing") << u"/endless"_s << WebdavClient::listingDeadlineMs
+                                     << u"The server's reply is too large"_s;
+    QTest::addRow("trickle") << u"/trickle"_s << 800 << u"The server did not answer in time"_s;
+}
+
+// A listing that never ends is cut at its size bound, one that trickles at its deadline: a
+// failed listing that says why, and the connection is let go.
+void WebdavTest::hostileListingsEnd()
+{
+    QFETCH(QString, path);
+    QFETCH(int, deadlineMs);
+    QFETCH(QString, reason);
+    WebdavClient client(m_hostile.url(u"/end"_s).toString(), user, password);
+    client.setListingDeadline(deadlineMs);
+    QElapsedTimer clock;
+    clock.start();
+    const auto result = listing(client, path);
+    QCOMPARE(result.outcome, WebdavClient::Outcome::Failed);
+    QCOMPARE(result.reason, reason);
+    QVERIFY(result.entries.isEmpty());
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE(m_hostile.openSilentConnections(), 0);
+}
+
 void WebdavTest::tool_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -330,19 +411,19 @@ void WebdavTest::tool_data()
     const QString movies = address + u"/movies/"_s;
     const QString video = u"\t"_s + formatFileSize(QFileInfo(MediaFixtures::instance().videoWithAudio()).size()) + u"\t"_s;
     QTest::addRow("movies") << QStringList{u"--movies"_s, address, u"movies"_s} << password << 0
-        << QStringList{u"folder\tSeason 1\t-\t"_s + movies + u"Season%201/"_s,
+        << QStringList{u"folder\tempty\t-\t"_s + movies + u"empty/"_s,
                        u"folder\tfolder.mp4\t-\t"_s + movies + u"folder.mp4/"_s,
-                       u"folder\tempty\t-\t"_s + movies + u"empty/"_s,
+                       u"folder\tSeason 1\t-\t"_s + movies + u"Season%201/"_s,
                        u"folder\t合集 #1%+?\t-\t"_s + movies + u"%E5%90%88%E9%9B%86%20%231%25%2B%3F/"_s,
-                       u"video\ta.mkv"_s + video + movies + u"a.mkv"_s,
-                       u"none\tends with dot.\t3B\t"_s + movies + u"ends%20with%20dot."_s,
-                       u"video\t电影.mp4"_s + video + movies + u"%E7%94%B5%E5%BD%B1.mp4"_s,
-                       u"video\tmy film #1.mp4"_s + video + movies + u"my%20film%20%231.mp4"_s,
                        u"video\t100% fun?.mp4"_s + video + movies + u"100%25%20fun%3F.mp4"_s,
-                       u"video\tc++ guide.mp4"_s + video + movies + u"c%2B%2B%20guide.mp4"_s}
+                       u"video\ta.mkv"_s + video + movies + u"a.mkv"_s,
+                       u"video\tc++ guide.mp4"_s + video + movies + u"c%2B%2B%20guide.mp4"_s,
+                       u"none\tends with dot.\t3B\t"_s + movies + u"ends%20with%20dot."_s,
+                       u"video\tmy film #1.mp4"_s + video + movies + u"my%20film%20%231.mp4"_s,
+                       u"video\t电影.mp4"_s + video + movies + u"%E7%94%B5%E5%BD%B1.mp4"_s}
         << QString();
     QTest::addRow("music, folder in the address") << QStringList{u"--music"_s, address + u"/music"_s} << password << 0
-        << QStringList{u"audio\tsong.mp3"_s, u"audio\tb side.ogg"_s} << QString();
+        << QStringList{u"audio\tb side.ogg"_s, u"audio\tsong.mp3"_s} << QString();
     QTest::addRow("wrong password") << QStringList{address} << u"wrong"_s << 1 << QStringList() << u"Connect Failed"_s;
     QTest::addRow("missing folder") << QStringList{address, u"/nothing"_s} << password << 1 << QStringList()
         << u"Connect Failed"_s;
@@ -350,9 +431,16 @@ void WebdavTest::tool_data()
         << u"Password Can Not Be Null"_s;
     QTest::addRow("unknown option") << QStringList{u"--films"_s, address} << password << 2 << QStringList()
         << u"usage:"_s;
+    QTest::addRow("wrong password says why") << QStringList{address} << u"wrong"_s << 1 << QStringList()
+        << u"Connect Failed: The server refused the login\n"_s;
+    QTest::addRow("endless listing") << QStringList{m_hostile.url(u"/end"_s).toString(), u"/endless"_s} << password
+        << 1 << QStringList() << u"Connection Error: The server's reply is too large\n"_s;
+    QTest::addRow("sent elsewhere") << QStringList{m_hostile.url(u"/away"_s).toString()} << password << 1
+        << QStringList() << u"Connect Failed: The server sent it elsewhere (HTTP 302); not followed\n"_s;
 }
 
-// tarvix-webdav lists as the browser does and says why it cannot, never showing the login.
+// tarvix-webdav lists as the browser does, in its order, and says why it cannot, never
+// showing the login.
 void WebdavTest::tool()
 {
     QFETCH(QStringList, args);
@@ -365,26 +453,25 @@ void WebdavTest::tool()
     env.insert(u"TARVIX_WEBDAV_USER"_s, user);
     env.insert(u"TARVIX_WEBDAV_PASSWORD"_s, password);
     tool.setProcessEnvironment(env);
+    // The event loop runs while the tool does: the misbehaving servers live in this process.
     tool.start(QStringLiteral(TARVIX_WEBDAV_BIN), args);
-    QVERIFY(tool.waitForFinished(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(tool.state(), QProcess::NotRunning, 30000);
     const QString out = QString::fromUtf8(tool.readAllStandardOutput());
     const QString err = QString::fromUtf8(tool.readAllStandardError());
     QCOMPARE(tool.exitCode(), exitCode);
     QVERIFY2(err.contains(error), qPrintable(err));
     if (!password.isEmpty())
         QVERIFY(!out.contains(password) && !err.contains(password) && !out.contains(user));
-    // Each expected line is found with its date column in between.
+    // Each expected line comes in its place, with its date column in between.
     const QStringList got = out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(got.size(), lines.size());
-    for (const QString &line : lines) {
-        const QStringList want = line.split(u'\t');
-        const bool found = std::any_of(got.cbegin(), got.cend(), [&](const QString &g) {
-            const QStringList cols = g.split(u'\t');
-            return cols.size() == 5 && cols[0] == want[0] && cols[1] == want[1]
-                && (want.size() < 3 || (cols[2] == want[2] && cols[4] == want[3]))
-                && QDate::fromString(cols[3], u"yyyy-MM-dd"_s).isValid();
-        });
-        QVERIFY2(found, qPrintable(line + u" in\n"_s + out));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringList want = lines[i].split(u'\t');
+        const QStringList cols = got[i].split(u'\t');
+        const bool same = cols.size() == 5 && cols[0] == want[0] && cols[1] == want[1]
+            && (want.size() < 3 || (cols[2] == want[2] && cols[4] == want[3]))
+            && QDate::fromString(cols[3], u"yyyy-MM-dd"_s).isValid();
+        QVERIFY2(same, qPrintable(lines[i] + u" in\n"_s + out));
     }
 }
 

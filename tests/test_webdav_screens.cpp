@@ -21,11 +21,14 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 using TestSupport::focused;
 using TestSupport::press;
+
+Q_DECLARE_METATYPE(Screen)
 
 // The WebDAV screens against a real server (rclone), driven by keys: adding a server with its
 // connection test, picking a folder two levels down, and browsing it as a library source.
@@ -39,7 +42,9 @@ private slots:
     void addServerAndPickAFolderTwoLevelsDown();
     void wrongLoginIsRefused();
     void browseHidesWhatTheAreaHides();
+    void backCancelsAListingThatNeverComes_data();
     void backCancelsAListingThatNeverComes();
+    void failedListingShowsWhyAndRetries();
 
 private:
     SourceStore sources() { return SourceStore(*Global::instance().pref); }
@@ -210,10 +215,18 @@ void WebdavScreensTest::browseHidesWhatTheAreaHides()
     QVERIFY(!empty->switchButton());
 }
 
-// A server that never answers: the loading overlay waits; Back cancels the listing and leaves
-// the page; no toast, nothing stored.
+void WebdavScreensTest::backCancelsAListingThatNeverComes_data()
+{
+    QTest::addColumn<Screen>("screen");
+    QTest::addRow("folder browser") << Screen::NetworkFolder;
+    QTest::addRow("folder chooser") << Screen::WebdavSelectFolder;
+}
+
+// A server that never answers: the loading overlay shows above the new page and holds the
+// keys; Back cancels the listing and leaves the page; no toast, nothing stored.
 void WebdavScreensTest::backCancelsAListingThatNeverComes()
 {
+    QFETCH(Screen, screen);
     LoopbackHttpServer silent;
     QVERIFY(silent.start());
     silent.setSilent(u"/dav/"_s);
@@ -221,15 +234,63 @@ void WebdavScreensTest::backCancelsAListingThatNeverComes()
     source.networkAddress = silent.url(u"/dav"_s).toString();
     source.type = NetworkFolder::movie;
     QWidget *below = Navigator::instance().top();
-    Navigator::instance().open(Screen::NetworkFolder, QVariant::fromValue(BrowseFolder::root(source)));
-    auto *page = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
-    QVERIFY(page);
+    Navigator::instance().open(screen, QVariant::fromValue(BrowseFolder::root(source)));
+    QWidget *page = Navigator::instance().top();
+    QVERIFY(page != below);
     QTRY_VERIFY(LoadingOverlay::isShowing());
-    QTest::qWait(300);
+    QWidget *window = page->window();
+    QWidget *atCentre = window->childAt(window->rect().center());
+    QVERIFY2(atCentre && (atCentre->objectName() == u"loadingOverlay"_s
+                          || atCentre->parentWidget()->objectName() == u"loadingOverlay"_s),
+             atCentre ? atCentre->metaObject()->className() : "nothing");
+    QCOMPARE(focused()->objectName(), u"loadingOverlay"_s);
     TestSupport::hold(Qt::Key_Escape, 100);
     QTRY_COMPARE(Navigator::instance().top(), below);
     QVERIFY(!LoadingOverlay::isShowing());
     QVERIFY(!Toast::visibleTexts().contains(u"Connection Error"_s));
+}
+
+// A failed listing says why in place, with Retry focused, never "folder is empty"; Retry asks
+// the server again and fails the same way; Back leaves. The same for a server that is down.
+void WebdavScreensTest::failedListingShowsWhyAndRetries()
+{
+    LoopbackHttpServer failing;
+    QVERIFY(failing.start());
+    failing.setBody(u"/dav/"_s, "busy", "text/plain", 503);
+    NetworkFolder source = server();
+    source.networkAddress = failing.url(u"/dav"_s).toString();
+    source.type = NetworkFolder::movie;
+    QWidget *below = Navigator::instance().top();
+    Navigator::instance().open(Screen::NetworkFolder, QVariant::fromValue(BrowseFolder::root(source)));
+    auto *page = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(page->loaded(), 10000);
+    QCOMPARE(page->failureReason(), u"The server answered with HTTP status 503."_s);
+    QVERIFY(page->failurePanel()->isVisible());
+    QVERIFY(!page->findChild<QLabel *>(u"emptyText"_s)->isVisible());
+    QTRY_COMPARE(focused(), page->retryButton());
+    QVERIFY(Toast::visibleTexts().contains(u"Connection Error"_s));
+    QCOMPARE(failing.requests(u"/dav/"_s).size(), 1);
+
+    press(Qt::Key_Select);
+    QTRY_COMPARE(failing.requests(u"/dav/"_s).size(), 2);
+    QTRY_VERIFY(!LoadingOverlay::isShowing() && page->loaded());
+    QCOMPARE(page->failureReason(), u"The server answered with HTTP status 503."_s);
+    QTRY_COMPARE(focused(), page->retryButton());
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), below);
+
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    source.networkAddress = u"http://127.0.0.1:%1/dav/"_s.arg(port);
+    Navigator::instance().open(Screen::NetworkFolder, QVariant::fromValue(BrowseFolder::root(source)));
+    page = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
+    QTRY_VERIFY_WITH_TIMEOUT(page->loaded(), 10000);
+    QCOMPARE(page->failureReason(), u"The server could not be reached."_s);
 }
 
 QTEST_MAIN(WebdavScreensTest)

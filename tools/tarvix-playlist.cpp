@@ -1,7 +1,8 @@
 // tarvix-playlist [--zh] FILE
 // Prints the compact JSON text that activating FILE as a file source stores as the active
 // list ("[]" when it yields no channels), followed by a line break.
-// Exit status: 0 printed, 1 file cannot be read (missing or not UTF-8), 2 usage.
+// Exit status: 0 printed, 1 file cannot be read (missing, not a regular file, over 64 MiB or
+// not UTF-8), 2 usage.
 
 #include "core/PlaylistFile.h"
 #include "core/PlaylistParser.h"
@@ -48,16 +49,23 @@ int main(int argc, char *argv[])
     if (path.isEmpty())
         return usage(stderr, 2);
 
-    const PlaylistFile::Result read = PlaylistFile::readSavedFile(path);
+    const PlaylistFile::Bytes read = PlaylistFile::readSavedBytes(path);
     if (read.outcome == PlaylistFile::Outcome::Unreadable) {
-        std::fprintf(stderr, "tarvix-playlist: cannot read %s as UTF-8 text\n",
+        std::fprintf(stderr, "tarvix-playlist: cannot read %s as UTF-8 text from a regular file\n",
                      qPrintable(path));
         return 1;
     }
+    if (read.outcome == PlaylistFile::Outcome::TooLarge) {
+        std::fprintf(stderr, "tarvix-playlist: %s is larger than %lld bytes\n", qPrintable(path),
+                     static_cast<long long>(PlaylistFile::maxListBytes));
+        return 1;
+    }
 
-    const QString json = PlaylistParser::toJson(
-        PlaylistParser::_getChannels(read.text, PlaylistParser::defaultGroupName(chinese)));
-    const QByteArray out = json.toUtf8() + '\n';
-    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    // Written group by group: the list is never held a second time as text.
+    bool written = true;
+    PlaylistParser::writeJson(read.utf8, PlaylistParser::defaultGroupName(chinese), [&](QByteArrayView piece) {
+        written = written && std::fwrite(piece.data(), 1, size_t(piece.size()), stdout) == size_t(piece.size());
+    });
+    written = written && std::fputc('\n', stdout) != EOF;
+    return std::fflush(stdout) == 0 && written ? 0 : 1;
 }

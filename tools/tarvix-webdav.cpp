@@ -5,8 +5,9 @@
 // (for a folder, the folder's address). ADDRESS is read as the server form reads it, so
 // "host:5005" or "host/dav/movies" work; PATH, when given, is the folder instead.
 // The login comes from TARVIX_WEBDAV_USER and TARVIX_WEBDAV_PASSWORD and is never printed.
-// Exit status: 0 listed; 1 the server refused or could not be reached ("Connect Failed"),
-// or the listing failed ("Connection Error"); 2 usage.
+// Exit status: 0 listed; 1 the server refused or could not be reached ("Connect Failed: "
+// and the reason), or the listing failed ("Connection Error: " and the reason; a listing ends
+// after 60 s or 64 MiB at most); 2 usage.
 
 #include "core/FileKinds.h"
 #include "core/FolderPlayList.h"
@@ -100,15 +101,15 @@ int main(int argc, char *argv[])
     const WebdavClient client(normalised.address, user, password);
     QObject context;
     int status = 1;
-    tester.ping(path, &context, [&](WebdavClient::Outcome outcome) {
+    tester.check(path, &context, [&](WebdavClient::Outcome outcome, const QString &reason) {
         if (outcome != WebdavClient::Outcome::Ok) {
-            print(u"Connect Failed"_s, stderr);
+            print(u"Connect Failed: "_s + reason, stderr);
             app.exit(1);
             return;
         }
         client.list(path, &context, [&](const WebdavClient::Listing &listing) {
             if (listing.outcome != WebdavClient::Outcome::Ok) {
-                print(u"Connection Error"_s, stderr);
+                print(u"Connection Error: "_s + listing.reason, stderr);
                 app.exit(1);
                 return;
             }

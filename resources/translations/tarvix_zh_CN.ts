@@ -116,7 +116,7 @@
         <translation>从头播放</translation>
     </message>
     <message>
-        <source>Play From %1</source>
+        <source>Play from %1</source>
         <translation>从 %1 播放</translation>
     </message>
     <message>
@@ -133,6 +133,48 @@
     <message>
         <source>Install Success</source>
         <translation>安装成功</translation>
+    </message>
+    <message>
+        <source>folder is empty</source>
+        <translation>文件夹为空</translation>
+    </message>
+    <message>
+        <source>This folder could not be opened</source>
+        <translation>无法打开此文件夹</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+</context>
+<context>
+    <name>LocalFilesPage</name>
+    <message>
+        <source>This folder may not be read.</source>
+        <translation>没有读取此文件夹的权限。</translation>
+    </message>
+    <message>
+        <source>This folder no longer exists.</source>
+        <translation>此文件夹已不存在。</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkFilesPage</name>
+    <message>
+        <source>The server could not be reached.</source>
+        <translation>无法连接到服务器。</translation>
+    </message>
+    <message>
+        <source>The server refused the user name or password.</source>
+        <translation>服务器拒绝了用户名或密码。</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer could not be read.</source>
+        <translation>无法读取服务器的应答。</translation>
+    </message>
+    <message>
+        <source>The server answered with HTTP status %1.</source>
+        <translation>服务器返回了 HTTP 状态 %1。</translation>
     </message>
 </context>
 <context>
@@ -363,6 +405,92 @@
     </message>
 </context>
 <context>
+    <name>PlayerPage</name>
+    <message>
+        <source>No sound output could be opened</source>
+        <translation>无法打开声音输出</translation>
+    </message>
+</context>
+<context>
+    <name>TrackEntries</name>
+    <message>
+        <source>Track %1</source>
+        <translation>轨道 %1</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英语</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>Cantonese</source>
+        <translation>粤语</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日语</translation>
+    </message>
+    <message>
+        <source>Korean</source>
+        <translation>韩语</translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation>法语</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>德语</translation>
+    </message>
+    <message>
+        <source>Spanish</source>
+        <translation>西班牙语</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>意大利语</translation>
+    </message>
+    <message>
+        <source>Portuguese</source>
+        <translation>葡萄牙语</translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation>俄语</translation>
+    </message>
+    <message>
+        <source>Thai</source>
+        <translation>泰语</translation>
+    </message>
+    <message>
+        <source>Vietnamese</source>
+        <translation>越南语</translation>
+    </message>
+    <message>
+        <source>Arabic</source>
+        <translation>阿拉伯语</translation>
+    </message>
+    <message>
+        <source>Hindi</source>
+        <translation>印地语</translation>
+    </message>
+    <message>
+        <source>mono</source>
+        <translation>单声道</translation>
+    </message>
+    <message>
+        <source>stereo</source>
+        <translation>立体声</translation>
+    </message>
+    <message>
+        <source>%1 channels</source>
+        <translation>%1 声道</translation>
+    </message>
+</context>
+<context>
     <name>VideoPlayerPage</name>
     <message>
         <source>Full screen</source>
@@ -411,6 +539,16 @@
     <message>
         <source>Default</source>
         <translation>默认</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <comment>subtitles</comment>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>auto</source>
+        <comment>pass-through</comment>
+        <translation>自动</translation>
     </message>
 </context>
 <context>
@@ -463,6 +601,53 @@
         <source>Connect Failed</source>
         <translation>连接失败</translation>
     </message>
+    <message>
+        <source>Webdav-Server</source>
+        <translation>Webdav 服务器</translation>
+    </message>
+</context>
+<context>
+    <name>WebdavClient</name>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>服务器未能及时响应</translation>
+    </message>
+    <message>
+        <source>The server&apos;s reply is too large</source>
+        <translation>服务器的回复过大</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate is not trusted</source>
+        <translation>服务器证书不受信任</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached</source>
+        <translation>无法连接服务器</translation>
+    </message>
+    <message>
+        <source>The server&apos;s reply cannot be read</source>
+        <translation>无法读取服务器的回复</translation>
+    </message>
+    <message>
+        <source>The server refused the login</source>
+        <translation>服务器拒绝了登录</translation>
+    </message>
+    <message>
+        <source>The server sent it elsewhere (HTTP %1); not followed</source>
+        <translation>服务器将请求转到别处（HTTP %1），未跟随</translation>
+    </message>
+    <message>
+        <source>The server answered HTTP %1</source>
+        <translation>服务器返回 HTTP %1</translation>
+    </message>
+    <message>
+        <source>The server is not a WebDAV server</source>
+        <translation>该服务器不是WebDAV服务器</translation>
+    </message>
+    <message>
+        <source>The server&apos;s listing cannot be read</source>
+        <translation>无法读取服务器的文件夹列表</translation>
+    </message>
 </context>
 <context>
     <name>WebdavListPage</name>
@@ -485,6 +670,10 @@
     <message>
         <source>Delete</source>
         <translation>删除</translation>
+    </message>
+    <message>
+        <source>Webdav-Server</source>
+        <translation>Webdav 服务器</translation>
     </message>
 </context>
 <context>

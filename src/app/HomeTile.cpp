@@ -23,14 +23,19 @@ void HomeTile::applyUnits()
     update();
 }
 
+QPainterPath HomeTile::outline() const
+{
+    QPainterPath path;
+    path.addRoundedRect(rect(), units().spf(8), units().spf(8));
+    return path;
+}
+
 void HomeTile::paintEvent(QPaintEvent *)
 {
     const auto &u = units();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(rect(), u.spf(8), u.spf(8));
-    p.fillPath(path, highlighted() ? Theme::focusBlue : Theme::tileBackground);
+    p.fillPath(outline(), highlighted() ? Theme::focusBlue : Theme::tileBackground);
 
     const QFont iconFont = Theme::iconFont(u.sp(24));
     const QFont labelFont = Theme::textFont(u.sp(12));

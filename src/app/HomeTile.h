@@ -12,6 +12,7 @@ public:
     QString label() const { return m_label; }
 
 protected:
+    QPainterPath outline() const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

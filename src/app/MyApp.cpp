@@ -4,6 +4,7 @@
 #include "app/Screens.h"
 #include "controls/FocusNavigation.h"
 #include "controls/Navigator.h"
+#include "controls/SelectHoldGuard.h"
 #include "platform/WakeLock.h"
 #include "player/MpvLibrary.h"
 #include "state/TitleBarStateModel.h"
@@ -70,6 +71,7 @@ void MyApp::build()
     Global::instance().init();
     Toast::setHost(m_host);
     LoadingOverlay::setHost(m_host);
+    SelectHoldGuard::install();
     // A store that cannot keep changes is told once: at start, over the first screen once
     // the window is up, or when it first happens.
     auto &health = StoreHealth::instance();
@@ -86,6 +88,15 @@ void MyApp::build()
     nav.setScreenAvailability([](Screen s) { return Screens::available(s); });
     nav.push(new HomePage);
     m_wakeLock->setActive(true);
+}
+
+void MyApp::bringToFront()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void MyApp::updateDesignSize()

@@ -19,6 +19,8 @@ public:
 
     // Builds the root: design size, Global values, language, theme, home screen.
     void build();
+    // Shows the window in front of the others with the keyboard focus (un-minimised).
+    void bringToFront();
 
     static constexpr int minimumWidth = 1280;
     static constexpr int minimumHeight = 764;

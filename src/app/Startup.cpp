@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/MyApp.h"
+#include "app/SingleInstance.h"
 #include "state/TitleBarStateModel.h"
 #include "tool/Language.h"
 #include "controls/Theme.h"
@@ -10,6 +11,7 @@
 #include <QScreen>
 
 #include <clocale>
+#include <cstdio>
 
 namespace Startup {
 
@@ -20,6 +22,18 @@ int run(int argc, char *argv[], const std::function<void(MyApp *)> &onRoot)
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Tarvix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvix"));
+
+    // One window per user: a second start brings the running one to the front and ends.
+    SingleInstance instance;
+    switch (instance.claim()) {
+    case SingleInstance::Claim::First:
+        break;
+    case SingleInstance::Claim::Handed:
+        return 0;
+    case SingleInstance::Claim::NoAnswer:
+        std::fprintf(stderr, "Tarvix is already running but does not answer.\n");
+        return 1;
+    }
 
     Theme::apply();
     Language::resolve();
@@ -35,6 +49,7 @@ int run(int argc, char *argv[], const std::function<void(MyApp *)> &onRoot)
         root.move(area.center() - QPoint(MyApp::minimumWidth / 2, MyApp::minimumHeight / 2));
     }
     root.build();
+    QObject::connect(&instance, &SingleInstance::activationRequested, &root, &MyApp::bringToFront);
     if (onRoot)
         onRoot(&root);
     root.show();

@@ -15,13 +15,11 @@
 #include "controls/Toast.h"
 #include "tool/Units.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 ChannelListAddPage::ChannelListAddPage(QWidget *parent)
@@ -164,13 +162,7 @@ void ChannelListAddPage::addFromFile()
         return;
     }
     const QString copy = copyPathFor(documents, path, newTimeUuid());
-    if (!QDir().mkpath(QFileInfo(copy).absolutePath()))
-        return;
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
-        return;
-    QSaveFile target(copy);
-    if (!target.open(QIODevice::WriteOnly) || target.write(source.readAll()) < 0 || !target.commit())
+    if (!PlaylistFile::writePrivateCopy(path, copy))
         return;
     Navigator::instance().pop(QVariant::fromValue(MyChannelList{name, copy, QStringLiteral("file")}));
 }

@@ -48,8 +48,6 @@ void MenuRow::paintEvent(QPaintEvent *)
     QPainter p(this);
     if (m_look == Look::Selected)
         p.fillRect(rect(), Theme::red);
-    else if (underMouse())
-        p.fillRect(rect(), QColor(255, 255, 255, 30));
     int x = u.w(4);
     if (m_withPlaySlot) {
         if (m_playing) {

@@ -29,6 +29,25 @@ bool FocusButton::isActivateKey(int key)
     return key == Qt::Key_Select || key == Qt::Key_Enter || key == Qt::Key_Return;
 }
 
+QPainterPath FocusButton::outline() const
+{
+    QPainterPath path;
+    path.addRect(QRectF(rect()));
+    return path;
+}
+
+bool FocusButton::event(QEvent *event)
+{
+    const bool done = QAbstractButton::event(event);
+    // Drawn over whatever the subclass painted, in the same paint.
+    if (event->type() == QEvent::Paint && hovered()) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(outline(), hoverWash());
+    }
+    return done;
+}
+
 void FocusButton::keyPressEvent(QKeyEvent *event)
 {
     if (isActivateKey(event->key()) || event->key() == Qt::Key_Space) {

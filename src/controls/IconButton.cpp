@@ -57,6 +57,13 @@ QSize IconButton::sizeHint() const
     return {w, h};
 }
 
+QPainterPath IconButton::outline() const
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 4, 4);
+    return path;
+}
+
 void IconButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

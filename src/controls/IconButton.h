@@ -19,6 +19,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    QPainterPath outline() const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -46,6 +46,19 @@ void LoadingOverlay::dismiss()
         previous->setFocus();
 }
 
+void LoadingOverlay::keepOnTop()
+{
+    if (!g_overlay)
+        return;
+    g_overlay->raise();
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != g_overlay && g_host && g_host->isAncestorOf(focus)) {
+        // Given back on dismissal, unless the screen has put the focus on what it loaded.
+        g_overlay->m_previousFocus = focus;
+        g_overlay->setFocus();
+    }
+}
+
 bool LoadingOverlay::isShowing()
 {
     return g_overlay != nullptr;

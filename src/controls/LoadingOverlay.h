@@ -14,6 +14,9 @@ class LoadingOverlay final : public QWidget {
 public:
     static void setHost(QWidget *host);
     static bool isShowing();
+    // Raises the overlay above the screens again and gives it the focus, when it is shown;
+    // the navigator calls it after stacking its screens.
+    static void keepOnTop();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

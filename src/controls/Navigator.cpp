@@ -1,6 +1,7 @@
 #include "controls/Navigator.h"
 
 #include "controls/FocusNavigation.h"
+#include "controls/LoadingOverlay.h"
 #include "controls/Page.h"
 
 #include <QApplication>
@@ -38,8 +39,19 @@ bool Navigator::eventFilter(QObject *watched, QEvent *event)
         // Before the toolkit passes the focus on to some neighbour, it goes to the page's
         // own default, as a remote user expects.
         if (focus && (focus == hidden || hidden->isAncestorOf(focus)) && m_host->isAncestorOf(hidden)
-            && !m_layers.isEmpty() && hidden != m_layers.last().widget)
-            focusDefault();
+            && !m_layers.isEmpty()) {
+            if (hidden == m_layers.last().widget) {
+                // An overlay closing: the focus goes back where it was below, before the
+                // toolkit hands it to whatever follows in the chain.
+                if (!m_layers.last().isPage && m_layers.size() > 1)
+                    focusLayer(m_layers.at(m_layers.size() - 2).widget);
+            } else if (hidden->parentWidget() == m_host) {
+                // A layer covered or removed: the top layer's focus, where the user left it.
+                focusLayer(m_layers.last().widget);
+            } else {
+                focusDefault();
+            }
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -59,9 +71,21 @@ void Navigator::prune()
     m_layers.removeIf([](const Entry &e) { return e.widget.isNull(); });
 }
 
+void Navigator::rememberFocus()
+{
+    prune();
+    if (m_layers.isEmpty())
+        return;
+    Entry &top = m_layers.last();
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && top.widget && top.widget->isAncestorOf(focus))
+        top.lastFocus = focus;
+}
+
 void Navigator::push(Page *page, ResultHandler onResult)
 {
     Q_ASSERT(m_host);
+    rememberFocus();
     page->setParent(m_host);
     page->setGeometry(m_host->rect());
     m_layers.append({page, true, std::move(onResult)});
@@ -181,6 +205,9 @@ void Navigator::restack(bool focusTop)
     }
     if (focusTop && !m_layers.isEmpty())
         focusLayer(m_layers.last().widget);
+    // A page that starts loading as it is shown raised its overlay before the page itself
+    // was raised: the spinner goes back on top and keeps the keys.
+    LoadingOverlay::keepOnTop();
     emit topChanged();
 }
 
@@ -198,6 +225,17 @@ void Navigator::focusLayer(QWidget *layer, bool preferRemembered)
     const auto usable = [layer](QWidget *w) {
         return w && (w == layer || (layer->isAncestorOf(w) && w->isVisibleTo(layer)));
     };
+    QWidget *remembered = nullptr;
+    if (preferRemembered) {
+        for (const auto &e : std::as_const(m_layers)) {
+            if (e.widget == layer)
+                remembered = e.lastFocus;
+        }
+    }
+    if (usable(remembered) && remembered != layer && remembered->isEnabled()) {
+        remembered->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (auto *page = qobject_cast<Page *>(layer)) {
         QWidget *f = preferRemembered ? page->focusWidget() : nullptr;
         if (!usable(f))
@@ -223,6 +261,7 @@ void Navigator::focusLayer(QWidget *layer, bool preferRemembered)
 Overlay *Navigator::showOverlay(QWidget *content, const Overlay::Options &options)
 {
     Q_ASSERT(m_host);
+    rememberFocus();
     auto *overlay = new Overlay(content, options, m_host);
     m_layers.append({overlay, false, {}});
     connect(overlay, &Overlay::closed, this, [this, overlay] {

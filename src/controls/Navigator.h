@@ -74,9 +74,14 @@ private:
         QPointer<QWidget> widget;
         bool isPage = true;
         ResultHandler onResult;
+        // Where the focus was in this layer when another was placed above it.
+        QPointer<QWidget> lastFocus;
     };
     void prune();
+    void rememberFocus();
     void restack(bool focusTop);
+    // preferRemembered: the control that had the focus when the layer was covered, else the
+    // layer's own last focus child; otherwise, and when neither is usable, the default.
     void focusLayer(QWidget *layer, bool preferRemembered = true);
     void layoutAll();
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -2,7 +2,7 @@
 
 #include "controls/FocusButton.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 
 SelectHoldGuard &SelectHoldGuard::instance()
@@ -11,32 +11,154 @@ SelectHoldGuard &SelectHoldGuard::instance()
     return *g;
 }
 
-void SelectHoldGuard::swallowRestOfHold()
+SelectHoldGuard::SelectHoldGuard()
+{
+    m_pendingTimer.setSingleShot(true);
+    m_pendingTimer.setInterval(pairWaitMs);
+    connect(&m_pendingTimer, &QTimer::timeout, this, &SelectHoldGuard::endHold);
+}
+
+void SelectHoldGuard::install()
 {
     auto &g = instance();
-    if (g.m_active)
+    if (g.m_installed || !QCoreApplication::instance())
         return;
-    g.m_active = true;
+    g.m_installed = true;
     QCoreApplication::instance()->installEventFilter(&g);
+}
+
+void SelectHoldGuard::swallowRestOfHold()
+{
+    install();
+    auto &g = instance();
+    if (g.m_holding)
+        g.m_swallowRest = true;
+    else
+        g.m_widgetSwallow = true;
 }
 
 bool SelectHoldGuard::swallowing()
 {
-    return instance().m_active;
+    const auto &g = instance();
+    return (g.m_holding && g.m_swallowRest) || g.m_widgetSwallow;
 }
 
-bool SelectHoldGuard::eventFilter(QObject *, QEvent *event)
+bool SelectHoldGuard::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+    if (m_delivering || (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride))
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
-    if (!FocusButton::isActivateKey(key->key()))
+    // The window system hands each key event to a window first; from there it goes to the
+    // focused widget. Events sent straight to widgets are synthesized.
+    if (!watched->isWindowType() || type == QEvent::ShortcutOverride)
+        return onWidgetKey(type, key);
+    auto *window = static_cast<QWindow *>(watched);
+    if (!FocusButton::isActivateKey(key->key())) {
+        // Keep the order of events: a held-back release goes before any other key.
+        if (m_pending)
+            endHold();
         return false;
-    if (type == QEvent::KeyRelease && !key->isAutoRepeat()) {
-        m_active = false;
-        QCoreApplication::instance()->removeEventFilter(this);
     }
+    return type == QEvent::KeyPress ? onWindowPress(window, key) : onWindowRelease(window, key);
+}
+
+bool SelectHoldGuard::onWidgetKey(QEvent::Type type, QKeyEvent *key)
+{
+    if (!m_widgetSwallow || !FocusButton::isActivateKey(key->key()))
+        return false;
+    if (type == QEvent::KeyRelease && !key->isAutoRepeat())
+        m_widgetSwallow = false;
     key->accept();
     return true;
+}
+
+bool SelectHoldGuard::onWindowPress(QWindow *window, QKeyEvent *key)
+{
+    bool repeat = key->isAutoRepeat();
+    if (m_pending) {
+        if (m_pending->key == key->key() && m_pending->timestamp == key->timestamp()) {
+            m_pending.reset();
+            m_pendingTimer.stop();
+            repeat = true;
+        } else {
+            endHold();
+        }
+    }
+    if (!m_holding && m_lastEndStamp && *m_lastEndStamp == key->timestamp() && m_lastEndKey == key->key()) {
+        // The pair's press came after its release was taken as the end: the key is still held,
+        // and the hold has had its action.
+        m_holding = true;
+        m_key = key->key();
+        m_owner = nullptr;
+        m_swallowRest = true;
+        return true;
+    }
+    if (m_holding && m_key == key->key())
+        repeat = true;
+    if (!repeat) {
+        m_holding = true;
+        m_key = key->key();
+        m_owner = QApplication::focusWidget();
+        m_swallowRest = false;
+        m_lastEndStamp.reset();
+        return false;
+    }
+    if (!m_holding || m_swallowRest || QApplication::focusWidget() != m_owner) {
+        // Whatever took the focus during the hold gets none of it.
+        m_swallowRest = m_holding;
+        return true;
+    }
+    deliver(QEvent::KeyPress, capture(window, key), true);
+    return true;
+}
+
+bool SelectHoldGuard::onWindowRelease(QWindow *window, QKeyEvent *key)
+{
+    // A release the toolkit recognised as half of a repeat pair; its press follows, flagged.
+    if (key->isAutoRepeat())
+        return true;
+    if (!m_holding)
+        return false;
+    if (m_pending)
+        endHold();
+    m_pending = capture(window, key);
+    m_pendingTimer.start();
+    return true;
+}
+
+void SelectHoldGuard::endHold()
+{
+    m_pendingTimer.stop();
+    if (!m_pending)
+        return;
+    const KeyCopy r = *m_pending;
+    m_pending.reset();
+    const bool toOwner = m_holding && !m_swallowRest && QApplication::focusWidget() == m_owner;
+    m_holding = false;
+    m_owner = nullptr;
+    m_swallowRest = false;
+    m_lastEndStamp = r.timestamp;
+    m_lastEndKey = r.key;
+    if (toOwner)
+        deliver(QEvent::KeyRelease, r, false);
+}
+
+SelectHoldGuard::KeyCopy SelectHoldGuard::capture(QWindow *window, const QKeyEvent *key)
+{
+    return {window, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+            key->nativeModifiers(), key->text(), key->timestamp()};
+}
+
+void SelectHoldGuard::deliver(QEvent::Type type, const KeyCopy &k, bool autoRepeat)
+{
+    if (!k.window)
+        return;
+    QKeyEvent event(type, k.key, k.modifiers, k.scanCode, k.virtualKey, k.nativeModifiers, k.text, autoRepeat);
+    event.setTimestamp(k.timestamp);
+    // Through the window, as the window system's own events go: to the focused widget, then
+    // on to its parents while nobody accepts it.
+    m_delivering = true;
+    QCoreApplication::sendEvent(k.window, &event);
+    m_delivering = false;
 }

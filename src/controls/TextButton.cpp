@@ -31,12 +31,18 @@ QSize TextButton::sizeHint() const
     return {fm.horizontalAdvance(text()) + m_textPx * 2, fm.height() + m_textPx / 2};
 }
 
+QPainterPath TextButton::outline() const
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    return path;
+}
+
 void TextButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    const QPainterPath path = outline();
     // Grey buttons turn blue; a coloured one (a dialog's red Yes) darkens and shows a white
     // ring inside its edge, so the focus shows on a white dialog too.
     const bool plain = m_fill == Theme::grey;

@@ -59,10 +59,12 @@ TextFieldRow::TextFieldRow(const QString &label, const QString &hint, QWidget *p
     m_field->setAccessibleName(label);
     m_label->setBuddy(m_field);
     m_field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Focused, the underline becomes a white ring round the field, so the field that takes the
+    // keys shows from across the room; the text stays where it was (same insets).
     m_field->setStyleSheet(QStringLiteral(
         "QLineEdit { color: white; background: transparent; border: none; border-bottom: 1px solid #BDBDBD;"
-        " selection-background-color: #045CA7; }"
-        "QLineEdit:focus { border-bottom: 1px solid white; }"));
+        " padding: 2px 2px 1px 2px; selection-background-color: #045CA7; }"
+        "QLineEdit:focus { border: 2px solid white; border-radius: 4px; padding: 0px; }"));
     row->addWidget(m_label);
     row->addWidget(m_field, 1);
     connect(&units(), &Units::changed, this, &TextFieldRow::applyUnits);

@@ -6,7 +6,7 @@ class QLabel;
 class QLineEdit;
 
 // A labelled one-line text field: the label at the left, the field's text right-aligned,
-// a grey hint while empty, a light grey underline that turns white while focused.
+// a grey hint while empty, a light grey underline that becomes a white ring while focused.
 class TextFieldRow final : public QWidget {
     Q_OBJECT
 public:

@@ -25,10 +25,10 @@ void ChannelListStore::saveSources(const QList<MyChannelList> &sources)
 
 bool ChannelListStore::activate(const MyChannelList &source, const QString &text, const QString &defaultGroupName)
 {
-    const auto groups = PlaylistParser::_getChannels(text, defaultGroupName);
-    if (groups.isEmpty())
+    const QString json = PlaylistParser::storedJson(text, defaultGroupName);
+    if (json.isEmpty())
         return false;
-    m_store.setSealedJson(StoreKeys::channelLists, PlaylistParser::toJson(groups));
+    m_store.setSealedJson(StoreKeys::channelLists, json);
     m_store.removeName(StoreKeys::playingMenuIndex);
     m_store.removeName(StoreKeys::playingChannelIndex);
     if (source.isUrlSource()) {
@@ -75,10 +75,10 @@ std::optional<std::pair<QString, QString>> ChannelListStore::urlAndContent() con
 
 bool ChannelListStore::storeNewVersion(const QString &text, const QString &defaultGroupName)
 {
-    const auto groups = PlaylistParser::_getChannels(text, defaultGroupName);
-    if (groups.isEmpty())
+    const QString json = PlaylistParser::storedJson(text, defaultGroupName);
+    if (json.isEmpty())
         return false;
-    m_store.setSealedJson(StoreKeys::newChannelLists, PlaylistParser::toJson(groups));
+    m_store.setSealedJson(StoreKeys::newChannelLists, json);
     m_store.setSealedText(StoreKeys::newContent, text);
     return true;
 }

@@ -1,6 +1,13 @@
 #include "core/FileKinds.h"
 
 #include "tool/Formatting.h"
+#include "tool/Language.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+#include <vector>
 
 namespace FileKinds {
 
@@ -24,8 +31,10 @@ bool passesAreaFilter(const FolderEntry &entry, const QString &areaKind)
 {
     if (entry.isFolder)
         return true;
-    if (areaKind == QLatin1String("Movie"))
-        return listTest(videoList, extensionOf(entry.path));
+    if (areaKind == QLatin1String("Movie")) {
+        const QString extension = extensionOf(entry.path);
+        return listTest(videoList, extension) || listTest(photoList, extension);
+    }
     if (areaKind == QLatin1String("Music"))
         return listTest(audioList, extensionOf(entry.path));
     return true;
@@ -36,6 +45,36 @@ bool isShown(const FolderEntry &entry, const QString &areaKind)
     return !isHidden(entry) && passesAreaFilter(entry, areaKind);
 }
 
+void sortListing(QList<FolderEntry> &entries)
+{
+    QLocale locale = QLocale::system();
+    if (Language::isChinese())
+        locale = QLocale(QLocale::Chinese, QLocale::China);
+    else if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);   // C compares bytes, not numbers
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // One key per entry: a listing of many thousands sorts in a blink.
+    struct Keyed {
+        QCollatorSortKey key;
+        FolderEntry entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(entries.size()));
+    for (FolderEntry &e : entries)
+        keyed.push_back({collator.sortKey(e.name), std::move(e)});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.entry.isFolder != b.entry.isFolder)
+            return a.entry.isFolder;
+        if (const int order = a.key.compare(b.key))
+            return order < 0;
+        return a.entry.name < b.entry.name;
+    });
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        entries[i] = std::move(keyed[size_t(i)].entry);
+}
+
 QList<FolderEntry> shownEntries(const QList<FolderEntry> &entries, const QString &areaKind)
 {
     QList<FolderEntry> shown;
@@ -43,7 +82,19 @@ QList<FolderEntry> shownEntries(const QList<FolderEntry> &entries, const QString
         if (isShown(e, areaKind))
             shown.append(e);
     }
+    sortListing(shown);
     return shown;
+}
+
+QList<FolderEntry> visibleEntries(const QList<FolderEntry> &entries)
+{
+    QList<FolderEntry> visible;
+    for (const FolderEntry &e : entries) {
+        if (!isHidden(e))
+            visible.append(e);
+    }
+    sortListing(visible);
+    return visible;
 }
 
 QString rowDetail(const FolderEntry &entry, Origin origin)

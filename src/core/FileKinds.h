@@ -38,14 +38,22 @@ bool listTest(const QString &list, const QString &extension);
 bool isHidden(const FolderEntry &entry);
 
 // The area filter: folders always pass; for "Movie" the extension as written must pass the
-// video list, for "Music" the audio list; any other area kind passes every file.
+// video or the photo list, for "Music" the audio list; any other area kind passes every file.
 bool passesAreaFilter(const FolderEntry &entry, const QString &areaKind);
 
 // Whether a listing of that area kind shows the entry.
 bool isShown(const FolderEntry &entry, const QString &areaKind);
 
-// The entries a listing of that area kind shows, in listing order.
+// Sorts a listing as it is shown: folders first, then files, each in natural name order
+// (case-insensitive, "Ep 2" before "Ep 10", by the collation of the active language); names
+// the collation holds equal keep a fixed order by their code points. Any thread.
+void sortListing(QList<FolderEntry> &entries);
+
+// The entries a listing of that area kind shows, in the order shown (see sortListing).
 QList<FolderEntry> shownEntries(const QList<FolderEntry> &entries, const QString &areaKind);
+
+// The entries that are not hidden, in the order shown; subtitles are taken from these.
+QList<FolderEntry> visibleEntries(const QList<FolderEntry> &entries);
 
 // The text at the right end of an entry's row: a file's size, else (a folder, or a local link)
 // the modification date; "" when the date is unknown.

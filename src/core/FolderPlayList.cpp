@@ -2,8 +2,6 @@
 
 #include "core/WebdavAddress.h"
 
-#include <algorithm>
-
 using FileKinds::FileKind;
 
 FolderPlayList::FolderPlayList(FileKinds::Origin origin, const QString &baseAddress)
@@ -82,35 +80,8 @@ QStringList FolderPlayList::photos(const QList<FolderEntry> &entries) const
     return result;
 }
 
-void FolderPlayList::sortByName(QList<Item> &items)
-{
-    std::stable_sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
-        const QString &x = *a.name;
-        const QString &y = *b.name;
-        // UTF-16 order puts surrogate pairs below U+E000..U+FFFF; compare whole code points.
-        qsizetype i = 0;
-        qsizetype j = 0;
-        while (i < x.size() && j < y.size()) {
-            char32_t cx = x[i].unicode();
-            char32_t cy = y[j].unicode();
-            if (QChar::isHighSurrogate(cx) && i + 1 < x.size() && x[i + 1].isLowSurrogate()) {
-                cx = QChar::surrogateToUcs4(x[i], x[i + 1]);
-                ++i;
-            }
-            if (QChar::isHighSurrogate(cy) && j + 1 < y.size() && y[j + 1].isLowSurrogate()) {
-                cy = QChar::surrogateToUcs4(y[j], y[j + 1]);
-                ++j;
-            }
-            if (cx != cy)
-                return cx < cy;
-            ++i;
-            ++j;
-        }
-        return i == x.size() && j < y.size();
-    });
-}
-
-FileChoice FolderPlayList::choose(const QList<FolderEntry> &entries, const FolderEntry &chosen) const
+FileChoice FolderPlayList::choose(const QList<FolderEntry> &entries, const FolderEntry &chosen,
+                                  const QString &areaKind) const
 {
     FileChoice choice;
     choice.kind = FileKinds::kindOf(chosen.path, m_origin);
@@ -118,15 +89,15 @@ FileChoice FolderPlayList::choose(const QList<FolderEntry> &entries, const Folde
     QStringList locations;
     switch (choice.kind) {
     case FileKind::Photo:
-        choice.photos = photos(entries);
+        choice.photos = photos(FileKinds::shownEntries(entries, areaKind));
         locations = choice.photos;
         break;
     case FileKind::Video:
-        choice.items = items(entries, FileKinds::videoList, subtitles(entries));
-        sortByName(choice.items);
+        choice.items = items(FileKinds::shownEntries(entries, areaKind), FileKinds::videoList,
+                             subtitles(FileKinds::visibleEntries(entries)));
         break;
     case FileKind::Audio:
-        choice.items = items(entries, FileKinds::audioList);
+        choice.items = items(FileKinds::shownEntries(entries, areaKind), FileKinds::audioList);
         break;
     default:
         return choice;

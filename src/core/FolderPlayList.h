@@ -11,13 +11,13 @@
 #include <QStringList>
 
 // What choosing a file of a folder hands to a player: the file's kind, the play list of that
-// kind gathered from the folder's full entry list (hidden entries included, folders never),
-// and the index of the chosen file in it.
+// kind (the files of that kind the listing shows, in the order shown) and the index of the
+// chosen file in it.
 struct FileChoice {
     FileKinds::FileKind kind = FileKinds::FileKind::None;
     QString location;      // where the chosen file is: its path, or its URL on a server
-    QList<Item> items;     // Video: sorted by name, with subtitles; Audio: listing order
-    QStringList photos;    // Photo: locations in listing order
+    QList<Item> items;     // Video (with subtitles) or Audio
+    QStringList photos;    // Photo: locations
     int index = 0;
     QMap<QString, QString> headers;   // HTTP headers every request for these files needs
 };
@@ -34,7 +34,10 @@ public:
     QString locationOf(const FolderEntry &entry) const;
 
     // The kind of the chosen entry and, for photos, videos and audio, its play list and index.
-    FileChoice choose(const QList<FolderEntry> &entries, const FolderEntry &chosen) const;
+    // entries: the folder's full listing; areaKind: the browser's, which decides what is shown.
+    // Play lists hold only shown files; subtitles are taken from the entries not hidden.
+    FileChoice choose(const QList<FolderEntry> &entries, const FolderEntry &chosen,
+                      const QString &areaKind) const;
 
     // Subtitles of the folder: the entries passing the origin's subtitle list, titled by name.
     QList<JSubtitle> subtitles(const QList<FolderEntry> &entries) const;
@@ -44,8 +47,6 @@ public:
                       const QList<JSubtitle> &subtitles = {}) const;
     QStringList photos(const QList<FolderEntry> &entries) const;
 
-    // Sorts by name, code point by code point (upper-case letters before lower-case); stable.
-    static void sortByName(QList<Item> &items);
     // The part of a video's name before "." and its lower-cased extension; the whole name when
     // that text does not occur in it.
     static QString baseName(const QString &name);

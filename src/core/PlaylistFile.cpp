@@ -1,7 +1,9 @@
 #include "core/PlaylistFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
@@ -21,14 +23,33 @@ std::optional<Outcome> refuseUnread(const QString &path, qint64 size)
     return std::nullopt;
 }
 
-bool readAll(const QString &path, QByteArray &bytes)
+enum class Read { Ok, Failed, TooLarge };
+
+// Reads a regular file of at most limit bytes. A device or a FIFO is never opened (it may
+// never end, or block the open); a file that grows past the limit is read no further.
+Read readAll(const QString &path, qint64 limit, QByteArray &bytes)
 {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return Read::Failed;
+    if (info.size() > limit)
+        return Read::TooLarge;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+        return Read::Failed;
+    bytes = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError)
+        return Read::Failed;
+    if (bytes.size() > limit) {
+        bytes.clear();
+        return Read::TooLarge;
+    }
+    return Read::Ok;
 }
+
+constexpr auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions groupAndOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 } // namespace
 
@@ -63,20 +84,60 @@ PlaylistFile::Result PlaylistFile::readNewFile(const QString &path)
     if (const auto refused = refuseUnread(path, info.size()))
         return {*refused, {}};
     QByteArray bytes;
-    if (!readAll(path, bytes))
-        return {Outcome::Unreadable, {}};
+    switch (readAll(path, maxSize, bytes)) {
+    case Read::Failed: return {Outcome::Unreadable, {}};
+    case Read::TooLarge: return {Outcome::TooLarge, {}};
+    case Read::Ok: break;
+    }
     return checkNewFile(path, bytes.size(), bytes);
+}
+
+PlaylistFile::Bytes PlaylistFile::readSavedBytes(const QString &path)
+{
+    QByteArray bytes;
+    switch (readAll(path, maxListBytes, bytes)) {
+    case Read::Failed: return {Outcome::Unreadable, {}};
+    case Read::TooLarge: return {Outcome::TooLarge, {}};
+    case Read::Ok: break;
+    }
+    if (!QUtf8StringView(bytes).isValidUtf8())
+        return {Outcome::Unreadable, {}};
+    if (bytes.startsWith("\xef\xbb\xbf"))
+        bytes.remove(0, 3);
+    if (bytes.isEmpty())
+        return {Outcome::Empty, {}};
+    return {Outcome::Accepted, std::move(bytes)};
 }
 
 PlaylistFile::Result PlaylistFile::readSavedFile(const QString &path)
 {
+    Bytes read = readSavedBytes(path);
+    if (read.outcome != Outcome::Accepted)
+        return {read.outcome, {}};
+    QString text = QString::fromUtf8(read.utf8);
+    return {Outcome::Accepted, std::move(text)};
+}
+
+bool PlaylistFile::writePrivateCopy(const QString &chosenPath, const QString &copyPath)
+{
+    const QString folder = QFileInfo(copyPath).absolutePath();
+    if (!QDir().mkpath(folder))
+        return false;
+    // Only ever narrowed: rights the owner took away are not given back.
+    if (!QFile::setPermissions(folder, (QFileInfo(folder).permissions() & ~groupAndOther) | QFileDevice::ReadOwner
+                                           | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return false;
     QByteArray bytes;
-    if (!readAll(path, bytes))
-        return {Outcome::Unreadable, {}};
-    std::optional<QString> text = decodeUtf8(bytes);
-    if (!text)
-        return {Outcome::Unreadable, {}};
-    if (text->isEmpty())
-        return {Outcome::Empty, {}};
-    return {Outcome::Accepted, std::move(*text)};
+    if (readAll(chosenPath, maxSize, bytes) != Read::Ok)
+        return false;
+    QSaveFile target(copyPath);
+    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit()) {
+        QFile::remove(copyPath);
+        return false;
+    }
+    if (!QFile::setPermissions(copyPath, ownerOnlyFile)) {
+        QFile::remove(copyPath);
+        return false;
+    }
+    return true;
 }

@@ -2,8 +2,11 @@
 
 #include "models/ChannelList.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 // Turns a channel-list text (m3u or plain "name,address" / "name,group,address" lines, either
 // optionally sealed behind "#tm3ut#,") into groups of channels. Pure functions, any thread.
@@ -21,6 +24,16 @@ public:
 
     // The compact JSON text of a parse result, as stored for the active list; "[]" for none.
     static QString toJson(const QList<ChannelList> &groups);
+
+    // toJson(_getChannels(text)) in one step, as the active list is stored; "" when the text
+    // gives no channels.
+    static QString storedJson(const QString &text, const QString &defaultGroupName);
+
+    // toJson(_getChannels(text)) for a text given as valid UTF-8, handed to write in pieces
+    // (at most one group each), without building the groups: a long list costs little more
+    // memory than its own bytes.
+    static void writeJson(QByteArrayView utf8, const QString &defaultGroupName,
+                          const std::function<void(QByteArrayView)> &write);
 
     PlaylistParser() = delete;
 };

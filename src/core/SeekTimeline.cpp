@@ -29,6 +29,17 @@ bool SeekTimeline::onPosition(milliseconds position, std::optional<milliseconds>
     return true;
 }
 
+bool SeekTimeline::onDuration(std::optional<milliseconds> duration)
+{
+    if (m_seeking)
+        return false;
+    const milliseconds d = duration.value_or(milliseconds(0));
+    m_durationSeconds = int(d.count() / 1000);
+    m_durationText = durationFomat(d);
+    m_progress = fraction(m_positionSeconds);
+    return true;
+}
+
 int SeekTimeline::forwardTarget() const
 {
     const int target = m_positionSeconds + stepSeconds;

@@ -41,6 +41,12 @@ public:
     // The engine finished a seek.
     void seekDone() { m_seeking = false; }
 
+    // Another item is opened: nothing of the previous one is shown, no seek of it is pending.
+    void reset() { *this = SeekTimeline(); }
+    // The engine's duration changed (nullopt while unknown). False when it is not shown
+    // (a seek pending: the next position report brings it).
+    bool onDuration(std::optional<std::chrono::milliseconds> duration);
+
     bool seeking() const { return m_seeking; }
     int positionSeconds() const { return m_positionSeconds; }
     int durationSeconds() const { return m_durationSeconds; }

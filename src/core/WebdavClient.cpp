@@ -6,6 +6,8 @@
 #include "tool/HttpRequest.h"
 #include "tool/HttpResult.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QByteArray listingBody =
@@ -20,6 +22,29 @@ WebdavClient::Outcome outcomeOf(const HttpResult &r, int wanted)
     if (r.kind == HttpResult::Kind::Cancelled)
         return WebdavClient::Outcome::Cancelled;
     return r.status == wanted && r.ok() ? WebdavClient::Outcome::Ok : WebdavClient::Outcome::Failed;
+}
+
+// Why a request did not give the reply wanted, in one line.
+QString reasonOf(const HttpResult &r)
+{
+    using K = HttpResult::Kind;
+    switch (r.kind) {
+    case K::TimedOut: return QCoreApplication::translate("WebdavClient", "The server did not answer in time");
+    case K::TooLarge: return QCoreApplication::translate("WebdavClient", "The server's reply is too large");
+    case K::Tls: return QCoreApplication::translate("WebdavClient", "The server's certificate is not trusted");
+    case K::Unreachable: return QCoreApplication::translate("WebdavClient", "The server cannot be reached");
+    case K::Unreadable: return QCoreApplication::translate("WebdavClient", "The server's reply cannot be read");
+    case K::Cancelled:
+    case K::WriteFailed: break;
+    case K::Done:
+    case K::Status:
+        if (r.status == 401 || r.status == 403)
+            return QCoreApplication::translate("WebdavClient", "The server refused the login");
+        if (r.status >= 300 && r.status < 400)
+            return QCoreApplication::translate("WebdavClient", "The server sent it elsewhere (HTTP %1); not followed").arg(r.status);
+        return QCoreApplication::translate("WebdavClient", "The server answered HTTP %1").arg(r.status);
+    }
+    return {};
 }
 
 } // namespace
@@ -61,7 +86,8 @@ HttpRequest request(const WebdavClient &client, const QByteArray &method, const 
 {
     HttpRequest r(method, QUrl(url));
     r.withHeader("Authorization", "Basic " + client.credentialText().toLatin1())
-        .withHeader("accept-charset", "utf-8");
+        .withHeader("accept-charset", "utf-8")
+        .withDeadline(WebdavClient::pingDeadlineMs);
     if (timeoutMs > 0)
         r.withTimeouts(timeoutMs, timeoutMs);
     return r;
@@ -71,20 +97,28 @@ HttpRequest request(const WebdavClient &client, const QByteArray &method, const 
 
 void WebdavClient::ping(const QString &path, QObject *context, PingHandler done, Started started) const
 {
+    check(path, context, [done](Outcome outcome, const QString &) { done(outcome); }, std::move(started));
+}
+
+void WebdavClient::check(const QString &path, QObject *context, PingReport done, Started started) const
+{
     const WebdavClient client = *this;
     const HttpCall options = HttpClient::send(
         request(client, "OPTIONS", m_address, m_timeoutMs), context,
         [client, path, context, done, started](const HttpResult &r) {
             const Outcome first = outcomeOf(r, 200);
             if (first != Outcome::Ok) {
-                done(first);
+                done(first, r.ok() ? QCoreApplication::translate("WebdavClient", "The server is not a WebDAV server") : reasonOf(r));
                 return;
             }
             // Servers answer OPTIONS without looking at the login or the folder: ask for both.
             HttpRequest propfind = request(client, "PROPFIND", client.folderUrl(path), client.m_timeoutMs);
             propfind.withHeader("Depth", "0").withBody(pingBody, "application/xml; charset=utf-8").withHeadersOnly();
             const HttpCall second = HttpClient::send(propfind, context, [done](const HttpResult &r) {
-                done(outcomeOf(r, 207));
+                const Outcome outcome = outcomeOf(r, 207);
+                done(outcome, outcome != Outcome::Failed ? QString()
+                              : r.ok()                   ? QCoreApplication::translate("WebdavClient", "The server is not a WebDAV server")
+                                                         : reasonOf(r));
             });
             if (started)
                 started(second);
@@ -96,7 +130,10 @@ void WebdavClient::ping(const QString &path, QObject *context, PingHandler done,
 HttpCall WebdavClient::list(const QString &path, QObject *context, ListHandler done) const
 {
     HttpRequest propfind = request(*this, "PROPFIND", folderUrl(path), m_timeoutMs);
-    propfind.withHeader("Depth", "1").withBody(listingBody, "application/xml; charset=utf-8");
+    propfind.withHeader("Depth", "1")
+        .withBody(listingBody, "application/xml; charset=utf-8")
+        .withMaxBody(maxListingBytes)
+        .withDeadline(m_listingDeadlineMs);
     const QString address = m_address;
     return HttpClient::send(propfind, context, [address, path, done](const HttpResult &r) {
         Listing listing;
@@ -104,10 +141,14 @@ HttpCall WebdavClient::list(const QString &path, QObject *context, ListHandler d
         listing.outcome = outcomeOf(r, 207);
         if (listing.outcome == Outcome::Ok) {
             auto entries = WebdavListingParser::parse(r.body, address, path);
-            if (entries)
+            if (entries) {
                 listing.entries = std::move(*entries);
-            else
+            } else {
                 listing.outcome = Outcome::Failed;
+                listing.reason = QCoreApplication::translate("WebdavClient", "The server's listing cannot be read");
+            }
+        } else if (listing.outcome == Outcome::Failed) {
+            listing.reason = r.ok() ? QCoreApplication::translate("WebdavClient", "The server is not a WebDAV server") : reasonOf(r);
         }
         done(listing);
     });

@@ -29,9 +29,13 @@ public:
         // With Ok: the folder's entries in the server's order, the folder itself left out.
         QList<FolderEntry> entries;
         int status = 0;   // the HTTP status when one came
+        // With Failed: why, in one short line of the active language.
+        QString reason;
     };
 
     using PingHandler = std::function<void(Outcome)>;
+    // The outcome and, for Failed, why (as Listing::reason).
+    using PingReport = std::function<void(Outcome, const QString &reason)>;
     using ListHandler = std::function<void(const Listing &)>;
     // Receives each request a call starts, e.g. for a LoadingToken to own.
     using Started = std::function<void(HttpCall)>;
@@ -53,14 +57,24 @@ public:
     void setTimeouts(int ms) { m_timeoutMs = ms; }
     // The connection tests' time-out.
     static constexpr int pingTimeoutMs = 2000;
+    // Longest a request of the connection test may take, however steadily bytes trickle in.
+    static constexpr int pingDeadlineMs = 10000;
+    // Longest a listing may take, and the largest listing reply read.
+    static constexpr int listingDeadlineMs = 60000;
+    static constexpr qint64 maxListingBytes = 64 * 1024 * 1024;
+    // The listing deadline in ms (listingDeadlineMs unless set; 0 lifts it).
+    void setListingDeadline(int ms) { m_listingDeadlineMs = ms; }
 
     // The connection test: OPTIONS of the address must answer 200, then a Depth 0 PROPFIND of
     // path (relative to the address) with the login must answer 207. The PROPFIND is judged
     // by its status line and headers alone; its body is not waited for.
     void ping(const QString &path, QObject *context, PingHandler done, Started started = {}) const;
+    // The same test, reporting why it failed.
+    void check(const QString &path, QObject *context, PingReport done, Started started = {}) const;
 
     // Lists the folder at path (relative to the address): a Depth 1 PROPFIND, Ok only on a
-    // 207 whose body is a readable listing.
+    // 207 whose body is a readable listing. A reply over maxListingBytes, or one still coming
+    // when the listing deadline runs out, ends as Failed.
     HttpCall list(const QString &path, QObject *context, ListHandler done) const;
 
     // The request URL of a folder path: the address followed by the encoded path, with "/".
@@ -71,4 +85,5 @@ private:
     QString m_userName;
     QString m_password;
     int m_timeoutMs = 0;
+    int m_listingDeadlineMs = listingDeadlineMs;
 };

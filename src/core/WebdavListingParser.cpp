@@ -4,6 +4,7 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace WebdavListingParser {
@@ -12,9 +13,90 @@ namespace {
 
 const QString dav = QStringLiteral("DAV:");
 
-bool isDav(const QXmlStreamReader &xml, QLatin1String name)
+// A listing nests six elements deep; properties servers add may nest a few more. A document
+// nested deeper is refused before the reader's element stack grows with it.
+constexpr int maxDepth = 64;
+
+// The XML reader with the depth of the element it is in, so that every step can refuse a
+// document nested past maxDepth: the steps below replace the reader's own
+// readNextStartElement, skipCurrentElement and readElementText, which descend without bound.
+class Reader final {
+public:
+    // body must outlive the reader, which reads it in pieces.
+    explicit Reader(const QByteArray &body) : m_body(body) {}
+
+    // The next child start element of the current element; false at the current element's end
+    // (or on an error).
+    bool readNextStartElement()
+    {
+        while (step()) {
+            if (xml.isStartElement())
+                return true;
+            if (xml.isEndElement())
+                return false;
+        }
+        return false;
+    }
+
+    // Reads to the end of the current element.
+    void skipCurrentElement()
+    {
+        const int level = depth;
+        while (depth >= level && step()) { }
+    }
+
+    // The text of the current element and its descendants; the reader ends on its end tag.
+    QString readElementText()
+    {
+        QString text;
+        const int level = depth;
+        while (depth >= level && step()) {
+            if (xml.isCharacters())
+                text += xml.text();
+        }
+        return text;
+    }
+
+    // Reads what is left, so that a broken end shows as an error.
+    void readToEnd()
+    {
+        while (step()) { }
+    }
+
+    bool hasError() const { return xml.hasError(); }
+
+    QXmlStreamReader xml;
+
+private:
+    // One token; false at the end of the document or on an error.
+    bool step()
+    {
+        if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+            return false;
+        xml.readNext();
+        // The body goes in piece by piece, so that the reader never holds all of it decoded.
+        while (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && m_fed < m_body.size()) {
+            const qsizetype size = std::min(pieceSize, m_body.size() - m_fed);
+            xml.addData(QByteArray::fromRawData(m_body.constData() + m_fed, size));
+            m_fed += size;
+            xml.readNext();
+        }
+        if (xml.isStartElement() && ++depth > maxDepth)
+            xml.raiseError(QStringLiteral("elements nested too deep"));
+        else if (xml.isEndElement())
+            --depth;
+        return !xml.hasError() && !xml.atEnd();
+    }
+
+    static constexpr qsizetype pieceSize = 1 << 20;
+    const QByteArray &m_body;
+    qsizetype m_fed = 0;
+    int depth = 0;
+};
+
+bool isDav(const Reader &reader, QLatin1String name)
 {
-    return xml.namespaceUri() == dav && xml.name() == name;
+    return reader.xml.namespaceUri() == dav && reader.xml.name() == name;
 }
 
 struct Props {
@@ -42,7 +124,7 @@ QDateTime parseDate(const QString &text)
     return time.isValid() ? time.toLocalTime() : QDateTime();
 }
 
-void readProp(QXmlStreamReader &xml, Props &props)
+void readProp(Reader &xml, Props &props)
 {
     while (xml.readNextStartElement()) {
         if (isDav(xml, QLatin1String("resourcetype"))) {
@@ -53,11 +135,11 @@ void readProp(QXmlStreamReader &xml, Props &props)
             }
         } else if (isDav(xml, QLatin1String("getcontentlength"))) {
             bool ok = false;
-            const qint64 size = xml.readElementText(QXmlStreamReader::IncludeChildElements)
+            const qint64 size = xml.readElementText()
                                     .trimmed().toLongLong(&ok);
             props.size = ok && size > 0 ? size : 0;
         } else if (isDav(xml, QLatin1String("getlastmodified"))) {
-            props.modified = parseDate(xml.readElementText(QXmlStreamReader::IncludeChildElements));
+            props.modified = parseDate(xml.readElementText());
         } else {
             xml.skipCurrentElement();
         }
@@ -65,7 +147,7 @@ void readProp(QXmlStreamReader &xml, Props &props)
 }
 
 // The properties of a propstat whose status is 200; nullopt for any other.
-std::optional<Props> readPropstat(QXmlStreamReader &xml)
+std::optional<Props> readPropstat(Reader &xml)
 {
     Props props;
     int status = 0;
@@ -73,7 +155,7 @@ std::optional<Props> readPropstat(QXmlStreamReader &xml)
         if (isDav(xml, QLatin1String("prop")))
             readProp(xml, props);
         else if (isDav(xml, QLatin1String("status")))
-            status = statusCode(xml.readElementText(QXmlStreamReader::IncludeChildElements));
+            status = statusCode(xml.readElementText());
         else
             xml.skipCurrentElement();
     }
@@ -86,12 +168,12 @@ struct Response {
     Props props;
 };
 
-Response readResponse(QXmlStreamReader &xml)
+Response readResponse(Reader &xml)
 {
     Response r;
     while (xml.readNextStartElement()) {
         if (isDav(xml, QLatin1String("href"))) {
-            r.href = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            r.href = xml.readElementText().trimmed();
         } else if (isDav(xml, QLatin1String("propstat"))) {
             if (const auto props = readPropstat(xml)) {
                 // Properties may be spread over several propstats of status 200.
@@ -132,7 +214,7 @@ QString decodeHref(const QString &href)
 std::optional<QList<FolderEntry>> parse(const QByteArray &body, const QString &clientAddress,
                                         const QString &folderPath)
 {
-    QXmlStreamReader xml(body);
+    Reader xml(body);
     if (!xml.readNextStartElement() || !isDav(xml, QLatin1String("multistatus")))
         return std::nullopt;
 
@@ -163,8 +245,7 @@ std::optional<QList<FolderEntry>> parse(const QByteArray &body, const QString &c
         e.modified = r.props.modified;
         entries.append(e);
     }
-    while (!xml.atEnd())
-        xml.readNext();
+    xml.readToEnd();
     if (xml.hasError())
         return std::nullopt;
     return entries;

@@ -157,6 +157,11 @@ QWidget *AudioPlayerPage::initialFocus()
     return m_play;
 }
 
+bool AudioPlayerPage::playingFlag() const
+{
+    return m_engine->isPlaying();
+}
+
 QString AudioPlayerPage::trackName() const
 {
     return m_name->text();
@@ -196,11 +201,18 @@ std::optional<QMap<QString, QString>> AudioPlayerPage::engineHeaders() const
 
 void AudioPlayerPage::_initAll()
 {
+    connect(m_engine, &MediaEngine::audioOutputFailed, this, [this] {
+        m_noSoundOutput = true;
+        Toast::show(PlayerPage::noSoundOutputText());
+    });
     connect(m_engine, &MediaEngine::errorOccurred, this, [this](const QString &error) {
         m_queue.setFailed();
-        if (!error.isEmpty())
+        // A missing sound device was named already; "error" would say less.
+        if (!error.isEmpty() && !m_noSoundOutput)
             Toast::show(QStringLiteral("error"));
     });
+    // The play/pause button shows what the engine does, whatever track plays.
+    connect(m_engine, &MediaEngine::playingChanged, this, &AudioPlayerPage::render);
     connect(m_engine, &MediaEngine::positionChanged, this, [this](milliseconds position) {
         const qint64 s = position.count() / 1000;
         if (s <= 0 || m_dragging)
@@ -232,8 +244,8 @@ void AudioPlayerPage::_changeMedia()
     m_progress = 0;
     m_positionText = QStringLiteral("00:00");
     m_durationText = QStringLiteral("00:00");
-    m_playing = true;
     m_dragging = false;
+    m_noSoundOutput = false;
     render();
     if (m_items.isEmpty())
         return;
@@ -260,12 +272,11 @@ void AudioPlayerPage::_selectMedia(int index)
 
 void AudioPlayerPage::togglePlay()
 {
-    if (m_playing)
+    // The icon changes when the engine reports that it paused or plays.
+    if (m_engine->isPlaying())
         m_engine->pause();
     else
         m_engine->play();
-    m_playing = !m_playing;
-    render();
 }
 
 void AudioPlayerPage::seekTo(int targetSeconds)
@@ -305,7 +316,7 @@ void AudioPlayerPage::keyPressEvent(QKeyEvent *event)
     event->accept();
     if (event->isAutoRepeat())
         return;
-    if (MediaKeys::togglesPlay(*action, m_playing)) {
+    if (MediaKeys::togglesPlay(*action, m_engine->isPlaying())) {
         togglePlay();
         return;
     }
@@ -325,8 +336,9 @@ void AudioPlayerPage::render()
     m_duration->setText(m_durationText);
     if (!m_slider->dragging())
         m_slider->setValue(m_progress);
-    m_play->setGlyph(m_playing ? Icons::pause : Icons::playArrow);
-    m_play->setAccessibleName(m_playing ? tr("Pause") : tr("Play"));
+    const bool playing = m_engine->isPlaying();
+    m_play->setGlyph(playing ? Icons::pause : Icons::playArrow);
+    m_play->setAccessibleName(playing ? tr("Pause") : tr("Play"));
 }
 
 bool AudioPlayerPage::eventFilter(QObject *watched, QEvent *event)

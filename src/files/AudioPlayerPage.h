@@ -33,7 +33,8 @@ public:
     QString positionText() const;
     QString durationText() const;
     double progress() const { return m_progress; }
-    bool playingFlag() const { return m_playing; }
+    // Whether the engine plays now: what the play/pause button shows.
+    bool playingFlag() const;
     QStringList loopModes() const;
     QStringList trackEntries() const;
     TitleBar *titleBar() const { return m_titleBar; }
@@ -72,8 +73,8 @@ private:
     double m_progress = 0;
     QString m_positionText = QStringLiteral("00:00");
     QString m_durationText = QStringLiteral("00:00");
-    bool m_playing = true;
     bool m_dragging = false;
+    bool m_noSoundOutput = false;   // the current track found no sound output
 
     TitleBar *m_titleBar;
     QWidget *m_panel;

@@ -6,14 +6,27 @@
 
 #include <QPainter>
 
+namespace {
+// A name may hold line breaks and other control characters; a row draws one line.
+QString oneLine(QString name)
+{
+    for (QChar &c : name) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            c = u' ';
+    }
+    return name;
+}
+} // namespace
+
 FileRow::FileRow(bool folder, const QString &name, const QString &detail, QWidget *parent)
     : FocusButton(parent)
     , m_folder(folder)
     , m_detail(detail)
 {
-    setText(name);
+    setText(oneLine(name));
     setObjectName(QStringLiteral("fileRow"));
-    setAccessibleName(detail.isEmpty() ? name : name + QStringLiteral(", ") + detail);
+    setAccessibleName(detail.isEmpty() ? text() : text() + QStringLiteral(", ") + detail);
 }
 
 int FileRow::rowHeight()

@@ -3,7 +3,8 @@
 #include "controls/FocusButton.h"
 
 // A row of a folder browser: a folder or document symbol, the entry's name, and at the right
-// end its size or date. Blue while focused or hovered.
+// end its size or date, on one line (line breaks in a name are drawn as spaces). Blue while
+// focused or hovered.
 class FileRow final : public FocusButton {
     Q_OBJECT
 public:

@@ -6,8 +6,11 @@
 #include "core/ResumePositions.h"
 #include "tool/Formatting.h"
 #include "tool/Global.h"
+#include "tool/SubtitleText.h"
 
+#include <QFileInfo>
 #include <QTimer>
+#include <QUrl>
 
 FileVideoPlayerPage::FileVideoPlayerPage(const FileChoice &choice, QWidget *parent)
     : VideoPlayerPage(MediaEngine::Tuning::Files, parent)
@@ -54,7 +57,7 @@ void FileVideoPlayerPage::_initAll()
     const int at = *resume;
     auto *box = DialogBox::show(startDialogWidth, QString(),
                                 {{tr("Play from the beginning"), Theme::grey, [this] { _firstOpen(std::nullopt); }},
-                                 {tr("Play From %1").arg(durationFomat(std::chrono::seconds(at))), Theme::grey,
+                                 {tr("Play from %1").arg(durationFomat(std::chrono::seconds(at))), Theme::grey,
                                   [this, at] { _firstOpen(at); }}},
                                 1);
     // Dismissing the dialog plays nothing: back to the folder.
@@ -155,7 +158,12 @@ void FileVideoPlayerPage::_setCustomSubtitle(const QString &location, std::funct
             title = s.displayTitle;
     }
     if (!location.contains(QLatin1String("http://")) && !location.contains(QLatin1String("https://"))) {
-        engine()->addSubtitle(location, title);
+        const QUrl url(location);
+        const QFileInfo file(url.isLocalFile() ? url.toLocalFile() : location);
+        if (file.size() > SubtitleText::maxBytes)
+            clearSubtitleSelection();
+        else
+            engine()->addSubtitle(location, title);
         done();
         return;
     }

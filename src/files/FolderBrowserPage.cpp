@@ -4,6 +4,7 @@
 #include "controls/IconButton.h"
 #include "controls/Icons.h"
 #include "controls/Navigator.h"
+#include "controls/TextButton.h"
 #include "controls/Theme.h"
 #include "controls/TitleBar.h"
 #include "controls/Toast.h"
@@ -43,15 +44,42 @@ FolderBrowserPage::FolderBrowserPage(const BrowseFolder &folder, FileKinds::Orig
     m_list->setContentMargins([] { return QMargins(units().w(10), units().h(5), units().w(10), units().h(5)); });
     connect(m_list, &FocusList::activated, this, &FolderBrowserPage::choose);
     layout->addWidget(m_list, 1);
-    m_empty = new QLabel(QStringLiteral("folder is empty"), this);
+    m_empty = new QLabel(tr("folder is empty"), this);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     layout->addWidget(m_empty, 1);
+    m_failure = new QWidget(this);
+    m_failure->setObjectName(QStringLiteral("failurePanel"));
+    auto *failureLayout = new QVBoxLayout(m_failure);
+    m_failureTitle = new QLabel(tr("This folder could not be opened"), m_failure);
+    m_failureReason = new QLabel(m_failure);
+    m_failureReason->setObjectName(QStringLiteral("failureReason"));
+    m_failureReason->setWordWrap(true);
+    for (QLabel *label : {m_failureTitle, m_failureReason}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    }
+    m_retry = new TextButton(tr("Retry"), m_failure);
+    m_retry->setObjectName(QStringLiteral("retryButton"));
+    connect(m_retry, &QAbstractButton::clicked, this, &FolderBrowserPage::retry);
+    failureLayout->addStretch();
+    failureLayout->addWidget(m_failureTitle);
+    failureLayout->addWidget(m_failureReason);
+    failureLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
+    failureLayout->addStretch();
+    layout->addWidget(m_failure, 1);
     m_list->hide();
     m_empty->hide();
+    m_failure->hide();
     units().apply(this, [this] {
-        m_empty->setFont(Theme::textFont(units().sp(m_origin == FileKinds::Origin::Local ? 12 : 10)));
+        const auto &u = units();
+        m_empty->setFont(Theme::textFont(u.sp(m_origin == FileKinds::Origin::Local ? 12 : 10)));
+        m_failureTitle->setFont(Theme::textFont(u.sp(14), true));
+        m_failureReason->setFont(Theme::textFont(u.sp(10)));
+        m_failure->layout()->setSpacing(u.h(8));
+        m_retry->setTextPixelSize(u.sp(12));
+        m_retry->setFixedSize(u.w(90), u.h(20));
         if (m_switch) {
             m_switch->setGlyphPixelSize(units().sp(12));
             m_switch->setLabel(tr("SwitchLine"), units().sp(10));
@@ -65,6 +93,8 @@ FolderBrowserPage::FolderBrowserPage(const BrowseFolder &folder, FileKinds::Orig
 
 QWidget *FolderBrowserPage::initialFocus()
 {
+    if (m_failure->isVisibleTo(this))
+        return m_retry;
     if (!m_shown.isEmpty())
         return m_list->ensureCell(std::max(0, m_list->currentIndex()));
     return m_titleBar->firstButton();
@@ -80,11 +110,38 @@ void FolderBrowserPage::showListing(const QList<FolderEntry> &entities)
     m_entities = entities;
     m_shown = FileKinds::shownEntries(entities, m_folder.type);
     m_loaded = true;
+    m_failure->hide();
     m_list->setVisible(!m_shown.isEmpty());
     m_empty->setVisible(m_shown.isEmpty());
     m_list->reset(int(m_shown.size()));
     if (!m_shown.isEmpty() && Navigator::instance().top() == this)
         m_list->setCurrentIndex(0);
+}
+
+void FolderBrowserPage::showFailure(const QString &reason)
+{
+    m_entities.clear();
+    m_shown.clear();
+    m_loaded = true;
+    m_list->reset(0);
+    m_list->hide();
+    m_empty->hide();
+    m_failureReason->setText(reason);
+    m_failure->show();
+    if (Navigator::instance().top() == this)
+        m_retry->setFocus(Qt::OtherFocusReason);
+}
+
+QString FolderBrowserPage::failureReason() const
+{
+    return m_failure->isVisibleTo(this) ? m_failureReason->text() : QString();
+}
+
+void FolderBrowserPage::retry()
+{
+    // The panel stays until the new listing has ended, so the focus keeps a place to be.
+    m_loaded = false;
+    startListing();
 }
 
 void FolderBrowserPage::choose(int index)
@@ -98,7 +155,7 @@ void FolderBrowserPage::choose(int index)
         return;
     }
     const FolderPlayList lists = playList();
-    FileChoice choice = lists.choose(m_entities, entry);
+    FileChoice choice = lists.choose(m_entities, entry, m_folder.type);
     choice.headers = fileHeaders();
     switch (choice.kind) {
     case FileKinds::FileKind::Installer:

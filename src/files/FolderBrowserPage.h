@@ -10,13 +10,15 @@
 class FocusList;
 class IconButton;
 class QLabel;
+class TextButton;
 class TitleBar;
 
 // What the local and the WebDAV folder browsers share: the title bar (with the switch button
-// on a source's root page), the rows of the shown entries, "folder is empty", choosing a
-// folder (a page of the same kind on top) or a file (its player or viewer with the play list
-// of its kind), and on a root page following a switch of the area's source by replacing
-// itself. Subclasses list the folder and hand the entries to showListing().
+// on a source's root page), the rows of the shown entries, "folder is empty", a failed
+// listing with its reason and a Retry button, choosing a folder (a page of the same kind on
+// top) or a file (its player or viewer with the play list of its kind), and on a root page
+// following a switch of the area's source by replacing itself. Subclasses list the folder and
+// hand the entries to showListing(), or the reason of a failure to showFailure().
 class FolderBrowserPage : public Page {
     Q_OBJECT
 public:
@@ -30,6 +32,10 @@ public:
     FocusList *list() const { return m_list; }
     TitleBar *titleBar() const { return m_titleBar; }
     IconButton *switchButton() const { return m_switch; }
+    // Shown in place of the list when the listing failed; holds the reason and Retry.
+    QWidget *failurePanel() const { return m_failure; }
+    QString failureReason() const;
+    TextButton *retryButton() const { return m_retry; }
 
 protected:
     void _initAll() override;
@@ -43,9 +49,12 @@ protected:
     virtual Screen folderScreen() const = 0;
     // All entries of the folder (hidden ones included); shows those the area shows.
     void showListing(const QList<FolderEntry> &entities);
+    // The listing failed: the reason and Retry in place of the list; Retry lists again.
+    void showFailure(const QString &reason);
 
 private:
     void choose(int index);
+    void retry();
     void openSwitch();
     void followSwitch(const NetworkFolder &record, bool movieEvent);
 
@@ -58,4 +67,8 @@ private:
     IconButton *m_switch = nullptr;
     FocusList *m_list;
     QLabel *m_empty;
+    QWidget *m_failure;
+    QLabel *m_failureTitle;
+    QLabel *m_failureReason;
+    TextButton *m_retry;
 };

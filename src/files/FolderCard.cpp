@@ -20,14 +20,19 @@ QSize FolderCard::cardSize()
     return {h * 3 / 2, h};
 }
 
+QPainterPath FolderCard::outline() const
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), units().sp(6), units().sp(6));
+    return path;
+}
+
 void FolderCard::paintEvent(QPaintEvent *)
 {
     const auto &u = units();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), u.sp(6), u.sp(6));
-    p.fillPath(path, highlighted() ? Theme::focusBlue : Theme::tileBackground);
+    p.fillPath(outline(), highlighted() ? Theme::focusBlue : Theme::tileBackground);
     p.setPen(Qt::white);
     const QFont iconFont = Theme::iconFont(u.sp(24));
     const QFont titleFont = Theme::textFont(u.sp(12));

@@ -13,6 +13,7 @@ public:
     static QSize cardSize();
 
 protected:
+    QPainterPath outline() const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

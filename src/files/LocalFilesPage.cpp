@@ -16,8 +16,12 @@ void LocalFilesPage::startListing()
     // After the page has shown itself; a local listing is quick even for thousands of entries.
     QTimer::singleShot(0, this, [this] {
         const LocalFolder::Listing listing = LocalFolder::list(folder().path);
-        if (!listing.ok)
-            Toast::show(QStringLiteral("Connection Error"));
-        showListing(listing.entries);
+        if (listing.ok) {
+            showListing(listing.entries);
+            return;
+        }
+        Toast::show(QStringLiteral("Connection Error"));
+        showFailure(listing.failure == LocalFolder::Failure::Unreadable ? tr("This folder may not be read.")
+                                                                        : tr("This folder no longer exists."));
     });
 }

@@ -33,8 +33,22 @@ void NetworkFilesPage::startListing()
                 Navigator::instance().pop();
             return;
         }
-        if (listing.outcome != WebdavClient::Outcome::Ok)
-            Toast::show(QStringLiteral("Connection Error"));
-        showListing(listing.entries);
+        if (listing.outcome == WebdavClient::Outcome::Ok) {
+            showListing(listing.entries);
+            return;
+        }
+        Toast::show(QStringLiteral("Connection Error"));
+        showFailure(reasonOf(listing.status));
     }));
+}
+
+QString NetworkFilesPage::reasonOf(int status)
+{
+    if (status == 0)
+        return tr("The server could not be reached.");
+    if (status == 401 || status == 403)
+        return tr("The server refused the user name or password.");
+    if (status == 207)
+        return tr("The server's answer could not be read.");
+    return tr("The server answered with HTTP status %1.").arg(status);
 }

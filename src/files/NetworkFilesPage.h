@@ -17,5 +17,8 @@ protected:
     Screen folderScreen() const override { return Screen::NetworkFolder; }
 
 private:
+    // What a failed listing tells the user, by the HTTP status that came (0: none).
+    static QString reasonOf(int status);
+
     WebdavClient m_client;
 };

@@ -23,7 +23,7 @@ WebdavAddPage::WebdavAddPage(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new TitleBar({.title = QStringLiteral("Webdav-Server"), .showBack = true}, this));
+    layout->addWidget(new TitleBar({.title = tr("Webdav-Server"), .showBack = true}, this));
     auto *scroll = new ScrollColumn(this);
     layout->addWidget(scroll, 1);
     auto *content = scroll->content();

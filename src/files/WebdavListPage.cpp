@@ -24,7 +24,7 @@ WebdavListPage::WebdavListPage(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_titleBar = new TitleBar({.title = QStringLiteral("Webdav-Server"), .showBack = true}, this);
+    m_titleBar = new TitleBar({.title = tr("Webdav-Server"), .showBack = true}, this);
     layout->addWidget(m_titleBar);
     m_list = new FocusList(FocusList::Flow::Vertical, this);
     m_list->setObjectName(QStringLiteral("serverList"));

@@ -113,6 +113,20 @@ const mpv_node *find(const mpv_node_list *map, const char *key)
     return nullptr;
 }
 
+bool flag(const mpv_node_list *map, const char *key)
+{
+    const mpv_node *node = find(map, key);
+    return node && node->format == MPV_FORMAT_FLAG && node->u.flag;
+}
+
+std::optional<qint64> integer(const mpv_node_list *map, const char *key)
+{
+    const mpv_node *node = find(map, key);
+    if (node && node->format == MPV_FORMAT_INT64)
+        return node->u.int64;
+    return std::nullopt;
+}
+
 QList<MediaTrack> withPseudoEntries(const QList<MediaTrack> &tracks)
 {
     QList<MediaTrack> all{MediaTrack{QStringLiteral("auto"), {}, {}, false},
@@ -512,9 +526,10 @@ void MediaEngine::resetMediaState()
         m_duration.reset();
         emit durationChanged(std::nullopt);
     }
-    if (!m_audio.isEmpty() || !m_subs.isEmpty()) {
+    if (!m_audio.isEmpty() || !m_subs.isEmpty() || m_videoSize) {
         m_audio.clear();
         m_subs.clear();
+        m_videoSize.reset();
         emit tracksChanged();
     }
     if (m_subText.size()) {
@@ -637,6 +652,8 @@ void MediaEngine::onEndFile(const mpv_event &ev)
         }
         break;
     case MPV_END_FILE_REASON_ERROR:
+        if (end->error == MPV_ERROR_AO_INIT_FAILED)
+            emit audioOutputFailed();
         fail(QString::fromUtf8(MpvLibrary::api().error_string(end->error)));
         break;
     default:
@@ -732,6 +749,7 @@ void MediaEngine::readTrackList(const mpv_node *node)
     QList<MediaTrack> audio;
     QList<MediaTrack> subs;
     bool picture = false;
+    std::optional<QSize> videoSize;
     if (node && node->format == MPV_FORMAT_NODE_ARRAY) {
         for (int i = 0; i < node->u.list->num; ++i) {
             const mpv_node &item = node->u.list->values[i];
@@ -742,24 +760,28 @@ void MediaEngine::readTrackList(const mpv_node *node)
             const std::optional<QString> type = nonEmpty(map, "type");
             if (!id || id->format != MPV_FORMAT_INT64 || !type)
                 continue;
-            const mpv_node *external = find(map, "external");
-            MediaTrack track{QString::number(id->u.int64), nonEmpty(map, "title"),
-                             nonEmpty(map, "lang"),
-                             external && external->format == MPV_FORMAT_FLAG && external->u.flag};
+            MediaTrack track{QString::number(id->u.int64), nonEmpty(map, "title"), nonEmpty(map, "lang"),
+                             flag(map, "external"), nonEmpty(map, "codec"), std::nullopt};
+            if (const auto channels = integer(map, "demux-channel-count"))
+                track.channels = int(*channels);
             if (*type == QLatin1String("audio"))
                 audio << track;
             else if (*type == QLatin1String("sub"))
                 subs << track;
-            const mpv_node *albumArt = find(map, "albumart");
-            if (*type == QLatin1String("video")
-                && !(albumArt && albumArt->format == MPV_FORMAT_FLAG && albumArt->u.flag))
+            if (*type == QLatin1String("video") && !flag(map, "albumart")) {
                 picture = true;
+                const auto w = integer(map, "demux-w");
+                const auto h = integer(map, "demux-h");
+                if (w && h && *w > 0 && *h > 0 && (!videoSize || flag(map, "selected")))
+                    videoSize = QSize(int(*w), int(*h));
+            }
         }
     }
     m_hasPicture = picture;
-    if (audio != m_audio || subs != m_subs) {
+    if (audio != m_audio || subs != m_subs || videoSize != m_videoSize) {
         m_audio = audio;
         m_subs = subs;
+        m_videoSize = videoSize;
         emit tracksChanged();
     }
 }

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <atomic>
@@ -100,6 +101,8 @@ public:
     // Track lists start with the pseudo-entries "auto" and "no", then the media's tracks.
     QList<MediaTrack> audioTracks() const;
     QList<MediaTrack> subtitleTracks() const;
+    // The picture's size as the media declares it; nullopt for sound alone or until known.
+    std::optional<QSize> videoSize() const { return m_videoSize; }
     // Identifier of the selected track ("no" when none).
     QString selectedAudioTrack() const { return m_aid; }
     QString selectedSubtitleTrack() const { return m_sid; }
@@ -132,6 +135,10 @@ signals:
     void durationChanged(std::optional<std::chrono::milliseconds> duration);
     // A failure of the current media: it could not be opened, or it broke while playing.
     void errorOccurred(const QString &error);
+    // No audio output could be opened for media that is sound alone (no sound device, or one
+    // that refused): errorOccurred follows at once. A picture plays on without sound and
+    // without this report.
+    void audioOutputFailed();
     void tracksChanged();
     void selectedTracksChanged();
     void subtitleTextChanged(const QString &text);
@@ -211,6 +218,7 @@ private:
     double m_rate = 1.0;
     QList<MediaTrack> m_audio;
     QList<MediaTrack> m_subs;
+    std::optional<QSize> m_videoSize;
     QString m_aid = QStringLiteral("no");
     QString m_sid = QStringLiteral("no");
     QString m_subText;

@@ -66,6 +66,11 @@ QString PlayerPage::streamUserAgent()
     return QStringLiteral("AppleCoreMedia/1.0.0.9A405 (iPad; U; CPU OS 5_0_1 like Mac OS X; zh_cn)");
 }
 
+QString PlayerPage::noSoundOutputText()
+{
+    return tr("No sound output could be opened");
+}
+
 bool PlayerPage::spinnerShown() const
 {
     return !m_spinner->isHidden();

@@ -23,6 +23,8 @@ public:
 
     // The User-Agent header the players send with media they open over HTTP.
     static QString streamUserAgent();
+    // What the players say when the engine finds no sound output.
+    static QString noSoundOutputText();
 
     MediaEngine *engine() const { return m_engine; }
     VideoView *view() const { return m_view; }

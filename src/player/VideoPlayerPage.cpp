@@ -14,10 +14,14 @@
 #include "tool/Units.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -52,9 +56,14 @@ VideoPlayerPage::VideoPlayerPage(MediaEngine::Tuning tuning, QWidget *parent)
     buildOverlay();
     view()->setEngine(engine());
     connect(&TitleBarStateModel::instance(), &TitleBarStateModel::changed, this, &VideoPlayerPage::render);
-    units().apply(this, [this] {
-        view()->setSubtitleStyle(units().sp(26), units().h(12));
-    });
+    // The play/pause button and the time follow the engine, whatever item plays.
+    connect(engine(), &MediaEngine::playingChanged, this, &VideoPlayerPage::render);
+    connect(engine(), &MediaEngine::durationChanged, this,
+            [this](std::optional<std::chrono::milliseconds> duration) {
+                if (m_timeline.onDuration(duration))
+                    renderTime();
+            });
+    units().apply(this, [this] { placeSubtitle(); });
     render();
 }
 
@@ -138,7 +147,12 @@ void VideoPlayerPage::setItems(const QList<Item> &items, int index)
 void VideoPlayerPage::setCurrentIndex(int index)
 {
     m_index = index;
+    // Nothing of the previous item stays on show, and a seek it asked for is dropped.
+    m_timeline.reset();
+    ++m_seekGeneration;
+    renderTime();
 }
+
 
 void VideoPlayerPage::connectEngine()
 {
@@ -158,6 +172,8 @@ void VideoPlayerPage::readTracksLater()
         if (m_items.isEmpty())
             return;
         m_tracks = TrackEntries::fill(engine()->audioTracks(), engine()->subtitleTracks(), currentItem().subtitles);
+        // No subtitle shows (turned off, or the item's own could not be loaded): "Off" is current.
+        m_tracks.subtitlesOff = !m_tracks.subtitles.isEmpty() && engine()->selectedSubtitleTrack() == QLatin1String("no");
     });
 }
 
@@ -168,17 +184,39 @@ void VideoPlayerPage::fetchSubtitleText(const QString &location,
     HttpRequest request = HttpRequest::get(QUrl(location).adjusted(QUrl::NormalizePathSegments));
     for (const auto &[name, value] : headers)
         request.withHeader(name, value);
-    HttpClient::send(request, this, [this, done = std::move(done)](const HttpResult &result) {
+    // The body goes to a file, so that a subtitle over the bound is given up while it arrives
+    // and never held whole in memory.
+    auto dir = std::make_shared<QTemporaryDir>();
+    const QString path = dir->filePath(QStringLiteral("subtitle"));
+    auto tooLarge = std::make_shared<bool>(false);
+    auto call = std::make_shared<HttpCall>();
+    const auto progress = [call, tooLarge](qint64 received, qint64 total) {
+        if (!*tooLarge && (received > SubtitleText::maxBytes || total > SubtitleText::maxBytes)) {
+            *tooLarge = true;
+            call->cancel();
+        }
+    };
+    const auto finished = [this, dir, path, tooLarge, done = std::move(done)](const HttpResult &result) {
         std::optional<QString> text;
-        if (result.ok() && result.status == 200)
-            text = SubtitleText::decode(result.body);
+        QFile file(path);
+        if (result.ok() && result.status == 200 && !*tooLarge && dir->isValid() && file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.read(SubtitleText::maxBytes + 1);
+            if (bytes.size() <= SubtitleText::maxBytes)
+                text = SubtitleText::decode(bytes);
+        }
         if (!text) {
-            m_tracks.selectedSubtitle = 0;
+            clearSubtitleSelection();
             done(QString());
             return;
         }
         done(*text);
-    });
+    };
+    *call = HttpClient::download(request, path, this, progress, finished);
+}
+
+void VideoPlayerPage::clearSubtitleSelection()
+{
+    m_tracks.selectedSubtitle = 0;
 }
 
 void VideoPlayerPage::focusVideo()
@@ -190,6 +228,7 @@ void VideoPlayerPage::showOverlay(bool shown, QWidget *focus)
 {
     m_overlayShown = shown;
     render();
+    placeSubtitle();
     if (shown && focus)
         focus->setFocus(Qt::OtherFocusReason);
     else if (!shown)
@@ -203,9 +242,19 @@ void VideoPlayerPage::render()
     m_bottom->setVisible(m_overlayShown);
     m_fullScreen->setVisible(fullScreen);
     m_title->setText(m_items.isEmpty() ? QString() : overlayTitle());
-    m_play->setGlyph(m_playing ? Icons::pause : Icons::playArrow);
-    m_play->setAccessibleName(m_playing ? tr("Pause") : tr("Play"));
+    const bool playing = engine()->isPlaying();
+    m_play->setGlyph(playing ? Icons::pause : Icons::playArrow);
+    m_play->setAccessibleName(playing ? tr("Pause") : tr("Play"));
     renderTime();
+}
+
+void VideoPlayerPage::placeSubtitle()
+{
+    // While the overlay shows, the subtitle sits just above its bottom strip.
+    int margin = units().h(12);
+    if (m_overlayShown)
+        margin += std::max(0, view()->height() - view()->mapFromGlobal(m_bottom->mapToGlobal(QPoint(0, 0))).y());
+    view()->setSubtitleStyle(units().sp(26), margin);
 }
 
 void VideoPlayerPage::renderTime()
@@ -252,6 +301,7 @@ void VideoPlayerPage::layoutLayers(const QRect &area)
     m_time->setFont(Theme::textFont(u.sp(12)));
     const int timeW = std::max(0, area.width() - pad - x);
     m_time->setGeometry(area.width() - pad - timeW, rowY, timeW, rowH);
+    placeSubtitle();
 }
 
 void VideoPlayerPage::step(int direction, bool autoRepeat)
@@ -274,8 +324,8 @@ void VideoPlayerPage::step(int direction, bool autoRepeat)
 void VideoPlayerPage::requestSeek(int targetSeconds)
 {
     m_timeline.request(nowMs());
-    QTimer::singleShot(SeekTimeline::groupDelayMs, this, [this, targetSeconds] {
-        if (!m_timeline.due(nowMs()))
+    QTimer::singleShot(SeekTimeline::groupDelayMs, this, [this, targetSeconds, generation = m_seekGeneration] {
+        if (generation != m_seekGeneration || !m_timeline.due(nowMs()))
             return;
         engine()->seek(targetSeconds, this, [this](bool) {
             m_timeline.seekDone();
@@ -285,17 +335,16 @@ void VideoPlayerPage::requestSeek(int targetSeconds)
 
 void VideoPlayerPage::togglePlay()
 {
-    if (m_playing)
+    // The icon changes when the engine reports that it paused or plays.
+    if (engine()->isPlaying())
         engine()->pause();
     else
         engine()->play();
-    m_playing = !m_playing;
-    render();
 }
 
 void VideoPlayerPage::mediaKey(MediaKeys::Action action)
 {
-    if (MediaKeys::togglesPlay(action, m_playing)) {
+    if (MediaKeys::togglesPlay(action, engine()->isPlaying())) {
         togglePlay();
         return;
     }
@@ -405,26 +454,34 @@ QStringList VideoPlayerPage::menuEntries(MenuKind kind) const
             entries << QString::number(i + 1) + u' ' + m_items.at(i).name.value_or(QString());
         break;
     case MenuKind::Resolution:
-        entries << tr("Default");
+        // Files play as they are; the entry says what that is.
+        if (const auto size = engine()->videoSize())
+            entries << tr("Default") + u" · "_s + u"%1×%2"_s.arg(size->width()).arg(size->height());
+        else
+            entries << tr("Default");
         break;
     case MenuKind::Speed:
         for (double r : rates)
             entries << rateText(r);
         break;
     case MenuKind::Subtitles:
-        for (const MediaTrack &t : m_tracks.subtitles)
-            entries << TrackEntries::label(t);
-        if (entries.isEmpty())
+        if (m_tracks.subtitles.isEmpty()) {
             entries << tr("Default");
+            break;
+        }
+        entries << tr("Off", "subtitles");
+        for (const MediaTrack &t : m_tracks.subtitles)
+            entries << TrackEntries::subtitleLabel(t);
         break;
     case MenuKind::Audios:
         for (const MediaTrack &t : m_tracks.audios)
-            entries << TrackEntries::label(t);
+            entries << TrackEntries::audioLabel(t);
         if (entries.isEmpty())
             entries << tr("Default");
         break;
     case MenuKind::PassThrough:
-        entries << QStringLiteral("auto");
+        // Sound is decoded here and sent on as plain audio; the entry says so and does nothing.
+        entries << tr("auto", "pass-through");
         break;
     }
     return entries;
@@ -442,7 +499,9 @@ int VideoPlayerPage::menuCurrent(MenuKind kind) const
         }
         return -1;
     case MenuKind::Subtitles:
-        return m_tracks.subtitles.isEmpty() ? 0 : m_tracks.selectedSubtitle;
+        if (m_tracks.subtitles.isEmpty() || m_tracks.subtitlesOff)
+            return 0;
+        return m_tracks.selectedSubtitle + subtitleMenuOffset;
     case MenuKind::Audios:
         return m_tracks.audios.isEmpty() ? 0 : m_tracks.selectedAudio;
     case MenuKind::Resolution:
@@ -474,8 +533,19 @@ void VideoPlayerPage::chooseMenuEntry(MenuKind kind, int i)
         }
         break;
     case MenuKind::Subtitles:
-        if (i != m_tracks.selectedSubtitle && i >= 0 && i < m_tracks.subtitles.size()) {
+        if (m_tracks.subtitles.isEmpty())
+            break;
+        if (i == 0) {
+            if (!m_tracks.subtitlesOff) {
+                m_tracks.subtitlesOff = true;
+                engine()->selectSubtitleTrack(QStringLiteral("no"));
+            }
+            break;
+        }
+        i -= subtitleMenuOffset;
+        if ((i != m_tracks.selectedSubtitle || m_tracks.subtitlesOff) && i >= 0 && i < m_tracks.subtitles.size()) {
             m_tracks.selectedSubtitle = i;
+            m_tracks.subtitlesOff = false;
             const MediaTrack track = m_tracks.subtitles.at(i);
             if (TrackEntries::isCustom(track))
                 _setCustomSubtitle(track.id, [] {});

@@ -39,12 +39,14 @@ public:
     const SeekTimeline &timeline() const { return m_timeline; }
     const TrackEntries &trackEntries() const { return m_tracks; }
     double rate() const { return m_rate; }
-    bool playingFlag() const { return m_playing; }
+    // Whether the engine plays now: what the play/pause button shows.
+    bool playingFlag() const { return engine()->isPlaying(); }
     const QList<Item> &items() const { return m_items; }
     int currentIndex() const { return m_index; }
     QString titleText() const;
     QString timeText() const;
-    // The entries a menu shows and the one in blue.
+    // The entries a menu shows and the one in blue. The Subtitles menu starts with "Off" when
+    // there is any subtitle to turn off.
     QStringList menuEntries(MenuKind kind) const;
     int menuCurrent(MenuKind kind) const;
     FocusButton *menuButton(MenuKind kind) const { return m_menuButtons.value(int(kind)); }
@@ -58,6 +60,8 @@ public:
     static constexpr int trackReadingMs = 2000;
     // Held Left and Right step at most this often.
     static constexpr int repeatStepMs = 200;
+    // Entries of the Subtitles menu before the subtitle entries ("Off").
+    static constexpr int subtitleMenuOffset = 1;
 
 protected:
     // Supplied by each player.
@@ -71,17 +75,20 @@ protected:
     virtual void leave();
 
     void setItems(const QList<Item> &items, int index);
-    // Makes entry index current (its item and index); the player then opens it.
+    // Makes entry index current (its item and index), with the time display back at 00:00 and
+    // any pending seek dropped; the player then opens it.
     void setCurrentIndex(int index);
     const Item &currentItem() const { return m_items.at(m_index); }
     // Listens to the engine's position and completion reports.
     void connectEngine();
     // Reads the track lists trackReadingMs from now (again after every change of item).
     void readTracksLater();
-    // Downloads a subtitle's text with headers and decodes it; gives "" on any failure, after
-    // setting the selected subtitle back to 0.
+    // Downloads a subtitle's text with headers and decodes it; gives "" on any failure or for a
+    // file over SubtitleText::maxBytes, after setting the selected subtitle back to 0.
     void fetchSubtitleText(const QString &location, const QList<std::pair<QByteArray, QByteArray>> &headers,
                            std::function<void(const QString &text)> done);
+    // An external subtitle could not be shown: the selection goes back to the first entry.
+    void clearSubtitleSelection();
     void focusVideo();
     void showOverlay(bool shown, QWidget *focus = nullptr);
     void render();
@@ -94,6 +101,7 @@ protected:
 private:
     void buildOverlay();
     void renderTime();
+    void placeSubtitle();
     void step(int direction, bool autoRepeat);
     void requestSeek(int targetSeconds);
     void togglePlay();
@@ -106,7 +114,7 @@ private:
     QList<Item> m_items;
     int m_index = 0;
     bool m_overlayShown = false;
-    bool m_playing = true;
+    int m_seekGeneration = 0;
     double m_rate = 1.0;
     SeekTimeline m_timeline;
     TrackEntries m_tracks;

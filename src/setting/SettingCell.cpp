@@ -21,6 +21,14 @@ int SettingCell::rowHeight()
     return u.sp(30) + u.sp(5) + 1 + u.sp(5);
 }
 
+QPainterPath SettingCell::outline() const
+{
+    // The row itself, not the gap and line below it.
+    QPainterPath path;
+    path.addRect(QRectF(0, 0, width(), units().sp(30)));
+    return path;
+}
+
 void SettingCell::paintEvent(QPaintEvent *)
 {
     const auto &u = units();

@@ -15,6 +15,7 @@ public:
     QString title() const { return m_title; }
 
 protected:
+    QPainterPath outline() const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -12,8 +12,12 @@
 class QNetworkAccessManager;
 
 // The program's one HTTP client, on one QNetworkAccessManager of the UI thread. TLS is
-// verified (no certificate errors are ignored); redirects are followed unless they go from
-// https to http. UI thread only.
+// verified (no certificate errors are ignored). Redirects are followed, except from https to
+// http, to another origin (scheme, host, port) when the request carries a login or token
+// (HttpRequest::carriesLogin), and where following would turn the method into GET (a 301, 302
+// or 303 on a method other than GET, HEAD or POST): those end as Status with the 3xx status.
+// Every reply body is bounded (HttpRequest::maxBodyBytes) and every request has an overall
+// deadline besides its time-outs on silence (HttpRequest::deadlineMs). UI thread only.
 //
 // Every request has a context object. Its handler runs exactly once on the UI thread, on a
 // later turn of the event loop than the call, with the outcome; except that once the context

@@ -44,6 +44,23 @@ HttpResult::Kind kindOf(QNetworkReply::NetworkError error)
     }
 }
 
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const QString scheme = a.scheme().toLower();
+    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
+    return scheme == b.scheme().toLower() && a.host().toLower() == b.host().toLower()
+        && a.port(defaultPort) == b.port(defaultPort);
+}
+
+// The network layer turns a request into GET on any redirect but 307 and 308 (HEAD stays HEAD).
+bool redirectKeepsMethod(const QByteArray &method, int status)
+{
+    const QByteArray m = method.toUpper();
+    return status == 307 || status == 308 || m == "GET" || m == "HEAD" || m == "POST";
+}
+
+constexpr qint64 readAhead = 1 << 20;
+
 } // namespace
 
 HttpJob::HttpJob(const HttpRequest &request, QObject *context, HttpClient::Handler done)
@@ -54,8 +71,10 @@ HttpJob::HttpJob(const HttpRequest &request, QObject *context, HttpClient::Handl
     Q_ASSERT(context);
     m_connectTimer.setSingleShot(true);
     m_transferTimer.setSingleShot(true);
+    m_deadlineTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, &HttpJob::timeOut);
     connect(&m_transferTimer, &QTimer::timeout, this, &HttpJob::timeOut);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &HttpJob::timeOut);
     connect(context, &QObject::destroyed, this, &HttpJob::abandon);
 }
 
@@ -95,7 +114,9 @@ void HttpJob::start()
     }
 
     QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is judged by onRedirected before it is followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    m_at = address;
     for (const auto &[name, value] : m_request.headers)
         request.setRawHeader(name, value);
     const HttpRequest::Encoded body = m_request.encodedBody();
@@ -110,6 +131,9 @@ void HttpJob::start()
         m_reply = manager.head(request);
     else
         m_reply = manager.sendCustomRequest(request, m_request.method, body.data);
+    // The network thread reads ahead no further than this while the UI thread is busy: a fast
+    // peer cannot queue up more than the body limit allows.
+    m_reply->setReadBufferSize(readAhead);
 
     connect(m_reply, &QNetworkReply::requestSent, &m_connectTimer, &QTimer::stop);
     connect(m_reply, &QNetworkReply::metaDataChanged, &m_connectTimer, &QTimer::stop);
@@ -121,8 +145,8 @@ void HttpJob::start()
     });
     connect(m_reply, &QNetworkReply::downloadProgress, this, &HttpJob::onActivity);
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpJob::onReadyRead);
-    if (m_request.headersOnly)
-        connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpJob::onMetaData);
+    connect(m_reply, &QNetworkReply::redirected, this, &HttpJob::onRedirected);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpJob::onMetaData);
     connect(m_reply, &QNetworkReply::finished, this, &HttpJob::onFinished);
     if (m_progress) {
         connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
@@ -135,6 +159,48 @@ void HttpJob::start()
         m_connectTimer.start(m_request.connectTimeoutMs);
     if (m_request.transferTimeoutMs > 0)
         m_transferTimer.start(m_request.transferTimeoutMs);
+    const int deadline = m_request.deadlineMs >= 0 ? m_request.deadlineMs
+                         : m_filePath.isEmpty()    ? HttpRequest::defaultDeadlineMs
+                                                   : 0;
+    if (deadline > 0)
+        m_deadlineTimer.start(deadline);
+}
+
+void HttpJob::onRedirected(const QUrl &to)
+{
+    if (!m_reply)
+        return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool downgrade = m_at.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+        && to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
+    // A login or token goes to the origin it was given for, and nowhere else.
+    const bool leaksLogin = m_request.carriesLogin() && !sameOrigin(m_at, to);
+    if (downgrade || leaksLogin || !redirectKeepsMethod(m_request.method, status)) {
+        m_refusedRedirect = status > 0 ? status : 302;
+        abortLater();   // the reply waits for redirectAllowed() until then
+        return;
+    }
+    m_at = to;
+    m_body.clear();
+    emit m_reply->redirectAllowed();
+}
+
+void HttpJob::refuseBody()
+{
+    m_tooLarge = true;
+    m_body.clear();
+    m_body.squeeze();
+    abortLater();
+}
+
+void HttpJob::abortLater()
+{
+    // Not from inside one of the reply's own signals: on the next turn, when it is still
+    // running. It then finishes at once and is reported from onFinished.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_reply)
+            m_reply->abort();
+    }, Qt::QueuedConnection);
 }
 
 void HttpJob::onActivity()
@@ -147,9 +213,17 @@ void HttpJob::onReadyRead()
 {
     onActivity();
     m_connectTimer.stop();
+    if (m_tooLarge) {
+        m_reply->skip(m_reply->bytesAvailable());   // refused: nothing more is kept
+        return;
+    }
     const QByteArray bytes = m_reply->readAll();
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!m_file || !isSuccess(status)) {
+        if (m_request.maxBodyBytes > 0 && m_body.size() + bytes.size() > m_request.maxBodyBytes) {
+            refuseBody();
+            return;
+        }
         m_body += bytes;
         return;
     }
@@ -167,6 +241,18 @@ void HttpJob::onMetaData()
     const int status = m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
     // A redirect is followed: its headers are not the answer.
     if (status <= 0 || (status >= 300 && status < 400))
+        return;
+    m_connectTimer.stop();
+    const bool kept = !m_file || !isSuccess(status);
+    bool announced = false;
+    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+    if (kept && announced && m_request.maxBodyBytes > 0 && length > m_request.maxBodyBytes) {
+        refuseBody();
+        return;
+    }
+    if (kept && announced && length > m_body.capacity())
+        m_body.reserve(length);   // one block of the announced size instead of doublings
+    if (!m_request.headersOnly)
         return;
     HttpResult result;
     result.kind = isSuccess(status) ? HttpResult::Kind::Done : HttpResult::Kind::Status;
@@ -189,7 +275,8 @@ void HttpJob::onFinished()
 {
     m_connectTimer.stop();
     m_transferTimer.stop();
-    if (m_reply && m_reply->isReadable() && m_reply->bytesAvailable() > 0 && !m_writeFailed)
+    m_deadlineTimer.stop();
+    if (m_reply && m_reply->isReadable() && m_reply->bytesAvailable() > 0 && !m_writeFailed && !m_tooLarge)
         onReadyRead();
     HttpResult result = resultOfReply();
     if (result.kind == HttpResult::Kind::Done && m_file && !m_file->commit()) {
@@ -213,6 +300,15 @@ HttpResult HttpJob::resultOfReply() const
     if (m_writeFailed) {
         result.kind = HttpResult::Kind::WriteFailed;
         result.detail = m_file ? m_file->errorString() : QString();
+    } else if (m_tooLarge) {
+        result.kind = HttpResult::Kind::TooLarge;
+        result.body.clear();
+        result.detail = QStringLiteral("reply larger than %1 bytes").arg(m_request.maxBodyBytes);
+    } else if (m_refusedRedirect > 0) {
+        result.kind = HttpResult::Kind::Status;
+        result.status = m_refusedRedirect;
+        result.body.clear();
+        result.detail = QStringLiteral("redirect to %1 not followed").arg(m_reply->url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
     } else if (m_timedOut) {
         result.kind = HttpResult::Kind::TimedOut;
     } else if (result.status > 0 && (error == QNetworkReply::NoError || isStatusError(error))) {
@@ -258,6 +354,7 @@ void HttpJob::stopReply()
 {
     m_connectTimer.stop();
     m_transferTimer.stop();
+    m_deadlineTimer.stop();
     if (m_reply) {
         QNetworkReply *reply = m_reply;
         m_reply = nullptr;

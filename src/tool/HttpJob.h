@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -31,6 +32,10 @@ private:
     void onReadyRead();
     void onMetaData();
     void onFinished();
+    void onRedirected(const QUrl &to);
+    // Ends the reply with its body over the limit.
+    void refuseBody();
+    void abortLater();
     void timeOut();
     // The context went away: stop without a word.
     void abandon();
@@ -48,7 +53,11 @@ private:
     QPointer<QNetworkReply> m_reply;
     QTimer m_connectTimer;
     QTimer m_transferTimer;
+    QTimer m_deadlineTimer;
+    QUrl m_at;                 // the address of the reply being read, after redirects
     QByteArray m_body;
+    int m_refusedRedirect = 0; // the 3xx status of a redirect not followed
+    bool m_tooLarge = false;
     bool m_running = true;
     bool m_timedOut = false;
     bool m_writeFailed = false;

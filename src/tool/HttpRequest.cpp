@@ -1,6 +1,9 @@
 #include "tool/HttpRequest.h"
 
 #include <QRandomGenerator>
+#include <QUrlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -101,6 +104,32 @@ HttpRequest &HttpRequest::withHeadersOnly()
 {
     headersOnly = true;
     return *this;
+}
+
+HttpRequest &HttpRequest::withMaxBody(qint64 bytes)
+{
+    maxBodyBytes = bytes;
+    return *this;
+}
+
+HttpRequest &HttpRequest::withDeadline(int ms)
+{
+    deadlineMs = ms;
+    return *this;
+}
+
+bool HttpRequest::carriesLogin() const
+{
+    for (const auto &[name, value] : headers) {
+        const QByteArray n = name.toLower();
+        if (n == "cookie" || n.contains("authorization") || n.contains("token") || n.contains("api-key"))
+            return true;
+    }
+    const auto isKey = [](const QString &name) { return name.compare(QLatin1String("api_key"), Qt::CaseInsensitive) == 0; };
+    if (std::any_of(query.cbegin(), query.cend(), [&](const auto &item) { return isKey(item.first); }))
+        return true;
+    const QList<std::pair<QString, QString>> own = QUrlQuery(url).queryItems();
+    return std::any_of(own.cbegin(), own.cend(), [&](const auto &item) { return isKey(item.first); });
 }
 
 QUrl HttpRequest::address() const

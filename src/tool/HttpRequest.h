@@ -57,6 +57,15 @@ public:
     // Ends the request as soon as the status line and headers of the final reply are in:
     // the result has them and no body, and the rest of the reply is not waited for.
     HttpRequest &withHeadersOnly();
+    // Largest reply body kept, in bytes; 0 lifts the limit. See maxBodyBytes.
+    HttpRequest &withMaxBody(qint64 bytes);
+    // Longest the whole request may take, in ms; 0 lifts it. See deadlineMs.
+    HttpRequest &withDeadline(int ms);
+
+    // Whether the request carries a login or a token: an Authorization, Proxy-Authorization or
+    // Cookie header, a header whose name holds "token", "authorization" or "api-key", or an
+    // "api_key" query item. Such a request never follows a redirect to another origin.
+    bool carriesLogin() const;
 
     // The address with the query items appended, percent-encoded ("+" and "&" included), to
     // any query it already has.
@@ -76,4 +85,15 @@ public:
     // answers cannot hold a screen for ever.
     int transferTimeoutMs = 30000;
     bool headersOnly = false;
+    // A reply whose body grows past this ends as HttpResult::Kind::TooLarge, at once when its
+    // Content-Length announces more; nothing of it is kept. A download's file is not bound by
+    // it (only the body of a non-2xx reply is).
+    static constexpr qint64 defaultMaxBodyBytes = 64 * 1024 * 1024;
+    qint64 maxBodyBytes = defaultMaxBodyBytes;
+    // From the start to the end of the whole request, however steadily bytes trickle in; when
+    // it runs out the request ends as HttpResult::Kind::TimedOut. -1 takes the client's
+    // default: defaultDeadlineMs for send(), none for a download (it shows its progress and
+    // can be cancelled).
+    static constexpr int defaultDeadlineMs = 120000;
+    int deadlineMs = -1;
 };

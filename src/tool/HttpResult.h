@@ -13,13 +13,16 @@ class HttpResult final {
 public:
     enum class Kind {
         Done,        // a 2xx reply
-        Status,      // any other HTTP status; status, headers and body are those of the reply
-        TimedOut,    // the connect or the transfer time-out ran out
+        Status,      // any other HTTP status; status, headers and body are those of the reply.
+                     // Also a redirect not followed (to another origin with a login, from
+                     // https to http, or one that would change the method): its 3xx status
+        TimedOut,    // the connect or the transfer time-out, or the deadline, ran out
         Unreachable, // refused, host unknown, no route, or an address that is not http(s)
         Tls,         // the TLS handshake failed or the certificate was not trusted
         Cancelled,   // cancelled through its HttpCall
         Unreadable,  // the peer answered something that is not an HTTP reply, or hung up
         WriteFailed, // a download could not be written to its file
+        TooLarge,    // the reply's body was larger than the request's maxBodyBytes; body empty
     };
     using Header = std::pair<QByteArray, QByteArray>;
 

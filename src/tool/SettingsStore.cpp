@@ -29,7 +29,26 @@ constexpr int sqliteLocked = 6;
 constexpr int sqliteNotADatabase = 26;
 
 constexpr auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr auto ownerOnlyFolder = ownerOnlyFile | QFileDevice::ExeOwner;
+constexpr auto ownerBits = ownerOnlyFile | QFileDevice::ExeOwner;
+constexpr int sqliteReadOnly = 8;
+
+// Takes every right of group and others away and leaves the owner's as they are: a right the
+// owner took away (a store made read-only) is never given back.
+void narrowToOwner(const QString &path)
+{
+    const QFileDevice::Permissions now = QFileInfo(path).permissions();
+    const QFileDevice::Permissions owner = now & ownerBits;
+    if ((now & ~(ownerBits | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser)) != 0)
+        QFile::setPermissions(path, owner);
+}
+
+// The owner has taken the write right away: the store is kept as it is, whoever runs Tarvix
+// (root could write it all the same).
+bool madeReadOnly(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !(info.permissions() & QFileDevice::WriteOwner);
+}
 
 // A value written to a store that could not take it: kept for this run. No value: removed.
 struct Unsaved {
@@ -71,7 +90,7 @@ SettingsStore::SettingsStore(const QString &path)
     : m_path(QFileInfo(path).absoluteFilePath())
     , m_connection(QStringLiteral("tarvix-store-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    int code = openFile(Mode::ReadWrite);
+    int code = madeReadOnly(m_path) ? sqliteReadOnly : openFile(Mode::ReadWrite);
     if (code == sqliteNotADatabase || code == sqliteCorrupt) {
         // Keep a damaged file for inspection rather than overwrite it.
         QFile::rename(m_path, m_path + QStringLiteral(".damaged-")
@@ -121,10 +140,10 @@ std::shared_ptr<SettingsStore> SettingsStore::openDefault()
 void SettingsStore::restrictAccess() const
 {
     // Saved sources hold passwords: the folder and every file of the store are the owner's.
-    QFile::setPermissions(QFileInfo(m_path).absolutePath(), ownerOnlyFolder);
+    narrowToOwner(QFileInfo(m_path).absolutePath());
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         if (QFileInfo(m_path + suffix).isFile())
-            QFile::setPermissions(m_path + suffix, ownerOnlyFile);
+            narrowToOwner(m_path + suffix);
     }
 }
 

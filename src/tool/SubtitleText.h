@@ -8,6 +8,10 @@
 // Decoding of subtitle files fetched from a server. Any thread.
 namespace SubtitleText {
 
+// Subtitle files above this size are not shown: a real one is well under 1 MB, and the engine
+// holds many times a file's size while it plays.
+constexpr qint64 maxBytes = 10 * 1024 * 1024;
+
 // The encoding name for bytes: "utf-32" or "utf-16" for a byte-order mark, "utf-8" for valid
 // UTF-8 (plain ASCII included), "gbk" where the detector names GBK or GB18030, otherwise the
 // detector's own name (for instance "WINDOWS-1252" or "BIG5"); empty when nothing is detected.

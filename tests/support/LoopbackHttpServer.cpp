@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -125,6 +128,21 @@ void LoopbackHttpServer::setStalling(const QString &path, const QByteArray &firs
     r.response.status = status;
     r.response.body = firstBytes;
     r.announcedLength = announcedLength;
+    m_routes.insert(path, r);
+}
+
+void LoopbackHttpServer::setStreaming(const QString &path, int status, const QByteArray &contentType,
+                                      const QByteArray &head, const QByteArray &chunk, int intervalMs,
+                                      qint64 limitBytes)
+{
+    Route r;
+    r.kind = Route::Stream;
+    r.response.status = status;
+    r.response.contentType = contentType;
+    r.response.body = head;
+    r.chunk = chunk;
+    r.intervalMs = intervalMs;
+    r.announcedLength = limitBytes;
     m_routes.insert(path, r);
 }
 
@@ -277,6 +295,30 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const Request &request, bool
         m_buffers.remove(socket);
         m_silent << socket;
         break;
+    case Route::Stream: {
+        socket->write("HTTP/1.1 " + QByteArray::number(route->response.status) + " Streaming\r\nContent-Type: "
+                      + route->response.contentType + "\r\nConnection: close\r\n\r\n" + route->response.body);
+        m_buffers.remove(socket);
+        m_silent << socket;
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qint64>(route->response.body.size());
+        const QByteArray chunk = route->chunk;
+        const qint64 limit = route->announcedLength;
+        connect(timer, &QTimer::timeout, socket, [socket, timer, sent, chunk, limit] {
+            // Keep at most a few chunks queued: the pace is the client's.
+            if (socket->bytesToWrite() > 4 * chunk.size() + 65536)
+                return;
+            if (*sent >= limit) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(chunk);
+            *sent += chunk.size();
+        });
+        timer->start(route->intervalMs);
+        break;
+    }
     }
 }
 

@@ -72,6 +72,12 @@ public:
     // firstBytes of it, then falls silent like setSilent.
     void setStalling(const QString &path, const QByteArray &firstBytes, qint64 announcedLength,
                      int status = 200);
+    // Answers status with head as the start of a body that has no announced length, then sends
+    // chunk every intervalMs (0: as fast as the client reads) until the client goes or
+    // limitBytes have been sent in all, when the connection closes. A trickle or an endless
+    // reply of a hostile server.
+    void setStreaming(const QString &path, int status, const QByteArray &contentType, const QByteArray &head,
+                      const QByteArray &chunk, int intervalMs, qint64 limitBytes);
     // Connections of silent and stalled requests the client still holds open (a cancelled or
     // abandoned request closes its own).
     int openSilentConnections() const;
@@ -86,12 +92,14 @@ signals:
 
 private:
     struct Route {
-        enum Kind { Handle, Static, File, Silent, Stall } kind = Static;
+        enum Kind { Handle, Static, File, Silent, Stall, Stream } kind = Static;
         Handler handler;
         Response response;
         QString filePath;
         QByteArray contentType;
         qint64 announcedLength = 0;
+        QByteArray chunk;
+        int intervalMs = 0;
     };
 
     void onNewConnection();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+// One running Tarvix per user. The first start holds a lock and listens on a local socket in
+// the user's runtime folder (readable by that user alone); a later start finds the lock, asks
+// the running one to come to the front, and ends. A lock left by a process that died is taken
+// over. UI thread only.
+class SingleInstance final : public QObject {
+    Q_OBJECT
+public:
+    enum class Claim {
+        First,        // this process is the one instance; activationRequested() follows later starts
+        Handed,       // another instance runs and was asked to come to the front
+        NoAnswer,     // another instance holds the lock but did not answer
+    };
+
+    // name: the socket's path (Unix) or pipe name (Windows); by default per user.
+    explicit SingleInstance(const QString &name = defaultName(), QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    Claim claim();
+    QString name() const { return m_name; }
+
+    // The user's socket: "tarvix-instance" in the runtime folder (XDG_RUNTIME_DIR) on Unix;
+    // a pipe named after the user on Windows.
+    static QString defaultName();
+
+    // How long a later start tries to reach the running one.
+    static constexpr int answerWaitMs = 3000;
+
+signals:
+    void activationRequested();
+
+private:
+    QString m_name;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "models/ChannelList.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// The parse of one unsealed channel-list text, kept as places in its UTF-8 bytes instead of
+// copies: a list of tens of megabytes costs little more than its own bytes. PlaylistParser
+// holds the rules of the parse; this class reads the text by them and gives the result as
+// groups of channels or as their compact JSON text. Any thread.
+class PlaylistIndex final {
+public:
+    // utf8: valid UTF-8 (not sealed); it must outlive the index, which points into it.
+    PlaylistIndex(QByteArrayView utf8, const QString &defaultGroupName);
+
+    bool isEmpty() const { return m_groups.empty(); }
+    QList<ChannelList> groups() const;
+    // The compact JSON text of groups() (as ChannelList::listToJson writes it), handed to
+    // write in pieces of at most one group.
+    void writeJson(const std::function<void(QByteArrayView)> &write) const;
+
+private:
+    // Offsets fit 32 bits: a longer text gives no channels.
+    struct Span {
+        qint32 at = 0;
+        qint32 size = 0;
+    };
+    struct Address {
+        Span text;
+        qint32 next = -1;   // the channel's next address, -1 after the last
+    };
+    struct Entry {
+        Span name;
+        qint32 group = 0;
+        qint32 firstAddress = 0;
+        qint32 lastAddress = 0;
+    };
+    struct Group {
+        QByteArray name;
+        std::vector<qint32> entries;
+    };
+
+    void parseM3u();
+    void parsePlain();
+    void record(Span name, QByteArrayView group, Span address);
+    qint32 groupIndex(QByteArrayView name);
+    // The slot of the channel with this group and name: its entry + 1, or 0 where it goes.
+    qint32 &slotOf(qint32 group, QByteArrayView name);
+    void growSlots();
+    QByteArrayView view(Span s) const { return m_text.sliced(s.at, s.size); }
+    Span spanOf(QByteArrayView part) const
+    {
+        return {qint32(part.data() - m_text.data()), qint32(part.size())};
+    }
+    void writeChannel(const Entry &e, QByteArray &out) const;
+
+    QByteArrayView m_text;
+    QByteArray m_defaultGroup;
+    std::vector<Group> m_groups;
+    std::vector<Entry> m_entries;
+    std::vector<Address> m_addresses;
+    // Open addressing over entries by (group, name); a power of two in size, at most half full.
+    std::vector<qint32> m_slots;
+    QHash<QByteArray, qint32> m_groupByName;
+};
