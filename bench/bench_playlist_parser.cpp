@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -52,17 +53,33 @@ QString makePlain()
     return text;
 }
 
-double medianMs(int runs, const std::function<void()> &work)
+struct Timing {
+    double wallMs = 0;   // median
+    double cpuMs = 0;    // median CPU time of this thread: what the work costs on a busy machine
+};
+
+double threadCpuMs()
 {
-    std::vector<double> times;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+Timing medianMs(int runs, const std::function<void()> &work)
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer timer;
+        const double cpuStart = threadCpuMs();
         timer.start();
         work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(threadCpuMs() - cpuStart);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 void report(const char *label, const QString &text, int runs)
@@ -71,7 +88,7 @@ void report(const char *label, const QString &text, int runs)
     const QString group = PlaylistParser::defaultGroupName(false);
     qsizetype channels = 0;
     qsizetype groups = 0;
-    const double parse = medianMs(runs, [&] {
+    const Timing parse = medianMs(runs, [&] {
         const auto result = PlaylistParser::_getChannels(text, group);
         groups = result.size();
         channels = 0;
@@ -79,20 +96,21 @@ void report(const char *label, const QString &text, int runs)
             channels += g.channels.size();
     });
     const auto parsed = PlaylistParser::_getChannels(text, group);
-    const double json = medianMs(runs, [&] { Q_UNUSED(PlaylistParser::toJson(parsed)); });
-    const double parseAndJson = medianMs(runs, [&] {
+    const Timing json = medianMs(runs, [&] { Q_UNUSED(PlaylistParser::toJson(parsed)); });
+    const Timing parseAndJson = medianMs(runs, [&] {
         Q_UNUSED(PlaylistParser::toJson(PlaylistParser::_getChannels(text, group)));
     });
     // What activating a list runs before sealing: the parse and the stored JSON in one step.
-    const double stored = medianMs(runs, [&] { Q_UNUSED(PlaylistParser::storedJson(text, group)); });
-    std::printf("%-6s %.2f MiB, %lld lines -> %lld groups, %lld channels\n", label, mib,
+    const Timing stored = medianMs(runs, [&] { Q_UNUSED(PlaylistParser::storedJson(text, group)); });
+    std::printf("%-6s %.2f MiB, %lld lines -> %lld groups, %lld channels (medians: wall, thread CPU)\n", label, mib,
                 qlonglong(text.count(u'\n')), qlonglong(groups), qlonglong(channels));
-    std::printf("       parse         median %7.2f ms  %7.1f MiB/s\n", parse, mib / (parse / 1000.0));
-    std::printf("       JSON text     median %7.2f ms\n", json);
-    std::printf("       parse + JSON  median %7.2f ms  %7.1f MiB/s\n", parseAndJson,
-                mib / (parseAndJson / 1000.0));
-    std::printf("       stored JSON   median %7.2f ms  %7.1f MiB/s  (parse and JSON in one step)\n", stored,
-                mib / (stored / 1000.0));
+    const auto line = [mib](const char *what, const Timing &t) {
+        std::printf("       %-12s %7.2f ms  %7.2f ms CPU  %7.1f MiB/s\n", what, t.wallMs, t.cpuMs, mib / (t.wallMs / 1000.0));
+    };
+    line("parse", parse);
+    line("JSON text", json);
+    line("parse + JSON", parseAndJson);
+    line("stored JSON", stored);
 }
 
 } // namespace

@@ -149,12 +149,8 @@ TvPlayerPage *LiveTvTest::openPlayer()
     home->tvTile()->setFocus();
     press(Qt::Key_Select);
     auto *player = qobject_cast<TvPlayerPage *>(Navigator::instance().top());
-    if (player) {
-        QElapsedTimer t;
-        t.start();
-        while (!player->ready() && t.elapsed() < 15000)
-            QTest::qWait(20);
-    }
+    if (player && !QTest::qWaitFor([player] { return player->ready(); }, 15000))
+        return nullptr;
     return player && player->ready() ? player : nullptr;
 }
 
@@ -257,7 +253,7 @@ void LiveTvTest::addPageRefusals()
         add->urlRow()->setText(m_server.url(path).toString());
     add->doneButton()->click();
     if (toast.isEmpty()) {
-        QTest::qWait(300);
+        QTRY_VERIFY(!m_server.requests(path).isEmpty());   // the request waits at the server
         QCOMPARE(Navigator::instance().top(), add);
         Navigator::instance().pop();   // leaving while the request waits
         QCOMPARE(Navigator::instance().top(), sources);
@@ -582,7 +578,7 @@ void LiveTvTest::addressSwitchingAndFallback()
     m_server.clearRequests();
     player = openPlayer();
     QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(u"/missing3.ts"_s).size() > 0, 5000);
-    QTest::qWait(1500);
+    QTest::qWait(500);   // the failure is back by then; nothing more may open
     QCOMPARE(player->position().addressIndex(), 0);
     QVERIFY(player->loading());
 }

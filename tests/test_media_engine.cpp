@@ -304,7 +304,9 @@ void MediaEngineTest::fileTuningWaitsForASlowServer()
     MediaEngine files(MediaEngine::Config{u"null"_s, u"null"_s, MediaEngine::Tuning::Files});
     QSignalSpy error(&files, &MediaEngine::errorOccurred);
     files.open(m_server->url(u"/silent.ts"_s).toString(), std::nullopt, std::nullopt);
-    QTest::qWait(4000);
+    QSignalSpy liveError(m_engine.get(), &MediaEngine::errorOccurred);   // live TV gives up first
+    m_engine->open(m_server->url(u"/silent.ts"_s).toString(), std::nullopt, std::nullopt);
+    QTRY_COMPARE_WITH_TIMEOUT(liveError.size(), 1, 10000);
     QCOMPARE(error.size(), 0);
     files.stop();
 }
@@ -428,7 +430,11 @@ void MediaEngineTest::lastOfRapidOpensWins()
     QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty() && opened.last().first().toULongLong() == last, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(m_engine->isPlaying(), 3000);
     QTRY_COMPARE_WITH_TIMEOUT(m_engine->audioTracks().size(), 4, 3000);   // the multi-track file
-    QTest::qWait(3000);   // longer than the network time-out of the silent address
+    // Until a live open of the silent address, started after it, has timed out.
+    MediaEngine witness(MediaEngine::Config{u"null"_s, u"null"_s, MediaEngine::Tuning::LiveTv});
+    QSignalSpy witnessError(&witness, &MediaEngine::errorOccurred);
+    witness.open(m_server->url(u"/silent.ts"_s).toString(), std::nullopt, std::nullopt);
+    QTRY_COMPARE_WITH_TIMEOUT(witnessError.size(), 1, 10000);
     QCOMPARE(staleReports, QList<quint64>());
     QCOMPARE(opened.last().first().toULongLong(), last);
     QCOMPARE(outcomes.size(), addresses.size() * 3);
@@ -448,7 +454,7 @@ void MediaEngineTest::noStaleReportsAfterReopen()
     QSignalSpy playing(m_engine.get(), &MediaEngine::playingChanged);
     m_engine->open(m_server->url(u"/silent.ts"_s).toString(), std::nullopt, std::nullopt);
     QVERIFY(!m_engine->isOpened());
-    QTest::qWait(1500);
+    QTest::qWait(500);   // reports of the old media would be here by now
     QCOMPARE(position.size(), 0);
     QCOMPARE(completed.size(), 0);
     QCOMPARE(playing.size(), 1);
@@ -457,7 +463,10 @@ void MediaEngineTest::noStaleReportsAfterReopen()
 
     // stop() supersedes too: the time-out of the silent open is never reported.
     m_engine->stop();
-    QTest::qWait(2500);
+    MediaEngine witness(MediaEngine::Config{u"null"_s, u"null"_s, MediaEngine::Tuning::LiveTv});
+    QSignalSpy witnessError(&witness, &MediaEngine::errorOccurred);   // its time-out is later
+    witness.open(m_server->url(u"/silent.ts"_s).toString(), std::nullopt, std::nullopt);
+    QTRY_COMPARE_WITH_TIMEOUT(witnessError.size(), 1, 10000);
     QCOMPARE(error.size(), 0);
 }
 

@@ -338,14 +338,15 @@ void PlayersTest::stepsGroupIntoOneSeekAndResume()
     QTRY_VERIFY_WITH_TIMEOUT(player->timeline().positionSeconds() >= 30, 10000);
     QVERIFY(player->timeline().positionSeconds() < 40);
     press(Qt::Key_MediaPause);
-    QTest::qWait(300);
+    QTRY_VERIFY(!player->engine()->isPlaying());
     const int start = player->timeline().positionSeconds();
 
     QSignalSpy seeks(player->engine(), &MediaEngine::seekFinished);
     QElapsedTimer sinceLast;
     for (int i = 1; i <= 3; ++i) {
-        press(Qt::Key_Right);
+        // Started before the press, which records the request: the seek may follow 2 s after it.
         sinceLast.start();
+        press(Qt::Key_Right);
         QVERIFY(player->overlayShown());
         QCOMPARE(focused(), player->progressBar());
         QCOMPARE(player->timeline().positionSeconds(), start + 15 * i);
@@ -353,8 +354,7 @@ void PlayersTest::stepsGroupIntoOneSeekAndResume()
         if (i < 3)
             QTest::qWait(1000);   // the user's pace
     }
-    QTest::qWait(1500);
-    QCOMPARE(seeks.count(), 0);
+    QCOMPARE(seeks.count(), 0);   // and none until the quiet time has passed, below
     QCOMPARE(player->timeline().positionSeconds(), start + 45);
     QTRY_COMPARE_WITH_TIMEOUT(seeks.count(), 1, 5000);
     QVERIFY2(sinceLast.elapsed() >= SeekTimeline::quietMs, qPrintable(QString::number(sinceLast.elapsed())));
@@ -432,7 +432,7 @@ void PlayersTest::playStateAndTimeFollowTheEngine()
     QVERIFY(player);
     waitForPlaying(player->engine());
     QTRY_VERIFY_WITH_TIMEOUT(player->timeline().positionSeconds() >= 1, 10000);
-    QCOMPARE(player->timeText().section(u'/', 1), u"01:50"_s);
+    QCOMPARE(player->timeline().durationText(), u"01:50"_s);
 
     // Pause by the button.
     press(Qt::Key_Select);
@@ -451,8 +451,8 @@ void PlayersTest::playStateAndTimeFollowTheEngine()
     press(Qt::Key_Select);
     QCOMPARE(player->currentIndex(), 1);
     QCOMPARE(player->timeline().positionText(), u"00:00"_s);
-    QVERIFY(player->timeText() != u"00:00/01:50"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(player->timeText(), u"00:00/00:03"_s, 10000);
+    QCOMPARE(player->timeText(), u"00:00/00:00"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(player->timeline().durationText(), u"00:03"_s, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 10000);
     QTRY_COMPARE(player->playButton()->glyph(), Icons::pause);
     QVERIFY(player->playingFlag());
@@ -462,10 +462,10 @@ void PlayersTest::playStateAndTimeFollowTheEngine()
     QVERIFY(player->timeline().seeking());
     press(Qt::Key_MediaNext);
     QCOMPARE(player->currentIndex(), 2);
-    QVERIFY(!player->timeline().seeking());
     QSignalSpy seeks(player->engine(), &MediaEngine::seekFinished);
     QTest::qWait(SeekTimeline::groupDelayMs + 300);
     QCOMPARE(seeks.count(), 0);
+    QVERIFY(!player->timeline().seeking());
     QTRY_COMPARE_WITH_TIMEOUT(player->timeText().section(u'/', 1), u"01:50"_s, 10000);
 }
 
@@ -537,10 +537,13 @@ void PlayersTest::oversizedSubtitleIsNotShown()
     auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
     QVERIFY(player);
     waitForPlaying(player->engine());
-    QTRY_COMPARE_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles), (QStringList{u"Off"_s, name}), 10000);
-    QCOMPARE(player->menuCurrent(Menu::Subtitles), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles).contains(name), 10000);
+    // The engine takes seconds to read a file this size: give it that long to show it.
+    QVERIFY(!QTest::qWaitFor([player] { return !player->engine()->subtitleText().isEmpty(); }, 8000));
     QCOMPARE(player->engine()->selectedSubtitleTrack(), u"no"_s);
     QCOMPARE(player->engine()->subtitleText(), QString());
+    QCOMPARE(player->menuEntries(Menu::Subtitles), (QStringList{u"Off"_s, name}));
+    QCOMPARE(player->menuCurrent(Menu::Subtitles), 0);
     QVERIFY(player->engine()->isPlaying());
     QVERIFY(Toast::visibleTexts().isEmpty());
 }
@@ -550,6 +553,7 @@ void PlayersTest::oversizedSubtitleIsNotShown()
 void PlayersTest::menusInChinese()
 {
     Language::setChinese(true);
+    const auto english = qScopeGuard([] { Language::setChinese(false); });
     m_root.reset();
     m_root = TestSupport::startRoot();
     auto &f = MediaFixtures::instance();
@@ -565,7 +569,6 @@ void PlayersTest::menusInChinese()
     QCOMPARE(player->menuEntries(Menu::Audios), (QStringList{u"英语 · Main"_s, u"日语 · Commentary"_s}));
     QCOMPARE(player->menuEntries(Menu::PassThrough), QStringList{u"自动"_s});
     QCOMPARE(player->menuEntries(Menu::Resolution), QStringList{u"默认 · 320×240"_s});
-    Language::setChinese(false);
 }
 
 // Without a sound device the music player says that no sound output could be opened, rather

@@ -405,11 +405,10 @@ void ShellTest::focusedRowScrollsToCentre()
         rows << r;
     }
     column->show();
-    QTest::qWait(20);
+    QTRY_VERIFY(rows.last()->y() > 400);   // laid out
     rows.at(9)->setFocus();
-    QTest::qWait(EnsureVisible::durationMs + 100);
-    const int centre = rows.at(9)->mapTo(column->viewport(), QPoint(0, 20)).y();
-    QVERIFY2(qAbs(centre - 200) <= 2, qPrintable(QString::number(centre)));
+    const auto centre = [&] { return rows.at(9)->mapTo(column->viewport(), QPoint(0, 20)).y(); };
+    QTRY_VERIFY2(qAbs(centre() - 200) <= 2, qPrintable(QString::number(centre())));
     delete column;
 }
 
@@ -435,7 +434,8 @@ void ShellTest::heldSelectActsOnce_data()
 
 // A hold of Select with the X server's own auto-repeat acts once: "Add Media" (no long press)
 // opens its dialog on the release and nothing more; a source tile opens its Rename/Delete box
-// and nothing else, though the box takes the focus while the key is still held.
+// and nothing else, though the box takes the focus while the key is still held. A short press
+// still acts.
 void ShellTest::heldSelectActsOnce()
 {
     QFETCH(bool, onTile);
@@ -478,9 +478,14 @@ void ShellTest::heldSelectActsOnce()
     QCOMPARE(Toast::visibleTexts(), QStringList());
     QVERIFY(!SourceStore(*Global::instance().pref).current(SourceStore::Area::Movie));
 
-    // The next short press acts as usual.
+    // A short press through the X server still acts, once.
     press(Qt::Key_Escape);
     QTRY_VERIFY(!Navigator::instance().topOverlay());
+    movies->addButton()->setFocus();
+    QVERIFY(holdOnServer(m_root.get(), keysym, 0));
+    QTRY_VERIFY(Navigator::instance().topOverlay());
+    QCOMPARE(Navigator::instance().topOverlay()->findChild<DialogBox *>()->buttons().first()->text(), u"Webdav"_s);
+    QCOMPARE(Navigator::instance().top(), movies);
 }
 
 // Back puts the focus where the user was: on the home tile that opened the screen, on the

@@ -42,7 +42,7 @@ void ShellLogicTest::designSize_data()
     QTest::addRow("16:9") << 1280.0 << 720.0 << QSizeF(640, 360);
     QTest::addRow("minimum window") << 1280.0 << 764.0 << QSizeF(640, 360);
     QTest::addRow("taller than 16:9") << 1024.0 << 768.0 << QSizeF(640, 360);
-    QTest::addRow("ultra wide") << 2560.0 << 1080.0 << QSizeF(2560.0 / 1080.0 * 300, 300);
+    QTest::addRow("ultra wide") << 2560.0 << 1080.0 << QSizeF(711.11, 300);
     QTest::addRow("zero size") << 0.0 << 0.0 << QSizeF(640, 360);
 }
 
@@ -63,13 +63,14 @@ void ShellLogicTest::unitsFollowTheWindow()
     u.setWindowSize(1280, 764);
     QCOMPARE(u.w(30), 60);
     QCOMPARE(u.sp(12), 24);
-    QCOMPARE(u.h(22), qRound(22 * 764 / 360.0));
+    QCOMPARE(u.h(22), 47);   // 22 x 764 / 360
     u.setWindowSize(2560, 1080);
     QCOMPARE(u.designSize().height(), 300.0);
-    QCOMPARE(u.w(30), qRound(30 * 2560 / (2560 / 1080.0 * 300)));
-    QCOMPARE(u.h(30), qRound(30 * 1080 / 300.0));
-    u.setWindowSize(1280, 600);   // heights under 700 scale as 700
-    QCOMPARE(u.hf(360), 700.0 * 360 / Units::designSizeFor(1280, 600).height());
+    QCOMPARE(u.w(30), 108);   // 30 x 2560 / 711.1
+    QCOMPARE(u.h(30), 108);   // 30 x 1080 / 300
+    // Heights under 700 scale as 700; 1280 x 600 is wider than 16:9, so its design height is 300.
+    u.setWindowSize(1280, 600);
+    QCOMPARE(u.hf(360), 840.0);   // 360 x 700 / 300
     u.setWindowSize(1280, 764);
 }
 

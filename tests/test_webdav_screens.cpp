@@ -138,6 +138,10 @@ void WebdavScreensTest::addServerAndPickAFolderTwoLevelsDown()
     WebdavSelectFolderPage *movies = nullptr;
     QTRY_VERIFY((movies = qobject_cast<WebdavSelectFolderPage *>(Navigator::instance().top())) && movies != root);
     QTRY_VERIFY(movies->loaded());
+    QStringList folders;
+    for (const auto &f : movies->folders())
+        folders << f.name;
+    QCOMPARE(folders, (QStringList{u"empty"_s, u"folder.mp4"_s, u"Season 1"_s, u"合集 #1%+?"_s}));
     int season = -1;
     for (int i = 0; i < movies->folders().size(); ++i)
         season = movies->folders().at(i).name == u"Season 1"_s ? i : season;
@@ -244,6 +248,7 @@ void WebdavScreensTest::backCancelsAListingThatNeverComes()
                           || atCentre->parentWidget()->objectName() == u"loadingOverlay"_s),
              atCentre ? atCentre->metaObject()->className() : "nothing");
     QCOMPARE(focused()->objectName(), u"loadingOverlay"_s);
+    QTRY_VERIFY(!silent.requests(u"/dav/"_s).isEmpty());   // the listing waits at the server
     TestSupport::hold(Qt::Key_Escape, 100);
     QTRY_COMPARE(Navigator::instance().top(), below);
     QVERIFY(!LoadingOverlay::isShowing());
@@ -269,7 +274,8 @@ void WebdavScreensTest::failedListingShowsWhyAndRetries()
     QVERIFY(page->failurePanel()->isVisible());
     QVERIFY(!page->findChild<QLabel *>(u"emptyText"_s)->isVisible());
     QTRY_COMPARE(focused(), page->retryButton());
-    QVERIFY(Toast::visibleTexts().contains(u"Connection Error"_s));
+    // The reason is shown in place; no toast covers it.
+    QVERIFY(!Toast::visibleTexts().contains(u"Connection Error"_s));
     QCOMPARE(failing.requests(u"/dav/"_s).size(), 1);
 
     press(Qt::Key_Select);

@@ -25,6 +25,19 @@ void SelectHoldGuard::install()
         return;
     g.m_installed = true;
     QCoreApplication::instance()->installEventFilter(&g);
+    // A key let go in another program never reaches this one: a hold ends with the focus.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, &g, [](Qt::ApplicationState state) {
+            auto &g = instance();
+            if (state == Qt::ApplicationActive)
+                return;
+            g.m_pendingTimer.stop();
+            g.m_pending.reset();
+            g.m_holding = false;
+            g.m_owner = nullptr;
+            g.m_swallowRest = false;
+        });
+    }
 }
 
 void SelectHoldGuard::swallowRestOfHold()

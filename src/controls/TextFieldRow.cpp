@@ -63,8 +63,8 @@ TextFieldRow::TextFieldRow(const QString &label, const QString &hint, QWidget *p
     // keys shows from across the room; the text stays where it was (same insets).
     m_field->setStyleSheet(QStringLiteral(
         "QLineEdit { color: white; background: transparent; border: none; border-bottom: 1px solid #BDBDBD;"
-        " padding: 2px 2px 1px 2px; selection-background-color: #045CA7; }"
-        "QLineEdit:focus { border: 2px solid white; border-radius: 4px; padding: 0px; }"));
+        " padding: 2px 6px 1px 6px; selection-background-color: #045CA7; }"
+        "QLineEdit:focus { border: 2px solid white; border-radius: 4px; padding: 0px 4px; }"));
     row->addWidget(m_label);
     row->addWidget(m_field, 1);
     connect(&units(), &Units::changed, this, &TextFieldRow::applyUnits);

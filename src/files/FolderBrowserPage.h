@@ -49,7 +49,8 @@ protected:
     virtual Screen folderScreen() const = 0;
     // All entries of the folder (hidden ones included); shows those the area shows.
     void showListing(const QList<FolderEntry> &entities);
-    // The listing failed: the reason and Retry in place of the list; Retry lists again.
+    // The listing failed: the reason and Retry in place of the list (no toast: it would
+    // cover them); Retry lists again.
     void showFailure(const QString &reason);
 
 private:

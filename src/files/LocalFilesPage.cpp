@@ -1,6 +1,5 @@
 #include "files/LocalFilesPage.h"
 
-#include "controls/Toast.h"
 #include "core/LocalFolder.h"
 
 #include <QTimer>
@@ -20,7 +19,6 @@ void LocalFilesPage::startListing()
             showListing(listing.entries);
             return;
         }
-        Toast::show(QStringLiteral("Connection Error"));
         showFailure(listing.failure == LocalFolder::Failure::Unreadable ? tr("This folder may not be read.")
                                                                         : tr("This folder no longer exists."));
     });

@@ -2,7 +2,6 @@
 
 #include "controls/LoadingToken.h"
 #include "controls/Navigator.h"
-#include "controls/Toast.h"
 
 #include <memory>
 
@@ -37,7 +36,6 @@ void NetworkFilesPage::startListing()
             showListing(listing.entries);
             return;
         }
-        Toast::show(QStringLiteral("Connection Error"));
         showFailure(reasonOf(listing.status));
     }));
 }

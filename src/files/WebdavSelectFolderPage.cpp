@@ -6,6 +6,7 @@
 #include "controls/Navigator.h"
 #include "controls/TitleBar.h"
 #include "controls/Toast.h"
+#include "core/FileKinds.h"
 #include "files/SelectFolderRow.h"
 #include "models/EventBus.h"
 #include "tool/Units.h"
@@ -82,6 +83,7 @@ void WebdavSelectFolderPage::_initAll()
             if (e.isFolder)
                 m_folders << e;
         }
+        FileKinds::sortListing(m_folders);
         m_loaded = true;
         m_list->reset(int(m_folders.size()) + extraRows());
         if (m_list->count() > 0 && Navigator::instance().top() == this)

@@ -59,8 +59,6 @@ bool redirectKeepsMethod(const QByteArray &method, int status)
     return status == 307 || status == 308 || m == "GET" || m == "HEAD" || m == "POST";
 }
 
-constexpr qint64 readAhead = 1 << 20;
-
 } // namespace
 
 HttpJob::HttpJob(const HttpRequest &request, QObject *context, HttpClient::Handler done)
@@ -131,9 +129,6 @@ void HttpJob::start()
         m_reply = manager.head(request);
     else
         m_reply = manager.sendCustomRequest(request, m_request.method, body.data);
-    // The network thread reads ahead no further than this while the UI thread is busy: a fast
-    // peer cannot queue up more than the body limit allows.
-    m_reply->setReadBufferSize(readAhead);
 
     connect(m_reply, &QNetworkReply::requestSent, &m_connectTimer, &QTimer::stop);
     connect(m_reply, &QNetworkReply::metaDataChanged, &m_connectTimer, &QTimer::stop);
