@@ -25,10 +25,11 @@ run: build
 test: build
 	cd $(BUILD_DIR) && $(SESSION) ctest --output-on-failure -j 1
 
-# The suite built with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails it.
+# The suite built with AddressSanitizer and UndefinedBehaviorSanitizer (the test programs and
+# the tools they run, nothing else); any report fails it.
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIX_BUILD_TESTS=ON -DTARVIX_SANITIZE=ON
-	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target tarvix_tests
 	cd $(ASAN_BUILD_DIR) && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(SESSION) ctest --output-on-failure -j 1
 
 # libFuzzer targets (clang), FUZZ_SECONDS each.

@@ -4,7 +4,7 @@
 //   bench_playlist_parser [--runs N] [--write FILE [--mib N]]
 // (--write only writes the m3u, or one of about N MiB made the same way, and exits)
 
-#include "atv/PlaylistParser.h"
+#include "core/PlaylistParser.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // time for the same stream. Prints the medians.
 #include "tool/Global.h"
 #include "app/MyApp.h"
-#include "atv/ChannelListStore.h"
+#include "core/ChannelListStore.h"
 #include "atv/TvPlayerPage.h"
 #include "controls/Navigator.h"
 #include "player/MediaEngine.h"

@@ -7,7 +7,7 @@
 #include "app/MyApp.h"
 #include "controls/Navigator.h"
 #include "files/FileVideoPlayerPage.h"
-#include "files/ResumePositions.h"
+#include "core/ResumePositions.h"
 #include "player/MediaEngine.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"

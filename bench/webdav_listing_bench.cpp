@@ -3,8 +3,8 @@
 // Prints the median milliseconds of each and their ratio.
 //   bench_webdav_listing [--entries N] [--runs N]
 
-#include "files/FileKinds.h"
-#include "files/WebdavClient.h"
+#include "core/FileKinds.h"
+#include "core/WebdavClient.h"
 #include "support/WebdavServer.h"
 #include "WebdavBench.h"
 

@@ -1,4 +1,4 @@
-#include "atv/PlaylistParser.h"
+#include "core/PlaylistParser.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "files/WebdavListingParser.h"
+#include "core/WebdavListingParser.h"
 
 #include <cstddef>
 #include <cstdint>

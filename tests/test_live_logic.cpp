@@ -1,5 +1,5 @@
-#include "atv/ChannelNavigator.h"
-#include "atv/MenuNavigator.h"
+#include "core/ChannelNavigator.h"
+#include "core/MenuNavigator.h"
 #include "models/ChannelList.h"
 
 #include <QtTest>

@@ -3,7 +3,7 @@
 #include "app/MyApp.h"
 #include "atv/ChannelListAddPage.h"
 #include "atv/ChannelListEditPage.h"
-#include "atv/ChannelListStore.h"
+#include "core/ChannelListStore.h"
 #include "atv/ChannelNameBox.h"
 #include "atv/Menu.h"
 #include "atv/MenuRow.h"

@@ -12,7 +12,7 @@
 #include "files/LocalFilesPage.h"
 #include "files/NetworkFilesPage.h"
 #include "files/PhotoSwiper.h"
-#include "files/ResumePositions.h"
+#include "core/ResumePositions.h"
 #include "player/ChoiceMenu.h"
 #include "player/MediaEngine.h"
 #include "player/ProgressSlider.h"

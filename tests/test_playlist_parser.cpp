@@ -1,5 +1,5 @@
-#include "atv/PlaylistFile.h"
-#include "atv/PlaylistParser.h"
+#include "core/PlaylistFile.h"
+#include "core/PlaylistParser.h"
 #include "models/ChannelList.h"
 #include "models/MyChannelList.h"
 #include "support/LoopbackHttpServer.h"

@@ -18,7 +18,7 @@
 #include "controls/TitleBar.h"
 #include "files/FolderCard.h"
 #include "files/LibrarySettingPage.h"
-#include "files/SourceStore.h"
+#include "core/SourceStore.h"
 #include "files/WebdavEditPage.h"
 #include "setting/SettingCell.h"
 #include "setting/SettingsPage.h"

@@ -1,5 +1,5 @@
-#include "atv/ChannelListStore.h"
-#include "support/TestSupport.h"
+#include "core/ChannelListStore.h"
+#include "support/TestPaths.h"
 #include "tool/BuildSettings.h"
 #include "tool/DeviceId.h"
 #include "tool/Sealing.h"

@@ -9,7 +9,7 @@
 #include "files/LibrarySettingPage.h"
 #include "files/NetworkFilesPage.h"
 #include "files/SelectFolderRow.h"
-#include "files/SourceStore.h"
+#include "core/SourceStore.h"
 #include "files/WebdavAddPage.h"
 #include "files/WebdavListPage.h"
 #include "files/WebdavSelectFolderPage.h"

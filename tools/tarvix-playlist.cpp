@@ -4,8 +4,8 @@
 // Exit status: 0 printed, 1 file cannot be read (missing, not a regular file, over 64 MiB or
 // not UTF-8), 2 usage.
 
-#include "atv/PlaylistFile.h"
-#include "atv/PlaylistParser.h"
+#include "core/PlaylistFile.h"
+#include "core/PlaylistParser.h"
 
 #include <QCoreApplication>
 #include <QStringList>

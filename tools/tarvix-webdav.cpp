@@ -9,10 +9,10 @@
 // and the reason), or the listing failed ("Connection Error: " and the reason; a listing ends
 // after 60 s or 64 MiB at most); 2 usage.
 
-#include "files/FileKinds.h"
-#include "files/FolderPlayList.h"
-#include "files/WebdavAddress.h"
-#include "files/WebdavClient.h"
+#include "core/FileKinds.h"
+#include "core/FolderPlayList.h"
+#include "core/WebdavAddress.h"
+#include "core/WebdavClient.h"
 #include "tool/Formatting.h"
 
 #include <QCoreApplication>

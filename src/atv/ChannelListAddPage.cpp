@@ -1,8 +1,8 @@
 #include "atv/ChannelListAddPage.h"
 
-#include "atv/PlaylistFile.h"
+#include "core/PlaylistFile.h"
 #include "atv/PlaylistLoader.h"
-#include "atv/PlaylistParser.h"
+#include "core/PlaylistParser.h"
 #include "controls/Navigator.h"
 #include "controls/ScrollColumn.h"
 #include "controls/TextButton.h"

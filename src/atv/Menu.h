@@ -1,6 +1,6 @@
 #pragma once
 
-#include "atv/MenuNavigator.h"
+#include "core/MenuNavigator.h"
 #include "controls/SideListOverlay.h"
 
 class IconButton;

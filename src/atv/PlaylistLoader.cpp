@@ -1,6 +1,6 @@
 #include "atv/PlaylistLoader.h"
 
-#include "atv/PlaylistFile.h"
+#include "core/PlaylistFile.h"
 #include "controls/LoadingToken.h"
 #include "controls/Toast.h"
 #include "tool/HttpClient.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "atv/ChannelNavigator.h"
-#include "player/MediaKeys.h"
+#include "core/ChannelNavigator.h"
+#include "core/MediaKeys.h"
 #include "player/PlayerPage.h"
 
 #include <memory>

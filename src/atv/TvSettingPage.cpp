@@ -1,9 +1,9 @@
 #include "atv/TvSettingPage.h"
 
-#include "atv/ChannelListStore.h"
-#include "atv/PlaylistFile.h"
+#include "core/ChannelListStore.h"
+#include "core/PlaylistFile.h"
 #include "atv/PlaylistLoader.h"
-#include "atv/PlaylistParser.h"
+#include "core/PlaylistParser.h"
 #include "controls/NameRow.h"
 #include "controls/DialogBox.h"
 #include "controls/FocusList.h"

@@ -9,7 +9,7 @@
 #include "controls/Toast.h"
 #include "player/ChoiceMenu.h"
 #include "player/MediaEngine.h"
-#include "player/MediaKeys.h"
+#include "core/MediaKeys.h"
 #include "player/PlayerPage.h"
 #include "player/ProgressSlider.h"
 #include "tool/Formatting.h"

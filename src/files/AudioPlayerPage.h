@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controls/Page.h"
-#include "files/AudioQueue.h"
-#include "files/FolderPlayList.h"
+#include "core/AudioQueue.h"
+#include "core/FolderPlayList.h"
 
 #include <chrono>
 

@@ -3,7 +3,7 @@
 #include "controls/DialogBox.h"
 #include "controls/Navigator.h"
 #include "controls/Theme.h"
-#include "files/ResumePositions.h"
+#include "core/ResumePositions.h"
 #include "tool/Formatting.h"
 #include "tool/Global.h"
 #include "tool/SubtitleText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/FolderPlayList.h"
+#include "core/FolderPlayList.h"
 #include "player/VideoPlayerPage.h"
 
 #include <optional>

@@ -2,9 +2,9 @@
 
 #include "controls/Page.h"
 #include "controls/Screen.h"
-#include "files/FileKinds.h"
-#include "files/FolderEntry.h"
-#include "files/FolderPlayList.h"
+#include "core/FileKinds.h"
+#include "core/FolderEntry.h"
+#include "core/FolderPlayList.h"
 #include "models/BrowseFolder.h"
 
 class FocusList;

@@ -2,7 +2,7 @@
 
 #include "controls/Page.h"
 #include "controls/Screen.h"
-#include "files/SourceStore.h"
+#include "core/SourceStore.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "files/LocalFilesPage.h"
 
-#include "files/LocalFolder.h"
+#include "core/LocalFolder.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "files/FolderBrowserPage.h"
-#include "files/WebdavClient.h"
+#include "core/WebdavClient.h"
 
 // A folder of a WebDAV server: its sub-folders and the files that suit the area. Files go to
 // the players by their URL, with the login as Basic authorization.

@@ -3,8 +3,8 @@
 #include "controls/Navigator.h"
 #include "controls/Spinner.h"
 #include "controls/TitleBar.h"
-#include "files/PhotoKeys.h"
-#include "player/MediaKeys.h"
+#include "core/PhotoKeys.h"
+#include "core/MediaKeys.h"
 #include "tool/HttpClient.h"
 #include "tool/Units.h"
 

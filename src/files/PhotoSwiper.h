@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/Page.h"
-#include "files/FolderPlayList.h"
+#include "core/FolderPlayList.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/SourceStore.h"
+#include "core/SourceStore.h"
 #include "models/NetworkFolder.h"
 
 // Opens a saved source by its protocol: a media-server account opens the area's home, a

@@ -7,8 +7,8 @@
 #include "controls/TextFieldRow.h"
 #include "controls/TitleBar.h"
 #include "controls/Toast.h"
-#include "files/WebdavClient.h"
-#include "files/WebdavServerForm.h"
+#include "core/WebdavClient.h"
+#include "core/WebdavServerForm.h"
 #include "tool/Units.h"
 
 #include <QLineEdit>

@@ -8,7 +8,7 @@
 #include "controls/Navigator.h"
 #include "controls/TitleBar.h"
 #include "controls/Toast.h"
-#include "files/WebdavClient.h"
+#include "core/WebdavClient.h"
 #include "models/BrowseFolder.h"
 #include "models/EventBus.h"
 #include "tool/Global.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/Page.h"
-#include "files/SourceStore.h"
+#include "core/SourceStore.h"
 
 #include <memory>
 #include <optional>

@@ -6,7 +6,7 @@
 #include "controls/Navigator.h"
 #include "controls/TitleBar.h"
 #include "controls/Toast.h"
-#include "files/FileKinds.h"
+#include "core/FileKinds.h"
 #include "files/SelectFolderRow.h"
 #include "models/EventBus.h"
 #include "tool/Units.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controls/Page.h"
-#include "files/FolderEntry.h"
-#include "files/WebdavClient.h"
+#include "core/FolderEntry.h"
+#include "core/WebdavClient.h"
 #include "models/BrowseFolder.h"
 
 class FocusList;

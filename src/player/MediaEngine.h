@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/MediaTrack.h"
+#include "core/MediaTrack.h"
 
 #include <QHash>
 #include <QList>

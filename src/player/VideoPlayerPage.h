@@ -1,10 +1,10 @@
 #pragma once
 
 #include "models/Item.h"
-#include "player/MediaKeys.h"
+#include "core/MediaKeys.h"
 #include "player/PlayerPage.h"
-#include "player/SeekTimeline.h"
-#include "player/TrackEntries.h"
+#include "core/SeekTimeline.h"
+#include "core/TrackEntries.h"
 
 #include <functional>
 

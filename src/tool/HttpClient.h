@@ -28,8 +28,6 @@ public:
     using Handler = std::function<void(const HttpResult &)>;
     using Progress = std::function<void(qint64 received, qint64 total)>; // total -1: unknown
 
-    static QNetworkAccessManager &manager();
-
     static HttpCall send(const HttpRequest &request, QObject *context, Handler done);
 
     // Saves the body of a 2xx reply to filePath. The bytes go to a temporary file beside it,
@@ -40,4 +38,9 @@ public:
                              Progress progress, Handler done);
 
     HttpClient() = delete;
+
+private:
+    // The one network stack every request of the program goes through.
+    friend class HttpJob;
+    static QNetworkAccessManager &manager();
 };

@@ -3,34 +3,15 @@
 #include "app/MyApp.h"
 #include "controls/Navigator.h"
 #include "state/TitleBarStateModel.h"
-#include "tool/Global.h"
 #include "controls/Theme.h"
-#include "tool/SettingsStore.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include "controls/FocusNavigation.h"
-#include <QFile>
 #include <QKeyEvent>
-#include <QStandardPaths>
 #include <QtTest>
 
 namespace TestSupport {
-
-void isolateStandardPaths()
-{
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication::setApplicationName(QStringLiteral("Tarvix"));
-    removeStore();
-}
-
-void removeStore()
-{
-    Global::instance().pref.reset();
-    const QString path = SettingsStore::defaultPath();
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(path + suffix);
-}
 
 std::unique_ptr<MyApp> startRoot()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestPaths.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,12 +12,6 @@ class QWidget;
 
 // Shared helpers of the test programs.
 namespace TestSupport {
-
-// Points the application's standard folders at Qt's test locations so tests never touch the
-// user's data, and removes the settings store left by an earlier test. Call first thing in
-// initTestCase() (and in init() for a fresh store per test).
-void isolateStandardPaths();
-void removeStore();
 
 // A shown root window with the home screen on top, as the program starts.
 std::unique_ptr<MyApp> startRoot();

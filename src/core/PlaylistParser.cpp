@@ -1,6 +1,6 @@
-#include "atv/PlaylistParser.h"
+#include "core/PlaylistParser.h"
 
-#include "atv/PlaylistIndex.h"
+#include "core/PlaylistIndex.h"
 #include "tool/Sealing.h"
 
 using namespace Qt::StringLiterals;

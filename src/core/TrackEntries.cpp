@@ -1,4 +1,4 @@
-#include "player/TrackEntries.h"
+#include "core/TrackEntries.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "files/FileKinds.h"
-#include "files/FolderEntry.h"
+#include "core/FileKinds.h"
+#include "core/FolderEntry.h"
 #include "models/Item.h"
 #include "models/JSubtitle.h"
 

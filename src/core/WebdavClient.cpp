@@ -1,7 +1,7 @@
-#include "files/WebdavClient.h"
+#include "core/WebdavClient.h"
 
-#include "files/WebdavAddress.h"
-#include "files/WebdavListingParser.h"
+#include "core/WebdavAddress.h"
+#include "core/WebdavListingParser.h"
 #include "tool/HttpClient.h"
 #include "tool/HttpRequest.h"
 #include "tool/HttpResult.h"

@@ -1,4 +1,4 @@
-#include "player/MediaKeys.h"
+#include "core/MediaKeys.h"
 
 #include <Qt>
 

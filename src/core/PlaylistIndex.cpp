@@ -1,4 +1,4 @@
-#include "atv/PlaylistIndex.h"
+#include "core/PlaylistIndex.h"
 
 #include <QChar>
 

@@ -1,6 +1,6 @@
-#include "files/WebdavServerForm.h"
+#include "core/WebdavServerForm.h"
 
-#include "files/WebdavAddress.h"
+#include "core/WebdavAddress.h"
 
 namespace WebdavServerForm {
 

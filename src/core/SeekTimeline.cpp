@@ -1,4 +1,4 @@
-#include "player/SeekTimeline.h"
+#include "core/SeekTimeline.h"
 
 #include "tool/Formatting.h"
 

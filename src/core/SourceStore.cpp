@@ -1,6 +1,6 @@
-#include "files/SourceStore.h"
+#include "core/SourceStore.h"
 
-#include "files/LocalFolder.h"
+#include "core/LocalFolder.h"
 #include "tool/SettingsStore.h"
 #include "tool/StoreKeys.h"
 

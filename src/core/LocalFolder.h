@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/FolderEntry.h"
+#include "core/FolderEntry.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "atv/ChannelNavigator.h"
+#include "core/ChannelNavigator.h"
 
 ChannelNavigator::ChannelNavigator(QList<ChannelList> groups)
 {

@@ -1,4 +1,4 @@
-#include "files/ResumePositions.h"
+#include "core/ResumePositions.h"
 
 #include "tool/SettingsStore.h"
 #include "tool/StoreKeys.h"

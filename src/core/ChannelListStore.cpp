@@ -1,6 +1,6 @@
-#include "atv/ChannelListStore.h"
+#include "core/ChannelListStore.h"
 
-#include "atv/PlaylistParser.h"
+#include "core/PlaylistParser.h"
 #include "tool/SettingsStore.h"
 #include "tool/StoreKeys.h"
 

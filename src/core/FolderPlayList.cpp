@@ -1,6 +1,6 @@
-#include "files/FolderPlayList.h"
+#include "core/FolderPlayList.h"
 
-#include "files/WebdavAddress.h"
+#include "core/WebdavAddress.h"
 
 using FileKinds::FileKind;
 

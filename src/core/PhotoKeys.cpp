@@ -1,4 +1,4 @@
-#include "files/PhotoKeys.h"
+#include "core/PhotoKeys.h"
 
 #include <Qt>
 

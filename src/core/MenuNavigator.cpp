@@ -1,4 +1,4 @@
-#include "atv/MenuNavigator.h"
+#include "core/MenuNavigator.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "files/FileKinds.h"
+#include "core/FileKinds.h"
 
 #include "tool/Formatting.h"
 #include "tool/Language.h"

@@ -1,4 +1,4 @@
-#include "files/WebdavAddress.h"
+#include "core/WebdavAddress.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/JSubtitle.h"
-#include "player/MediaTrack.h"
+#include "core/MediaTrack.h"
 
 #include <QList>
 #include <QString>

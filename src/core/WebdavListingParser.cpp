@@ -1,6 +1,6 @@
-#include "files/WebdavListingParser.h"
+#include "core/WebdavListingParser.h"
 
-#include "files/WebdavAddress.h"
+#include "core/WebdavAddress.h"
 
 #include <QXmlStreamReader>
 

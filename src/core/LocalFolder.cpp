@@ -1,4 +1,4 @@
-#include "files/LocalFolder.h"
+#include "core/LocalFolder.h"
 
 #include "platform/NativeNames.h"
 

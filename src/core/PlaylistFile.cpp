@@ -1,4 +1,4 @@
-#include "atv/PlaylistFile.h"
+#include "core/PlaylistFile.h"
 
 #include <QDir>
 #include <QFile>

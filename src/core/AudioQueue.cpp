@@ -1,4 +1,4 @@
-#include "files/AudioQueue.h"
+#include "core/AudioQueue.h"
 
 #include <algorithm>
 
