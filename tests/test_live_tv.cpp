@@ -4,6 +4,7 @@
 #include "atv/ChannelListAddPage.h"
 #include "atv/ChannelListEditPage.h"
 #include "core/ChannelListStore.h"
+#include "core/PlaylistFile.h"
 #include "atv/ChannelNameBox.h"
 #include "atv/Menu.h"
 #include "atv/MenuRow.h"
@@ -239,9 +240,8 @@ void LiveTvTest::addPageRefusals()
     m_server.setBody(u"/list.m3u"_s, playlist({u"G|C|/a.ts"_s}).toUtf8());
     m_server.setBody(u"/garbage.txt"_s, "\x01\x02 not a playlist");
     m_server.setSilent(u"/silent.m3u"_s);
-    // Good channels that never stop coming.
-    m_server.setStreaming(u"/endless.m3u"_s, 200, "text/plain", "#EXTM3U\n",
-                          QByteArray("#EXTINF:-1,C\nhttp://127.0.0.1/c.ts\n").repeated(2000), 0, 80 * 1024 * 1024);
+    // A list announced past the limit; the endless, unannounced reply is the parser test's.
+    m_server.setStalling(u"/endless.m3u"_s, "#EXTM3U\n", PlaylistFile::maxListBytes + 1);
     Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Home));
     auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
     QTRY_VERIFY(sources->addButton());
