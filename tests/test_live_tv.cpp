@@ -658,9 +658,10 @@ void LiveTvTest::menuKeysChooseAChannel()
     QCOMPARE(focused(), menu->channelRow(1));
     TestSupport::hold(Qt::Key_Select, 700);   // a long press does nothing
     QVERIFY(Navigator::instance().topOverlay());
-    press(Qt::Key_Select);
-    QTRY_VERIFY(!Navigator::instance().topOverlay());
-    QTRY_COMPARE(player->position().menuIndex(), 2);
+    // The choice reaches the player before the key press returns, with no event loop between.
+    QTest::keyClick(focused(), Qt::Key_Select);
+    QVERIFY(!Navigator::instance().topOverlay());
+    QCOMPARE(player->position().menuIndex(), 2);
     QCOMPARE(player->position().channelIndex(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(u"/c.ts"_s).size() > 0, 5000);
     QCOMPARE(focused(), player);

@@ -10,6 +10,7 @@
 #include "controls/FocusList.h"
 #include "controls/IconButton.h"
 #include "controls/Navigator.h"
+#include "controls/Page.h"
 #include "controls/ScrollColumn.h"
 #include "controls/SelectHoldGuard.h"
 #include "controls/TextButton.h"
@@ -147,6 +148,13 @@ bool showsWindow(const QProcess &process)
     return !search.readAllStandardOutput().trimmed().isEmpty();
 }
 
+// A plain page that counts how often it is shown again after a page above it closed.
+class ReshownCounter final : public Page {
+public:
+    int reshown = 0;
+    void _reshown() override { ++reshown; }
+};
+
 } // namespace
 
 // The window, home screen, title bar, settings page and remote keys, driven as a user does.
@@ -171,6 +179,7 @@ private slots:
     void heldSelectActsOnce_data();
     void heldSelectActsOnce();
     void backReturnsTheFocus();
+    void resultTravelsDownAChainOfPops();
     void hoverIsDrawnUnlikeFocus();
     void focusedFieldShowsARing();
     void secondStartEndsAndADeadOneIsReplaced();
@@ -521,6 +530,34 @@ void ShellTest::backReturnsTheFocus()
     press(Qt::Key_Escape);
     QTRY_COMPARE(Navigator::instance().top(), movies);
     QCOMPARE(focused(), movies->list()->cellAt(1));
+}
+
+// pop() hands its result to the opener before it returns; an opener that pops its own page
+// with it passes it further down, and the page finally shown is told so once. A page closed
+// with nothing leaves its opener in place.
+void ShellTest::resultTravelsDownAChainOfPops()
+{
+    Navigator &nav = Navigator::instance();
+    auto *base = new ReshownCounter;
+    nav.push(base);
+    QTRY_VERIFY(base->initialised());
+    QStringList got;
+    auto *middle = new ReshownCounter;
+    nav.push(middle, [&got](const QVariant &result) { got << result.toString(); });
+    const auto passOn = [middle](const QVariant &result) {
+        if (result.isValid() && Navigator::instance().top() == middle)
+            Navigator::instance().pop(result);
+    };
+    nav.push(new ReshownCounter, passOn);
+    nav.pop();
+    QCOMPARE(nav.top(), middle);
+    QVERIFY(got.isEmpty());
+
+    nav.push(new ReshownCounter, passOn);
+    nav.pop(u"chosen"_s);
+    QCOMPARE(got, QStringList{u"chosen"_s});
+    QCOMPARE(nav.top(), base);
+    QCOMPARE(base->reshown, 1);
 }
 
 // The tile under the mouse pointer is not drawn as the focused one: one tile is blue, the

@@ -234,17 +234,17 @@ void ShellLogicTest::eventBusDeliversLaterInOrder()
     QStringList log;
     QObject first, second;
     auto *gone = new QObject;
-    eventBus().on<ChangChannelEvent>(&first, [&log](const ChangChannelEvent &e) {
-        log << u"first %1/%2"_s.arg(e.channelIndex).arg(e.menuIndex);
+    eventBus().on<MovieLineChangeEvent>(&first, [&log](const MovieLineChangeEvent &e) {
+        log << u"first %1"_s.arg(e.folder.name.value_or(QString()));
     });
-    eventBus().on<ChangChannelEvent>(gone, [&log](const ChangChannelEvent &) { log << u"gone"_s; });
-    eventBus().on<ChangChannelEvent>(&second, [&log](const ChangChannelEvent &) { log << u"second"_s; });
+    eventBus().on<MovieLineChangeEvent>(gone, [&log](const MovieLineChangeEvent &) { log << u"gone"_s; });
+    eventBus().on<MovieLineChangeEvent>(&second, [&log](const MovieLineChangeEvent &) { log << u"second"_s; });
     eventBus().on<ChannelListsChangedEvent>(&first, [&log](const ChannelListsChangedEvent &) { log << u"lists"_s; });
-    eventBus().fire(ChangChannelEvent{3, 2});
+    eventBus().fire(MovieLineChangeEvent{{.name = u"Box"_s}});
     delete gone;
     QVERIFY(log.isEmpty());
-    QTRY_COMPARE(log, (QStringList{u"first 3/2"_s, u"second"_s}));
-    eventBus().fire(MediaMovieSortEvent{u"2"_s});   // nobody listens: lost
+    QTRY_COMPARE(log, (QStringList{u"first Box"_s, u"second"_s}));
+    eventBus().fire(MusicLineChangeEvent{});   // nobody listens: lost
     eventBus().fire(ChannelListsChangedEvent{});
     QTRY_COMPARE(log.size(), 3);
     QCOMPARE(log.last(), u"lists"_s);

@@ -99,9 +99,10 @@ WebdavAddPage *WebdavScreensTest::openAddForm()
 }
 
 // The server form (address typed without scheme, with "/dav/") tests the connection and saves
-// the server; its root select page offers "Select Root"; Select opens "movies"; the button of
-// "Season 1" there closes every select page and the server list, and the Movies list gains
-// the folder with its path on the server.
+// the server; its root select page offers "Select Root"; Select opens "movies", and Back from
+// there returns to the root page with nothing chosen; the button of "Season 1" closes every
+// select page and the server list at once, and the Movies list gains the folder with its path
+// on the server.
 void WebdavScreensTest::addServerAndPickAFolderTwoLevelsDown()
 {
     auto *add = openAddForm();
@@ -138,6 +139,14 @@ void WebdavScreensTest::addServerAndPickAFolderTwoLevelsDown()
     WebdavSelectFolderPage *movies = nullptr;
     QTRY_VERIFY((movies = qobject_cast<WebdavSelectFolderPage *>(Navigator::instance().top())) && movies != root);
     QTRY_VERIFY(movies->loaded());
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), root);
+    QCOMPARE(Navigator::instance().depth(), 4);
+    QVERIFY(sources().sources(SourceStore::Area::Movie).isEmpty());
+    QTRY_COMPARE(focused(), root->list()->cellAt(int(names.indexOf(u"movies"_s)) + 1));
+    press(Qt::Key_Select);
+    QTRY_VERIFY((movies = qobject_cast<WebdavSelectFolderPage *>(Navigator::instance().top())) && movies != root);
+    QTRY_VERIFY(movies->loaded());
     QStringList folders;
     for (const auto &f : movies->folders())
         folders << f.name;
@@ -154,10 +163,11 @@ void WebdavScreensTest::addServerAndPickAFolderTwoLevelsDown()
     QCOMPARE(row->accessibleName(), u"Select Folder, Season 1"_s);
     press(Qt::Key_Select);
 
-    LibrarySettingPage *library = nullptr;
-    QTRY_VERIFY(library = qobject_cast<LibrarySettingPage *>(Navigator::instance().top()));
+    // The choice reaches the Movies list before the key press returns.
+    auto *library = qobject_cast<LibrarySettingPage *>(Navigator::instance().top());
+    QVERIFY(library);
     QCOMPARE(Navigator::instance().depth(), 2);
-    QTRY_COMPARE(library->sources().size(), 1);
+    QCOMPARE(library->sources().size(), 1);
     const NetworkFolder picked = library->sources().first();
     QCOMPARE(picked.name, u"Season 1"_s);
     QCOMPARE(picked.path, u"/movies/Season 1/"_s);

@@ -13,10 +13,11 @@
 #include <QTimer>
 
 Menu::Menu(const QStringList &menuNames, const QList<ChannelList> &groups, int menuIndex, int channelIndex,
-           QWidget *parent)
+           Chosen chosen, QWidget *parent)
     : SideListOverlay(parent)
     , m_menuNames(menuNames)
     , m_nav(groups, menuIndex, channelIndex)
+    , m_chosen(std::move(chosen))
 {
     setObjectName(QStringLiteral("channelMenu"));
     m_groups = addColumn({.width = [] { return units().w(80); }, .opacity = 0.6});
@@ -54,9 +55,10 @@ Menu::Menu(const QStringList &menuNames, const QList<ChannelList> &groups, int m
     eventBus().on<ChannelListsChangedEvent>(this, [this](const ChannelListsChangedEvent &) { close(); });
 }
 
-Menu *Menu::show(const QStringList &menuNames, const QList<ChannelList> &groups, int menuIndex, int channelIndex)
+Menu *Menu::show(const QStringList &menuNames, const QList<ChannelList> &groups, int menuIndex, int channelIndex,
+                 Chosen chosen)
 {
-    auto *menu = new Menu(menuNames, groups, menuIndex, channelIndex);
+    auto *menu = new Menu(menuNames, groups, menuIndex, channelIndex, std::move(chosen));
     menu->showOverTop();
     return menu;
 }
@@ -151,10 +153,15 @@ void Menu::perform(MenuNavigator::Action action)
         render();
         openSources();
         break;
-    case A::ChooseChannel:
-        eventBus().fire(ChangChannelEvent{m_nav.channelIndex(), m_nav.menuIndex()});
+    case A::ChooseChannel: {
+        const Chosen chosen = m_chosen;
+        const int menuIndex = m_nav.menuIndex();
+        const int channelIndex = m_nav.channelIndex();
         close();
+        if (chosen)
+            chosen(menuIndex, channelIndex);
         break;
+    }
     }
 }
 

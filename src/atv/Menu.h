@@ -3,21 +3,27 @@
 #include "core/MenuNavigator.h"
 #include "controls/SideListOverlay.h"
 
+#include <functional>
+
 class IconButton;
 class MenuRow;
 
 // The channel menu over the live player: the group column (its first row leads to the
 // sources screen) and the channel column of the selected group, driven by the arrow keys
-// and Select or the mouse. Choosing a channel sends ChangChannelEvent and closes the menu;
-// a list changed elsewhere closes it too. Shown as a full-window overlay.
+// and Select or the mouse. Choosing a channel closes the menu, then reports the channel to the
+// opener; closing it otherwise reports nothing. A list changed elsewhere closes it too. Shown
+// as a full-window overlay.
 class Menu final : public SideListOverlay {
     Q_OBJECT
 public:
+    using Chosen = std::function<void(int menuIndex, int channelIndex)>;
+
     Menu(const QStringList &menuNames, const QList<ChannelList> &groups, int menuIndex, int channelIndex,
-         QWidget *parent = nullptr);
+         Chosen chosen, QWidget *parent = nullptr);
 
     // Shows the menu above the current screen.
-    static Menu *show(const QStringList &menuNames, const QList<ChannelList> &groups, int menuIndex, int channelIndex);
+    static Menu *show(const QStringList &menuNames, const QList<ChannelList> &groups, int menuIndex, int channelIndex,
+                      Chosen chosen);
 
     const MenuNavigator &state() const { return m_nav; }
     FocusList *groupList() const { return m_groups; }
@@ -44,6 +50,7 @@ private:
 
     QStringList m_menuNames;
     MenuNavigator m_nav;
+    Chosen m_chosen;
     FocusList *m_groups;
     FocusList *m_channels;
     IconButton *m_fullScreen = nullptr;

@@ -20,6 +20,7 @@
 #include "tool/Units.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -83,10 +84,6 @@ void TvPlayerPage::_initAll()
     connect(engine(), &MediaEngine::completedChanged, this, [this](bool completed) {
         if (completed)
             QTimer::singleShot(delayMs, this, &TvPlayerPage::_keydownAction);
-    });
-    eventBus().on<ChangChannelEvent>(this, [this](const ChangChannelEvent &e) {
-        if (m_nav.select(e.menuIndex, e.channelIndex))
-            _changeChannel();
     });
     eventBus().on<ChannelListsChangedEvent>(this, [this](const ChannelListsChangedEvent &) {
         QTimer::singleShot(delayMs, this, &TvPlayerPage::_reInit);
@@ -180,7 +177,11 @@ void TvPlayerPage::_showMenuDialog()
 {
     if (!m_playable)
         return;
-    Menu::show(m_menuNames, m_nav.groups(), m_nav.menuIndex(), m_nav.channelIndex());
+    Menu::show(m_menuNames, m_nav.groups(), m_nav.menuIndex(), m_nav.channelIndex(),
+               [page = QPointer(this)](int menuIndex, int channelIndex) {
+                   if (page && page->m_nav.select(menuIndex, channelIndex))
+                       page->_changeChannel();
+               });
 }
 
 void TvPlayerPage::_reInit()

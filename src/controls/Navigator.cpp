@@ -113,9 +113,11 @@ void Navigator::pop(const QVariant &result)
         entry.widget->hide();
         entry.widget->deleteLater();
         restack(true);
+        Page *shown = top();
         if (entry.onResult)
             entry.onResult(result);
-        if (Page *shown = top(); shown && shown->initialised())
+        // A handler that closed or opened pages itself leaves the reshowing to that change.
+        if (shown && shown == top() && shown->initialised())
             shown->_reshown();
         return;
     }

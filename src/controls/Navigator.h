@@ -29,7 +29,8 @@ public:
 
     void push(Page *page, ResultHandler onResult = {});
     // Removes the top page (never the last one) with the overlays above it, and calls its
-    // opener's handler with result (an invalid QVariant means "nothing returned").
+    // opener's handler with result before returning (an invalid QVariant means "nothing
+    // returned"). The handler may pop its own page in turn, handing the result further down.
     void pop(const QVariant &result = {});
     // Removes the given page wherever it is (its handler gets nothing).
     void remove(Page *page);

@@ -9,8 +9,8 @@
 #include "controls/TitleBar.h"
 #include "controls/Toast.h"
 #include "core/WebdavClient.h"
+#include "files/WebdavSelectFolderPage.h"
 #include "models/BrowseFolder.h"
-#include "models/EventBus.h"
 #include "tool/Global.h"
 #include "tool/Units.h"
 
@@ -48,16 +48,6 @@ WebdavListPage::WebdavListPage(QWidget *parent)
     units().apply(this, [this] {
         m_add->setGlyphPixelSize(units().sp(28));
         m_add->setLabel(tr("Add Webdav Server"), units().sp(12));
-    });
-    // A folder chosen on a select page: this page closes with it shortly after those pages.
-    eventBus().on<SelectNetworkFolderEvent>(this, [this](const SelectNetworkFolderEvent &e) {
-        if (!m_chosen)
-            return;
-        NetworkFolder record = *m_chosen;
-        record.name = e.name;
-        record.path = e.path;
-        record.protocol = NetworkFolder::webdav;
-        QTimer::singleShot(100, this, [record] { Navigator::instance().pop(QVariant::fromValue(record)); });
     });
 }
 
@@ -111,11 +101,20 @@ void WebdavListPage::openServer(int index)
                 Toast::show(tr("Connect Failed"));
             return;
         }
-        m_chosen = record;
         if (Navigator::instance().top() != this)
             return;
         const BrowseFolder root{record, record.name.value_or(QString()), record.path.value_or(QString()), QString(), true};
-        Navigator::instance().open(Screen::WebdavSelectFolder, QVariant::fromValue(root));
+        // A folder chosen on the select pages closes this page with it, as a source of the server.
+        Navigator::instance().open(Screen::WebdavSelectFolder, QVariant::fromValue(root), [this, record](const QVariant &result) {
+            if (!result.canConvert<WebdavSelectFolderPage::Result>() || Navigator::instance().top() != this)
+                return;
+            const auto chosen = result.value<WebdavSelectFolderPage::Result>();
+            NetworkFolder source = record;
+            source.name = chosen.name;
+            source.path = chosen.path;
+            source.protocol = NetworkFolder::webdav;
+            Navigator::instance().pop(QVariant::fromValue(source));
+        });
     });
 }
 

@@ -4,7 +4,6 @@
 #include "core/SourceStore.h"
 
 #include <memory>
-#include <optional>
 
 class FocusList;
 class IconButton;
@@ -37,7 +36,6 @@ private:
 
     std::unique_ptr<SourceStore> m_store;
     QList<NetworkFolder> m_servers;
-    std::optional<NetworkFolder> m_chosen;
     TitleBar *m_titleBar;
     FocusList *m_list;
     QWidget *m_header;

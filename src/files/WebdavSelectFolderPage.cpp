@@ -8,7 +8,6 @@
 #include "controls/Toast.h"
 #include "core/FileKinds.h"
 #include "files/SelectFolderRow.h"
-#include "models/EventBus.h"
 #include "tool/Units.h"
 
 #include <QVBoxLayout>
@@ -55,10 +54,6 @@ WebdavSelectFolderPage::WebdavSelectFolderPage(const BrowseFolder &folder, QWidg
         auto *row = static_cast<SelectFolderRow *>(m_list->cellAt(i));
         activate(i, row && (row->buttonFocused() || row->clickedButton()));
     });
-    // Any choice closes every select page.
-    eventBus().on<SelectNetworkFolderEvent>(this, [this](const SelectNetworkFolderEvent &) {
-        Navigator::instance().remove(this);
-    });
 }
 
 QWidget *WebdavSelectFolderPage::initialFocus()
@@ -95,14 +90,24 @@ void WebdavSelectFolderPage::activate(int index, bool onButton)
 {
     if (index < extraRows()) {
         if (onButton)
-            eventBus().fire(SelectNetworkFolderEvent{m_folder.path, m_folder.folderName});
+            choose(m_folder.path, m_folder.folderName);
         return;
     }
     const FolderEntry entry = m_folders.value(index - extraRows());
     if (onButton) {
-        eventBus().fire(SelectNetworkFolderEvent{entry.path, entry.name});
+        choose(entry.path, entry.name);
         return;
     }
     const BrowseFolder sub{m_folder.source, entry.name, entry.path, m_folder.type, false};
-    Navigator::instance().open(Screen::WebdavSelectFolder, QVariant::fromValue(sub));
+    // A folder chosen further down closes this page with it as well.
+    Navigator::instance().open(Screen::WebdavSelectFolder, QVariant::fromValue(sub), [this](const QVariant &result) {
+        if (result.canConvert<Result>() && Navigator::instance().top() == this)
+            Navigator::instance().pop(result);
+    });
+}
+
+void WebdavSelectFolderPage::choose(const QString &path, const QString &name)
+{
+    if (Navigator::instance().top() == this)
+        Navigator::instance().pop(QVariant::fromValue(Result{path, name}));
 }

@@ -10,10 +10,17 @@ class TitleBar;
 
 // Picks a folder of a WebDAV server level by level: a root page offers "Select Root" in an
 // extra first row; every folder row opens the folder or, with its button, chooses it. A choice
-// is announced on the bus, and every open select page closes on it.
+// closes the page with a Result; each select page below hands it on and closes too, so the
+// opener of the root page receives it. Back closes the page with nothing.
 class WebdavSelectFolderPage final : public Page {
     Q_OBJECT
 public:
+    // The chosen folder: its path on the server and its name.
+    struct Result {
+        QString path;
+        QString name;
+    };
+
     explicit WebdavSelectFolderPage(const BrowseFolder &folder, QWidget *parent = nullptr);
 
     QWidget *initialFocus() override;
@@ -26,6 +33,7 @@ protected:
 
 private:
     void activate(int index, bool onButton);
+    void choose(const QString &path, const QString &name);
     int extraRows() const { return m_folder.isRoot && !m_folders.isEmpty() ? 1 : 0; }
 
     BrowseFolder m_folder;
@@ -35,3 +43,4 @@ private:
     TitleBar *m_titleBar;
     FocusList *m_list;
 };
+Q_DECLARE_METATYPE(WebdavSelectFolderPage::Result)

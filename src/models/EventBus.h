@@ -16,13 +16,9 @@ class EventBus final : public QObject {
 public:
     static EventBus &instance();
 
-    void fire(const ChangChannelEvent &e) { emit changChannel(e); }
     void fire(const ChannelListsChangedEvent &e) { emit channelListsChanged(e); }
     void fire(const MovieLineChangeEvent &e) { emit movieLineChange(e); }
     void fire(const MusicLineChangeEvent &e) { emit musicLineChange(e); }
-    void fire(const SelectNetworkFolderEvent &e) { emit selectNetworkFolder(e); }
-    void fire(const MediaMovieSortEvent &e) { emit mediaMovieSort(e); }
-    void fire(const MovieHomeTabFocusEvent &e) { emit movieHomeTabFocus(e); }
 
     // Attaches handler for events of type E; detached when context is destroyed.
     template <typename E>
@@ -32,13 +28,9 @@ public:
     }
 
 signals:
-    void changChannel(const ChangChannelEvent &e);
     void channelListsChanged(const ChannelListsChangedEvent &e);
     void movieLineChange(const MovieLineChangeEvent &e);
     void musicLineChange(const MusicLineChangeEvent &e);
-    void selectNetworkFolder(const SelectNetworkFolderEvent &e);
-    void mediaMovieSort(const MediaMovieSortEvent &e);
-    void movieHomeTabFocus(const MovieHomeTabFocusEvent &e);
 
 private:
     EventBus() = default;
@@ -46,20 +38,12 @@ private:
     template <typename E>
     static constexpr auto signalFor()
     {
-        if constexpr (std::is_same_v<E, ChangChannelEvent>)
-            return &EventBus::changChannel;
-        else if constexpr (std::is_same_v<E, ChannelListsChangedEvent>)
+        if constexpr (std::is_same_v<E, ChannelListsChangedEvent>)
             return &EventBus::channelListsChanged;
         else if constexpr (std::is_same_v<E, MovieLineChangeEvent>)
             return &EventBus::movieLineChange;
         else if constexpr (std::is_same_v<E, MusicLineChangeEvent>)
             return &EventBus::musicLineChange;
-        else if constexpr (std::is_same_v<E, SelectNetworkFolderEvent>)
-            return &EventBus::selectNetworkFolder;
-        else if constexpr (std::is_same_v<E, MediaMovieSortEvent>)
-            return &EventBus::mediaMovieSort;
-        else if constexpr (std::is_same_v<E, MovieHomeTabFocusEvent>)
-            return &EventBus::movieHomeTabFocus;
         else
             static_assert(sizeof(E) == 0, "not an event of the bus: list it in models/Events.h");
     }
