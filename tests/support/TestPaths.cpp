@@ -4,7 +4,9 @@
 #include "tool/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace TestSupport {
@@ -20,8 +22,14 @@ void removeStore()
 {
     Global::instance().pref.reset();
     const QString path = SettingsStore::defaultPath();
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(path + suffix);
+    // A killed store test may leave a folder where a file belongs.
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QString file = path + suffix;
+        if (QFileInfo(file).isDir())
+            QDir(file).removeRecursively();
+        else
+            QFile::remove(file);
+    }
 }
 
 } // namespace TestSupport
