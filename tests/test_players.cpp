@@ -92,6 +92,7 @@ private slots:
     void menusInChinese();
     void noSoundOutputIsNamed();
     void audioPlayStateFollowsTheEngine();
+    void audioHeldStepsGroupAndOutsidePauseShows();
     void unplayableFileSaysSo();
     void fromTheLocalBrowserAndBack();
     void fullScreenFromTheOverlay();
@@ -130,6 +131,7 @@ void PlayersTest::initTestCase()
     QVERIFY2(!f.longVideo().isEmpty(), qPrintable(f.lastError()));
     QVERIFY2(!f.multiTrack().isEmpty(), qPrintable(f.lastError()));
     QVERIFY2(!f.mp3Audio().isEmpty(), qPrintable(f.lastError()));
+    QVERIFY2(!f.longMp3Audio().isEmpty(), qPrintable(f.lastError()));
     QVERIFY2(!f.jpegPhoto().isEmpty(), qPrintable(f.lastError()));
 
     // The WebDAV folder: a long video and its subtitle in several encodings, and a photo.
@@ -626,6 +628,47 @@ void PlayersTest::audioPlayStateFollowsTheEngine()
     QTRY_COMPARE(player->playButton()->glyph(), Icons::pause);
 }
 
+// On the audio player's bar a held Right shows each step at once, and the engine seeks once,
+// to the last target, after the quiet time, as in the video players. A pause and a play made
+// outside the player (on the engine itself) show on the play/pause button.
+void PlayersTest::audioHeldStepsGroupAndOutsidePauseShows()
+{
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Audio;
+    choice.items = {item(u"long.mp3"_s, copy(MediaFixtures::instance().longMp3Audio(), u"long.mp3"_s))};
+    auto *player = open<AudioPlayerPage>(Screen::AudioPlayer, choice);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    QTRY_VERIFY_WITH_TIMEOUT(player->timeline().positionSeconds() >= 1, 10000);
+    QCOMPARE(player->durationText(), u"01:50"_s);
+    QCOMPARE(player->playButton()->glyph(), Icons::pause);
+
+    player->engine()->pause();
+    QTRY_COMPARE(player->playButton()->glyph(), Icons::playArrow);
+    QCOMPARE(player->playButton()->accessibleName(), u"Play"_s);
+    QVERIFY(!player->playingFlag());
+    const int start = player->timeline().positionSeconds();
+
+    player->slider()->setFocus();
+    QTRY_COMPARE(focused(), player->slider());
+    QSignalSpy seeks(player->engine(), &MediaEngine::seekFinished);
+    TestSupport::hold(Qt::Key_Right, 1000);
+    const int target = player->timeline().positionSeconds();
+    QVERIFY2(target >= start + 3 * SeekTimeline::stepSeconds, qPrintable(QString::number(target - start)));
+    QCOMPARE((target - start) % SeekTimeline::stepSeconds, 0);
+    QCOMPARE(player->positionText(), durationFomat(std::chrono::seconds(target)));
+    QCOMPARE(seeks.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(seeks.count(), 1, 5000);
+    QCOMPARE(seeks.at(0).at(1).toBool(), true);
+    QVERIFY(qAbs(player->engine()->position()->count() - target * 1000) < 1500);
+    QTest::qWait(200);
+    QCOMPARE(seeks.count(), 1);
+
+    player->engine()->play();
+    QTRY_COMPARE(player->playButton()->glyph(), Icons::pause);
+    QCOMPARE(player->playButton()->accessibleName(), u"Pause"_s);
+}
+
 void PlayersTest::unplayableFileSaysSo()
 {
     FileChoice choice;
@@ -973,6 +1016,9 @@ void PlayersTest::screenshots()
         auto *music = open<AudioPlayerPage>(Screen::AudioPlayer, audio);
         QTRY_VERIFY_WITH_TIMEOUT(music->durationText() != u"00:00"_s, 10000);
         shot(u"music-"_s + lang);
+        press(Qt::Key_MediaPause);
+        QTRY_COMPARE(music->playButton()->glyph(), Icons::playArrow);
+        shot(u"music-paused-"_s + lang);
         music->loopButton()->setFocus();
         press(Qt::Key_Select);
         shot(u"music-loop-"_s + lang);

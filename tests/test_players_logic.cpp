@@ -158,6 +158,15 @@ void PlayersLogicTest::progressStaysWithinTheBar()
     QCOMPARE(t.progress(), 1.0);
     QVERIFY(t.onPosition(seconds(55), seconds(110)));
     QCOMPARE(t.progress(), 0.5);
+
+    // The audio player's bar goes back to the start past the end, also after a change of track.
+    SeekTimeline audio(SeekTimeline::Overrun::Start);
+    QVERIFY(audio.onPosition(seconds(110), seconds(110)));
+    QCOMPARE(audio.progress(), 1.0);
+    audio.reset();
+    QVERIFY(audio.onPosition(seconds(120), seconds(110)));
+    QCOMPARE(audio.progress(), 0.0);
+    QCOMPARE(audio.positionText(), u"02:00"_s);
 }
 
 void PlayersLogicTest::dragTarget()

@@ -30,14 +30,6 @@
         <comment>loop mode</comment>
         <translation>单曲循环</translation>
     </message>
-    <message>
-        <source>Pause</source>
-        <translation>暂停</translation>
-    </message>
-    <message>
-        <source>Play</source>
-        <translation>播放</translation>
-    </message>
 </context>
 <context>
     <name>ChannelListAddPage</name>
@@ -410,6 +402,14 @@
         <source>No sound output could be opened</source>
         <translation>无法打开声音输出</translation>
     </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
 </context>
 <context>
     <name>TrackEntries</name>
@@ -527,14 +527,6 @@
     <message>
         <source>PassThrough</source>
         <translation>直通</translation>
-    </message>
-    <message>
-        <source>Pause</source>
-        <translation>暂停</translation>
-    </message>
-    <message>
-        <source>Play</source>
-        <translation>播放</translation>
     </message>
     <message>
         <source>Default</source>

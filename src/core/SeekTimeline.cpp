@@ -12,7 +12,9 @@ double SeekTimeline::fraction(int seconds) const
     // Without a duration the quotient means nothing; the bar stays within 0 to 1.
     if (m_durationSeconds <= 0)
         return 0;
-    return std::clamp(double(seconds) / m_durationSeconds, 0.0, 1.0);
+    if (seconds > m_durationSeconds)
+        return m_overrun == Overrun::End ? 1 : 0;
+    return std::max(0.0, double(seconds) / m_durationSeconds);
 }
 
 bool SeekTimeline::onPosition(milliseconds position, std::optional<milliseconds> duration)

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <optional>
 
-// What the video players' time display and progress bar show, and their seek rules: ±15 s
+// What the players' time display and progress bar show, and their seek rules: ±15 s
 // steps (forward stops 3 s before the end), drags of the bar, and grouping of quick requests
 // so that the engine seeks once, to the last target, a little after the last request. While a
 // seek is pending, position reports are not shown, so the display never jumps back.
@@ -17,6 +17,11 @@ public:
     // A request is carried out this long after it was made, if no later one came.
     static constexpr int groupDelayMs = 2100;
     static constexpr int quietMs = 2000;
+
+    // Where the bar stands for a position beyond the duration: at the end, or back at the start.
+    enum class Overrun { End, Start };
+
+    explicit SeekTimeline(Overrun overrun = Overrun::End) : m_overrun(overrun) {}
 
     // A position report of the engine. False when it is not shown (at or below 0 s, or a seek
     // pending). The duration is the engine's current one (nullopt while unknown).
@@ -42,7 +47,7 @@ public:
     void seekDone() { m_seeking = false; }
 
     // Another item is opened: nothing of the previous one is shown, no seek of it is pending.
-    void reset() { *this = SeekTimeline(); }
+    void reset() { *this = SeekTimeline(m_overrun); }
     // The engine's duration changed (nullopt while unknown). False when it is not shown
     // (a seek pending: the next position report brings it).
     bool onDuration(std::optional<std::chrono::milliseconds> duration);
@@ -57,6 +62,7 @@ public:
 private:
     double fraction(int seconds) const;
 
+    Overrun m_overrun;
     bool m_seeking = false;
     int m_positionSeconds = 0;
     int m_durationSeconds = 0;

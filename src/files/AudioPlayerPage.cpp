@@ -5,26 +5,14 @@
 #include "controls/Icons.h"
 #include "controls/Navigator.h"
 #include "controls/Theme.h"
-#include "controls/TitleBar.h"
 #include "controls/Toast.h"
 #include "player/ChoiceMenu.h"
-#include "player/MediaEngine.h"
-#include "core/MediaKeys.h"
-#include "player/PlayerPage.h"
 #include "player/ProgressSlider.h"
-#include "tool/Formatting.h"
-#include "tool/Global.h"
 #include "tool/Units.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QTimer>
-#include <QVBoxLayout>
-
-#include <cmath>
-
-using std::chrono::milliseconds;
 
 namespace {
 
@@ -71,31 +59,17 @@ FocusButton *menuButton(const QString &label, QWidget *parent)
 } // namespace
 
 AudioPlayerPage::AudioPlayerPage(const FileChoice &choice, QWidget *parent)
-    : Page(parent)
+    : PlayerPage(MediaEngine::Tuning::Files, Content::Sound, parent)
     , m_items(choice.items)
     , m_headers(choice.headers)
     , m_queue(int(choice.items.size()), choice.index)
 {
     setObjectName(QStringLiteral("AudioPlayerPage"));
-    setBackground(Theme::screenBackground);
-    // Sound only: no picture is decoded or drawn.
-    m_engine = new MediaEngine({QStringLiteral("null"), Global::instance().audioOutput, MediaEngine::Tuning::Files},
-                               this);
+    // A position past the duration the engine gives shows the bar at its start.
+    setOverrun(SeekTimeline::Overrun::Start);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    // The close button leaves the player only; the bar stays in full screen.
-    m_titleBar = new TitleBar({.title = QString(),
-                               .showBack = true,
-                               .onClose = [this] { Navigator::instance().remove(this); }},
-                              this);
-    column->addWidget(m_titleBar);
-    m_panel = new QWidget(this);
+    m_panel = new QWidget;
     m_panel->setObjectName(QStringLiteral("musicPanel"));
-    column->addWidget(m_panel, 1);
-    m_panel->installEventFilter(this);
-
     m_disc = new Disc(m_panel);
     m_name = new QLabel(m_panel);
     m_name->setObjectName(QStringLiteral("trackName"));
@@ -125,28 +99,11 @@ AudioPlayerPage::AudioPlayerPage(const FileChoice &choice, QWidget *parent)
 
     connect(m_previous, &QAbstractButton::clicked, this, &AudioPlayerPage::_skipPrevious);
     connect(m_next, &QAbstractButton::clicked, this, &AudioPlayerPage::_skipNext);
-    connect(m_play, &QAbstractButton::clicked, this, &AudioPlayerPage::togglePlay);
     connect(m_tracksButton, &QAbstractButton::clicked, this, &AudioPlayerPage::openTracksMenu);
     connect(m_loopButton, &QAbstractButton::clicked, this, &AudioPlayerPage::openLoopMenu);
-    connect(m_slider, &ProgressSlider::dragStarted, this, [this] { m_dragging = true; });
-    connect(m_slider, &ProgressSlider::dragMoved, this, [this](double v) {
-        m_progress = v;
-        render();
-    });
-    connect(m_slider, &ProgressSlider::dragEnded, this, [this](double v) {
-        const qint64 duration = m_engine->duration().value_or(milliseconds(0)).count() / 1000;
-        seekTo(int(std::round(double(duration) * v)));
-    });
-    connect(m_slider, &ProgressSlider::stepRequested, this, [this](int direction, bool) {
-        const qint64 durationMs = m_engine->duration().value_or(milliseconds(0)).count();
-        if (durationMs <= 0)
-            return;
-        m_dragging = true;
-        const qint64 duration = durationMs / 1000;
-        const qint64 now = qRound64(m_progress * double(duration));
-        seekTo(int(std::clamp<qint64>(now + 15 * direction, 0, std::max<qint64>(0, duration - 1))));
-    });
-    units().apply(this, [this] { layoutPanel(); });
+    setPlayButton(m_play);
+    connectProgressBar(m_slider);
+    addLayer(m_panel);
     render();
 }
 
@@ -157,24 +114,9 @@ QWidget *AudioPlayerPage::initialFocus()
     return m_play;
 }
 
-bool AudioPlayerPage::playingFlag() const
-{
-    return m_engine->isPlaying();
-}
-
 QString AudioPlayerPage::trackName() const
 {
     return m_name->text();
-}
-
-QString AudioPlayerPage::positionText() const
-{
-    return m_positionText;
-}
-
-QString AudioPlayerPage::durationText() const
-{
-    return m_durationText;
 }
 
 QStringList AudioPlayerPage::loopModes() const
@@ -190,66 +132,41 @@ QStringList AudioPlayerPage::trackEntries() const
     return entries;
 }
 
-std::optional<QMap<QString, QString>> AudioPlayerPage::engineHeaders() const
-{
-    if (m_headers.isEmpty())
-        return std::nullopt;
-    QMap<QString, QString> headers = m_headers;
-    headers.insert(QStringLiteral("User-Agent"), PlayerPage::streamUserAgent());
-    return headers;
-}
-
 void AudioPlayerPage::_initAll()
 {
-    connect(m_engine, &MediaEngine::audioOutputFailed, this, [this] {
+    connect(engine(), &MediaEngine::audioOutputFailed, this, [this] {
         m_noSoundOutput = true;
-        Toast::show(PlayerPage::noSoundOutputText());
+        Toast::show(noSoundOutputText());
     });
-    connect(m_engine, &MediaEngine::errorOccurred, this, [this](const QString &error) {
+    connect(engine(), &MediaEngine::errorOccurred, this, [this](const QString &error) {
         m_queue.setFailed();
         // A missing sound device was named already; "error" would say less.
         if (!error.isEmpty() && !m_noSoundOutput)
             Toast::show(QStringLiteral("error"));
     });
-    // The play/pause button shows what the engine does, whatever track plays.
-    connect(m_engine, &MediaEngine::playingChanged, this, &AudioPlayerPage::render);
-    connect(m_engine, &MediaEngine::positionChanged, this, [this](milliseconds position) {
-        const qint64 s = position.count() / 1000;
-        if (s <= 0 || m_dragging)
-            return;
-        const milliseconds duration = m_engine->duration().value_or(milliseconds(0));
-        const qint64 durationSeconds = duration.count() / 1000;
-        m_positionText = durationFomat(position);
-        m_durationText = durationFomat(duration);
-        m_progress = durationSeconds > 0 ? double(s) / double(durationSeconds) : 0;
-        if (m_progress > 1)
-            m_progress = 0;
-        render();
-    });
-    connect(m_engine, &MediaEngine::completedChanged, this, [this](bool completed) {
-        if (!completed)
-            return;
-        if (const auto next = m_queue.onCompleted()) {
-            Q_UNUSED(next);
-            _changeMedia();
-        }
-    });
-    if (!m_items.isEmpty())
-        m_engine->open(m_items.at(m_queue.index()).url.value_or(QString()), engineHeaders(), std::nullopt);
+    connectEngine();
+    openCurrent();
     m_play->setFocus(Qt::OtherFocusReason);
+}
+
+void AudioPlayerPage::onCompleted()
+{
+    if (m_queue.onCompleted())
+        _changeMedia();
+}
+
+void AudioPlayerPage::openCurrent()
+{
+    if (!m_items.isEmpty())
+        engine()->open(m_items.at(m_queue.index()).url.value_or(QString()), engineHeaders(m_headers), std::nullopt);
 }
 
 void AudioPlayerPage::_changeMedia()
 {
-    m_progress = 0;
-    m_positionText = QStringLiteral("00:00");
-    m_durationText = QStringLiteral("00:00");
-    m_dragging = false;
     m_noSoundOutput = false;
+    resetTimeline();
     render();
-    if (m_items.isEmpty())
-        return;
-    m_engine->open(m_items.at(m_queue.index()).url.value_or(QString()), engineHeaders(), std::nullopt);
+    openCurrent();
 }
 
 void AudioPlayerPage::_skipNext()
@@ -270,28 +187,6 @@ void AudioPlayerPage::_selectMedia(int index)
     _changeMedia();
 }
 
-void AudioPlayerPage::togglePlay()
-{
-    // The icon changes when the engine reports that it paused or plays. A track still loading
-    // counts as playing: a pause then holds it once it is loaded.
-    if (!m_engine->isPaused())
-        m_engine->pause();
-    else
-        m_engine->play();
-}
-
-void AudioPlayerPage::seekTo(int targetSeconds)
-{
-    m_positionText = durationFomat(std::chrono::seconds(targetSeconds));
-    const qint64 duration = m_engine->duration().value_or(milliseconds(0)).count() / 1000;
-    if (duration > 0)
-        m_progress = std::clamp(double(targetSeconds) / double(duration), 0.0, 1.0);
-    render();
-    QTimer::singleShot(dragSeekDelayMs, this, [this, targetSeconds] {
-        m_engine->seek(targetSeconds, this, [this](bool) { m_dragging = false; });
-    });
-}
-
 void AudioPlayerPage::openTracksMenu()
 {
     ChoiceMenu::show(trackEntries(), m_queue.index(), [this](int i) {
@@ -309,44 +204,39 @@ void AudioPlayerPage::openLoopMenu()
 
 void AudioPlayerPage::keyPressEvent(QKeyEvent *event)
 {
-    const auto action = MediaKeys::actionOf(event->key());
-    if (!action) {
-        Page::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    if (event->isAutoRepeat())
-        return;
-    if (MediaKeys::togglesPlay(*action, !m_engine->isPaused())) {
-        togglePlay();
-        return;
-    }
+    if (!mediaKeyPressed(event))
+        PlayerPage::keyPressEvent(event);
+}
+
+void AudioPlayerPage::onMediaKey(MediaKeys::Action action)
+{
     using A = MediaKeys::Action;
-    if (*action == A::Stop)
+    if (action == A::Stop)
         Navigator::instance().remove(this);
-    else if (*action == A::Next)
+    else if (action == A::Next)
         _skipNext();
-    else if (*action == A::Previous)
+    else if (action == A::Previous)
         _skipPrevious();
 }
 
 void AudioPlayerPage::render()
 {
     m_name->setText(m_items.isEmpty() ? QString() : m_items.at(m_queue.index()).name.value_or(QString()));
-    m_position->setText(m_positionText);
-    m_duration->setText(m_durationText);
-    if (!m_slider->dragging())
-        m_slider->setValue(m_progress);
-    const bool playing = m_engine->isPlaying();
-    m_play->setGlyph(playing ? Icons::pause : Icons::playArrow);
-    m_play->setAccessibleName(playing ? tr("Pause") : tr("Play"));
+    renderTime();
 }
 
-bool AudioPlayerPage::eventFilter(QObject *watched, QEvent *event)
+void AudioPlayerPage::renderTime()
 {
-    if (watched == m_panel && event->type() == QEvent::Resize)
-        layoutPanel();
-    return Page::eventFilter(watched, event);
+    m_position->setText(timeline().positionText());
+    m_duration->setText(timeline().durationText());
+    if (!m_slider->dragging())
+        m_slider->setValue(timeline().progress());
+}
+
+void AudioPlayerPage::layoutLayers(const QRect &area)
+{
+    m_panel->setGeometry(area);
+    layoutPanel();
 }
 
 void AudioPlayerPage::layoutPanel()

@@ -1,23 +1,20 @@
 #pragma once
 
-#include "controls/Page.h"
 #include "core/AudioQueue.h"
 #include "core/FolderPlayList.h"
-
-#include <chrono>
+#include "player/PlayerPage.h"
 
 class IconButton;
 class FocusButton;
-class MediaEngine;
 class ProgressSlider;
 class QLabel;
-class TitleBar;
 
 // The audio player of local and WebDAV folders: a music panel on deep blue with a disc, the
 // track's name, the position bar with the elapsed and total time, previous, play/pause and
 // next, the list of tracks and the loop mode (the list, or one track). Plays one track after
-// another, wrapping at both ends. Sound only: the engine shows no picture.
-class AudioPlayerPage final : public Page {
+// another, wrapping at both ends. Sound only: the engine shows no picture. Seeks on the bar
+// (drags, and Left and Right while it has the focus) group into one, as in the video players.
+class AudioPlayerPage final : public PlayerPage {
     Q_OBJECT
 public:
     explicit AudioPlayerPage(const FileChoice &choice, QWidget *parent = nullptr);
@@ -26,18 +23,14 @@ public:
     QWidget *initialFocus() override;
 
     // Screen state, for tests and accessibility.
-    MediaEngine *engine() const { return m_engine; }
     const AudioQueue &queue() const { return m_queue; }
     const QList<Item> &items() const { return m_items; }
     QString trackName() const;
-    QString positionText() const;
-    QString durationText() const;
-    double progress() const { return m_progress; }
-    // Whether the engine plays now: what the play/pause button shows.
-    bool playingFlag() const;
+    QString positionText() const { return timeline().positionText(); }
+    QString durationText() const { return timeline().durationText(); }
+    double progress() const { return timeline().progress(); }
     QStringList loopModes() const;
     QStringList trackEntries() const;
-    TitleBar *titleBar() const { return m_titleBar; }
     IconButton *playButton() const { return m_play; }
     IconButton *previousButton() const { return m_previous; }
     IconButton *nextButton() const { return m_next; }
@@ -45,38 +38,30 @@ public:
     FocusButton *loopButton() const { return m_loopButton; }
     ProgressSlider *slider() const { return m_slider; }
 
-    // The slider's seek follows its release after this delay.
-    static constexpr int dragSeekDelayMs = 100;
-
 protected:
     void _initAll() override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void onMediaKey(MediaKeys::Action action) override;
+    void onCompleted() override;
+    void layoutLayers(const QRect &area) override;
+    void renderTime() override;
 
 private:
     void _changeMedia();
     void _skipNext();
     void _skipPrevious();
     void _selectMedia(int index);
-    void togglePlay();
-    void seekTo(int targetSeconds);
+    void openCurrent();
     void openTracksMenu();
     void openLoopMenu();
     void render();
     void layoutPanel();
-    std::optional<QMap<QString, QString>> engineHeaders() const;
 
     QList<Item> m_items;
     QMap<QString, QString> m_headers;
     AudioQueue m_queue;
-    MediaEngine *m_engine;
-    double m_progress = 0;
-    QString m_positionText = QStringLiteral("00:00");
-    QString m_durationText = QStringLiteral("00:00");
-    bool m_dragging = false;
     bool m_noSoundOutput = false;   // the current track found no sound output
 
-    TitleBar *m_titleBar;
     QWidget *m_panel;
     QWidget *m_disc;
     QLabel *m_name;

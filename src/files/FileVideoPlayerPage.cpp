@@ -28,15 +28,6 @@ FileVideoPlayerPage::~FileVideoPlayerPage()
         rememberPosition();
 }
 
-std::optional<MediaEngine::HttpHeaders> FileVideoPlayerPage::engineHeaders() const
-{
-    if (m_headers.isEmpty())
-        return std::nullopt;
-    MediaEngine::HttpHeaders headers = m_headers;
-    headers.insert(QStringLiteral("User-Agent"), streamUserAgent());
-    return headers;
-}
-
 QString FileVideoPlayerPage::overlayTitle() const
 {
     return currentItem().name.value_or(QString());
@@ -99,7 +90,7 @@ void FileVideoPlayerPage::openCurrent(std::optional<double> startSeconds)
     setSpinnerShown(true);
     // The subtitle is added once the file is loaded: the engine attaches subtitles to the file
     // playing.
-    engine()->open(currentItem().url.value_or(QString()), engineHeaders(), startSeconds, this,
+    engine()->open(currentItem().url.value_or(QString()), engineHeaders(m_headers), startSeconds, this,
                    [this](MediaEngine::OpenOutcome outcome, const QString &) {
                        if (outcome == MediaEngine::OpenOutcome::Superseded)
                            return;

@@ -33,7 +33,6 @@ private:
     void _nextMedia();
     void loadFirstSubtitle(std::function<void()> done);
     void rememberPosition();
-    std::optional<MediaEngine::HttpHeaders> engineHeaders() const;
 
     QMap<QString, QString> m_headers;
     bool m_started = false;

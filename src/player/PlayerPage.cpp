@@ -1,34 +1,47 @@
 #include "player/PlayerPage.h"
 
+#include "controls/IconButton.h"
+#include "controls/Icons.h"
 #include "controls/Navigator.h"
 #include "controls/Spinner.h"
 #include "controls/Theme.h"
 #include "controls/TitleBar.h"
+#include "player/ProgressSlider.h"
 #include "player/VideoView.h"
 #include "state/TitleBarStateModel.h"
 #include "tool/Global.h"
 #include "tool/Units.h"
 
+#include <QDateTime>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
 PlayerPage::PlayerPage(MediaEngine::Tuning tuning, QWidget *parent)
+    : PlayerPage(tuning, Content::Picture, parent)
+{
+}
+
+PlayerPage::PlayerPage(MediaEngine::Tuning tuning, Content content, QWidget *parent)
     : Page(parent)
+    , m_content(content)
     , m_autoHide(new QTimer(this))
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setBackground(Qt::black);
+    const bool picture = content == Content::Picture;
+    // With a picture the page itself takes the keys; a panel's controls take them otherwise.
+    if (picture)
+        setFocusPolicy(Qt::StrongFocus);
+    setBackground(picture ? QColor(Qt::black) : Theme::screenBackground);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // The close button leaves the player only, not the window.
+    // The close button leaves the player only, not the window. The frame shows and hides the
+    // bar itself (also before the screen shows its chrome), so the bar never hides itself.
     m_titleBar = new TitleBar({.title = QString(),
                                .showBack = true,
-                               .showFullScreen = true,
-                               // The frame shows and hides the bar itself (also before the
-                               // screen shows its chrome), so the bar never shows itself.
+                               .showFullScreen = picture,
                                .onClose = [this] { Navigator::instance().remove(this); }},
                               this);
     layout->addWidget(m_titleBar);
@@ -37,9 +50,13 @@ PlayerPage::PlayerPage(MediaEngine::Tuning tuning, QWidget *parent)
     layout->addWidget(m_playArea, 1);
 
     const auto &global = Global::instance();
-    m_engine = new MediaEngine({global.videoOutput, global.audioOutput, tuning}, this);
-    m_view = new VideoView(m_playArea);
-    m_view->setFocusPolicy(Qt::NoFocus);
+    // Sound alone: no picture is decoded or drawn.
+    m_engine = new MediaEngine({picture ? global.videoOutput : QStringLiteral("null"), global.audioOutput, tuning},
+                               this);
+    if (picture) {
+        m_view = new VideoView(m_playArea);
+        m_view->setFocusPolicy(Qt::NoFocus);
+    }
     m_message = new QLabel(m_playArea);
     m_message->setObjectName(QStringLiteral("playerMessage"));
     m_message->setAlignment(Qt::AlignCenter);
@@ -69,6 +86,15 @@ QString PlayerPage::streamUserAgent()
 QString PlayerPage::noSoundOutputText()
 {
     return tr("No sound output could be opened");
+}
+
+std::optional<MediaEngine::HttpHeaders> PlayerPage::engineHeaders(const MediaEngine::HttpHeaders &sourceHeaders)
+{
+    if (sourceHeaders.isEmpty())
+        return std::nullopt;
+    MediaEngine::HttpHeaders headers = sourceHeaders;
+    headers.insert(QStringLiteral("User-Agent"), streamUserAgent());
+    return headers;
 }
 
 bool PlayerPage::spinnerShown() const
@@ -126,14 +152,16 @@ void PlayerPage::leaveFullScreen()
 
 void PlayerPage::renderChrome()
 {
-    m_titleBar->setVisible(m_chromeShown && !TitleBarStateModel::instance().isFullScreen());
+    const bool hiddenByFullScreen = m_content == Content::Picture && TitleBarStateModel::instance().isFullScreen();
+    m_titleBar->setVisible(m_chromeShown && !hiddenByFullScreen);
 }
 
 void PlayerPage::layoutAll()
 {
     const auto &u = units();
     const QRect area = m_playArea->rect();
-    m_view->setGeometry(area);
+    if (m_view)
+        m_view->setGeometry(area);
     m_clickLayer->setGeometry(area);
     const int ring = u.sp(20);
     m_spinner->setGeometry(area.center().x() - ring, area.center().y() - ring, 2 * ring, 2 * ring);
@@ -164,4 +192,117 @@ bool PlayerPage::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_playArea && event->type() == QEvent::Resize)
         layoutAll();
     return Page::eventFilter(watched, event);
+}
+
+void PlayerPage::setPlayButton(IconButton *button)
+{
+    m_playButton = button;
+    connect(button, &QAbstractButton::clicked, this, &PlayerPage::togglePlay);
+    // The button shows what the engine does, whatever item plays and whoever paused it.
+    connect(m_engine, &MediaEngine::playingChanged, this, &PlayerPage::renderPlayButton, Qt::UniqueConnection);
+    renderPlayButton();
+}
+
+void PlayerPage::renderPlayButton()
+{
+    if (!m_playButton)
+        return;
+    const bool playing = m_engine->isPlaying();
+    m_playButton->setGlyph(playing ? Icons::pause : Icons::playArrow);
+    m_playButton->setAccessibleName(playing ? tr("Pause") : tr("Play"));
+}
+
+void PlayerPage::togglePlay()
+{
+    // The icon changes when the engine reports that it paused or plays.
+    if (!m_engine->isPaused())
+        m_engine->pause();
+    else
+        m_engine->play();
+}
+
+bool PlayerPage::mediaKeyPressed(QKeyEvent *event)
+{
+    const auto action = MediaKeys::actionOf(event->key());
+    if (!action)
+        return false;
+    event->accept();
+    if (event->isAutoRepeat())
+        return true;
+    if (MediaKeys::togglesPlay(*action, !m_engine->isPaused()))
+        togglePlay();
+    else if (*action != MediaKeys::Action::Play && *action != MediaKeys::Action::Pause)
+        onMediaKey(*action);
+    return true;
+}
+
+void PlayerPage::connectEngine()
+{
+    connect(m_engine, &MediaEngine::positionChanged, this, [this](std::chrono::milliseconds position) {
+        if (m_timeline.onPosition(position, m_engine->duration()))
+            renderTime();
+    });
+    connect(m_engine, &MediaEngine::completedChanged, this, [this](bool completed) {
+        if (completed)
+            onCompleted();
+    });
+}
+
+void PlayerPage::followDuration()
+{
+    connect(m_engine, &MediaEngine::durationChanged, this,
+            [this](std::optional<std::chrono::milliseconds> duration) {
+                if (m_timeline.onDuration(duration))
+                    renderTime();
+            });
+}
+
+void PlayerPage::setOverrun(SeekTimeline::Overrun overrun)
+{
+    m_timeline = SeekTimeline(overrun);
+}
+
+void PlayerPage::connectProgressBar(ProgressSlider *bar)
+{
+    connect(bar, &ProgressSlider::stepRequested, this, &PlayerPage::step);
+    connect(bar, &ProgressSlider::dragStarted, this, [this] { m_timeline.dragStart(); });
+    connect(bar, &ProgressSlider::dragMoved, this, [this](double v) {
+        m_timeline.dragChange(v);
+        renderTime();
+    });
+    connect(bar, &ProgressSlider::dragEnded, this, [this](double v) {
+        const int target = m_timeline.dragEnd(v, m_engine->duration());
+        renderTime();
+        requestSeek(target);
+    });
+}
+
+void PlayerPage::step(int direction, bool autoRepeat)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // A held key steps at a pace the eye can follow.
+    if (autoRepeat && now - m_lastRepeatStep < repeatStepMs)
+        return;
+    m_lastRepeatStep = now;
+    const int target = direction > 0 ? m_timeline.forwardTarget() : m_timeline.backwardTarget();
+    m_timeline.stepTo(target);
+    renderTime();
+    requestSeek(target);
+}
+
+void PlayerPage::requestSeek(int targetSeconds)
+{
+    m_timeline.request(QDateTime::currentMSecsSinceEpoch());
+    QTimer::singleShot(SeekTimeline::groupDelayMs, this, [this, targetSeconds, generation = m_seekGeneration] {
+        if (generation != m_seekGeneration || !m_timeline.due(QDateTime::currentMSecsSinceEpoch()))
+            return;
+        m_engine->seek(targetSeconds, this, [this](bool) { m_timeline.seekDone(); });
+    });
+}
+
+void PlayerPage::resetTimeline()
+{
+    m_timeline.reset();
+    ++m_seekGeneration;
+    renderTime();
 }

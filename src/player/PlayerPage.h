@@ -1,51 +1,77 @@
 #pragma once
 
 #include "controls/Page.h"
+#include "core/MediaKeys.h"
+#include "core/SeekTimeline.h"
 #include "player/MediaEngine.h"
 
+#include <optional>
+
+class IconButton;
+class ProgressSlider;
+class QKeyEvent;
 class QLabel;
 class QTimer;
 class Spinner;
 class TitleBar;
 class VideoView;
 
-// The frame every player screen shares: the title bar (hidden in full screen, and until the
-// screen shows its chrome), the play area on black with the video view, a message line, the
-// spinner, a click layer that reports clicks on the picture, the screen's own layers above
-// it, and an auto-hide timer for them. The page owns its engine; the engine and every delayed
-// action end with the page.
+// The frame every player screen shares: the title bar, the play area with its content, a
+// message line, the spinner, a click layer that reports clicks on the play area, the screen's
+// own layers above it, and an auto-hide timer for them. It also holds what the players do
+// alike: the play/pause button that shows what the engine does, the media keys' play and
+// pause, and the time display's seeks (±15 s steps and drags, quick ones grouped into one).
+//
+// The content is the engine's picture (on black; the title bar hides in full screen, and
+// until the screen shows its chrome) or, for sound alone, the screen's own panel (on the
+// screen background; no picture is decoded; the title bar stays). The page owns its engine;
+// the engine and every delayed action end with the page.
 class PlayerPage : public Page {
     Q_OBJECT
 public:
+    enum class Content { Picture, Sound };
+
     // The engine takes the given tuning and the outputs of the shared services (Global).
     explicit PlayerPage(MediaEngine::Tuning tuning, QWidget *parent = nullptr);
+    PlayerPage(MediaEngine::Tuning tuning, Content content, QWidget *parent = nullptr);
     ~PlayerPage() override;
 
     // The User-Agent header the players send with media they open over HTTP.
     static QString streamUserAgent();
     // What the players say when the engine finds no sound output.
     static QString noSoundOutputText();
+    // The headers an open of a source's media sends: the source's own (its authorization)
+    // with the players' User-Agent; none at all for a source that needs none (local files).
+    static std::optional<MediaEngine::HttpHeaders> engineHeaders(const MediaEngine::HttpHeaders &sourceHeaders);
 
     MediaEngine *engine() const { return m_engine; }
+    // The picture; null for sound alone.
     VideoView *view() const { return m_view; }
     TitleBar *titleBar() const { return m_titleBar; }
     QWidget *playArea() const { return m_playArea; }
     bool spinnerShown() const;
     QString message() const;
+    // Whether the engine plays now: what the play/pause button shows.
+    bool playingFlag() const { return m_engine->isPlaying(); }
+    // The time display and its pending seek.
+    const SeekTimeline &timeline() const { return m_timeline; }
+
+    // Held Left and Right step at most this often.
+    static constexpr int repeatStepMs = 200;
 
 protected:
     // Adds a layer above the click layer; the subclass places it in layoutLayers().
     void addLayer(QWidget *layer);
-    // Whether the title bar may show (it never shows in full screen).
+    // Whether the title bar may show (with a picture it never shows in full screen).
     void setChromeShown(bool shown);
     void setSpinnerShown(bool shown);
-    // A line of text in the middle of the picture; empty hides it.
+    // A line of text in the middle of the play area; empty hides it.
     void setMessage(const QString &text);
     // Starts (or restarts) the auto-hide timer; onAutoHide() runs when it expires.
     void startAutoHide(int ms);
     void stopAutoHide();
     virtual void onAutoHide() {}
-    // A click or tap on the picture.
+    // A click or tap on the play area.
     virtual void onPlayAreaClicked() {}
     // Places the subclass's layers in the play area; called on every resize and change of units.
     virtual void layoutLayers(const QRect &area) { Q_UNUSED(area); }
@@ -53,18 +79,54 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // The screen's play/pause button: a click pauses or plays, and its icon and name follow the
+    // engine's reports, whoever paused it.
+    void setPlayButton(IconButton *button);
+    // Pauses, or plays when paused. An item still loading counts as playing: a pause then
+    // holds it once it is loaded.
+    void togglePlay();
+    // A press of a media key: Play and Pause act here, the others go to onMediaKey. False for
+    // any other key.
+    bool mediaKeyPressed(QKeyEvent *event);
+    virtual void onMediaKey(MediaKeys::Action action) { Q_UNUSED(action); }
+
+    // Listens to the engine's position reports (shown by the time display) and its completion.
+    void connectEngine();
+    // The engine reported the end of the current item.
+    virtual void onCompleted() {}
+    // The duration shows as soon as the engine knows it, not only with the next position.
+    void followDuration();
+    // A position beyond the duration sets the bar back to the start instead of at the end.
+    void setOverrun(SeekTimeline::Overrun overrun);
+    // The bar's drags and held-key steps seek through the grouped seek.
+    void connectProgressBar(ProgressSlider *bar);
+    // A ±15 s step (direction -1 or +1); the repeats of a held key are paced by repeatStepMs.
+    void step(int direction, bool autoRepeat);
+    // Seeks to the target once no later request came for a while (SeekTimeline).
+    void requestSeek(int targetSeconds);
+    // Another item: the time shows 00:00 and a seek still pending is dropped.
+    void resetTimeline();
+    // The time display changed; the screen redraws it.
+    virtual void renderTime() {}
+
 private:
     void layoutAll();
     void renderChrome();
+    void renderPlayButton();
 
+    Content m_content;
     TitleBar *m_titleBar;
     QWidget *m_playArea;
     MediaEngine *m_engine;
-    VideoView *m_view;
+    VideoView *m_view = nullptr;
     QLabel *m_message;
     Spinner *m_spinner;
     QWidget *m_clickLayer;
     QList<QWidget *> m_layers;
     QTimer *m_autoHide;
+    IconButton *m_playButton = nullptr;
     bool m_chromeShown = true;
+    SeekTimeline m_timeline;
+    int m_seekGeneration = 0;
+    qint64 m_lastRepeatStep = 0;
 };

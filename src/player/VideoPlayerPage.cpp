@@ -13,7 +13,6 @@
 #include "tool/SubtitleText.h"
 #include "tool/Units.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QKeyEvent>
@@ -38,11 +37,6 @@ protected:
     }
 };
 
-qint64 nowMs()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
-
 QString rateText(double rate)
 {
     return QString::number(rate, 'f', 1) + u'x';
@@ -56,13 +50,7 @@ VideoPlayerPage::VideoPlayerPage(MediaEngine::Tuning tuning, QWidget *parent)
     buildOverlay();
     view()->setEngine(engine());
     connect(&TitleBarStateModel::instance(), &TitleBarStateModel::changed, this, &VideoPlayerPage::render);
-    // The play/pause button and the time follow the engine, whatever item plays.
-    connect(engine(), &MediaEngine::playingChanged, this, &VideoPlayerPage::render);
-    connect(engine(), &MediaEngine::durationChanged, this,
-            [this](std::optional<std::chrono::milliseconds> duration) {
-                if (m_timeline.onDuration(duration))
-                    renderTime();
-            });
+    followDuration();
     units().apply(this, [this] { placeSubtitle(); });
     render();
 }
@@ -85,17 +73,7 @@ void VideoPlayerPage::buildOverlay()
     m_bottom->setObjectName(QStringLiteral("overlayBottom"));
     m_progress = new ProgressSlider(m_bottom);
     m_progress->setObjectName(QStringLiteral("progressBar"));
-    connect(m_progress, &ProgressSlider::stepRequested, this, &VideoPlayerPage::step);
-    connect(m_progress, &ProgressSlider::dragStarted, this, [this] { m_timeline.dragStart(); });
-    connect(m_progress, &ProgressSlider::dragMoved, this, [this](double v) {
-        m_timeline.dragChange(v);
-        renderTime();
-    });
-    connect(m_progress, &ProgressSlider::dragEnded, this, [this](double v) {
-        const int target = m_timeline.dragEnd(v, engine()->duration());
-        renderTime();
-        requestSeek(target);
-    });
+    connectProgressBar(m_progress);
 
     m_backward = new IconButton(Icons::doubleArrowLeft, m_bottom);
     m_backward->setObjectName(QStringLiteral("backwardButton"));
@@ -103,7 +81,7 @@ void VideoPlayerPage::buildOverlay()
     connect(m_backward, &QAbstractButton::clicked, this, [this] { step(-1, false); });
     m_play = new IconButton(Icons::pause, m_bottom);
     m_play->setObjectName(QStringLiteral("playButton"));
-    connect(m_play, &QAbstractButton::clicked, this, &VideoPlayerPage::togglePlay);
+    setPlayButton(m_play);
     m_forward = new IconButton(Icons::doubleArrowRight, m_bottom);
     m_forward->setObjectName(QStringLiteral("forwardButton"));
     m_forward->setAccessibleName(tr("Forward 15 seconds"));
@@ -148,22 +126,7 @@ void VideoPlayerPage::setCurrentIndex(int index)
 {
     m_index = index;
     // Nothing of the previous item stays on show, and a seek it asked for is dropped.
-    m_timeline.reset();
-    ++m_seekGeneration;
-    renderTime();
-}
-
-
-void VideoPlayerPage::connectEngine()
-{
-    connect(engine(), &MediaEngine::positionChanged, this, [this](std::chrono::milliseconds position) {
-        if (m_timeline.onPosition(position, engine()->duration()) && m_overlayShown)
-            renderTime();
-    });
-    connect(engine(), &MediaEngine::completedChanged, this, [this](bool completed) {
-        if (completed)
-            onCompleted();
-    });
+    resetTimeline();
 }
 
 void VideoPlayerPage::readTracksLater()
@@ -242,9 +205,6 @@ void VideoPlayerPage::render()
     m_bottom->setVisible(m_overlayShown);
     m_fullScreen->setVisible(fullScreen);
     m_title->setText(m_items.isEmpty() ? QString() : overlayTitle());
-    const bool playing = engine()->isPlaying();
-    m_play->setGlyph(playing ? Icons::pause : Icons::playArrow);
-    m_play->setAccessibleName(playing ? tr("Pause") : tr("Play"));
     renderTime();
 }
 
@@ -259,9 +219,9 @@ void VideoPlayerPage::placeSubtitle()
 
 void VideoPlayerPage::renderTime()
 {
-    m_time->setText(m_timeline.positionText() + u'/' + m_timeline.durationText());
+    m_time->setText(timeline().positionText() + u'/' + timeline().durationText());
     if (!m_progress->dragging())
-        m_progress->setValue(m_timeline.progress());
+        m_progress->setValue(timeline().progress());
 }
 
 void VideoPlayerPage::layoutLayers(const QRect &area)
@@ -304,51 +264,8 @@ void VideoPlayerPage::layoutLayers(const QRect &area)
     placeSubtitle();
 }
 
-void VideoPlayerPage::step(int direction, bool autoRepeat)
+void VideoPlayerPage::onMediaKey(MediaKeys::Action action)
 {
-    if (autoRepeat) {
-        // A held key steps at a pace the eye can follow.
-        const qint64 now = nowMs();
-        if (now - m_lastRepeatStep < repeatStepMs)
-            return;
-        m_lastRepeatStep = now;
-    } else {
-        m_lastRepeatStep = nowMs();
-    }
-    const int target = direction > 0 ? m_timeline.forwardTarget() : m_timeline.backwardTarget();
-    m_timeline.stepTo(target);
-    renderTime();
-    requestSeek(target);
-}
-
-void VideoPlayerPage::requestSeek(int targetSeconds)
-{
-    m_timeline.request(nowMs());
-    QTimer::singleShot(SeekTimeline::groupDelayMs, this, [this, targetSeconds, generation = m_seekGeneration] {
-        if (generation != m_seekGeneration || !m_timeline.due(nowMs()))
-            return;
-        engine()->seek(targetSeconds, this, [this](bool) {
-            m_timeline.seekDone();
-        });
-    });
-}
-
-void VideoPlayerPage::togglePlay()
-{
-    // The icon changes when the engine reports that it paused or plays. An item still loading
-    // counts as playing: a pause then holds it once it is loaded.
-    if (!engine()->isPaused())
-        engine()->pause();
-    else
-        engine()->play();
-}
-
-void VideoPlayerPage::mediaKey(MediaKeys::Action action)
-{
-    if (MediaKeys::togglesPlay(action, !engine()->isPaused())) {
-        togglePlay();
-        return;
-    }
     using A = MediaKeys::Action;
     if (action == A::Stop)
         leave();
@@ -386,13 +303,9 @@ void VideoPlayerPage::toggleFullScreen()
 
 void VideoPlayerPage::keyPressEvent(QKeyEvent *event)
 {
-    const int key = event->key();
-    if (const auto action = MediaKeys::actionOf(key)) {
-        event->accept();
-        if (!event->isAutoRepeat())
-            mediaKey(*action);
+    if (mediaKeyPressed(event))
         return;
-    }
+    const int key = event->key();
     if (key == Qt::Key_Escape || key == Qt::Key_Back) {
         event->accept();
         return;

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "models/Item.h"
-#include "core/MediaKeys.h"
 #include "player/PlayerPage.h"
-#include "core/SeekTimeline.h"
 #include "core/TrackEntries.h"
 
 #include <functional>
@@ -36,11 +34,8 @@ public:
 
     // Screen state, for tests and accessibility.
     bool overlayShown() const { return m_overlayShown; }
-    const SeekTimeline &timeline() const { return m_timeline; }
     const TrackEntries &trackEntries() const { return m_tracks; }
     double rate() const { return m_rate; }
-    // Whether the engine plays now: what the play/pause button shows.
-    bool playingFlag() const { return engine()->isPlaying(); }
     const QList<Item> &items() const { return m_items; }
     int currentIndex() const { return m_index; }
     QString titleText() const;
@@ -58,8 +53,6 @@ public:
     static constexpr double rates[] = {1.0, 1.5, 2.0};
     // Delay of the track reading after an open.
     static constexpr int trackReadingMs = 2000;
-    // Held Left and Right step at most this often.
-    static constexpr int repeatStepMs = 200;
     // Entries of the Subtitles menu before the subtitle entries ("Off").
     static constexpr int subtitleMenuOffset = 1;
 
@@ -69,8 +62,6 @@ protected:
     virtual void _selectMedia(int index) = 0;
     // Loads an external subtitle and shows it; done runs when it is shown or given up.
     virtual void _setCustomSubtitle(const QString &location, std::function<void()> done) = 0;
-    // The engine reported the end of the current item.
-    virtual void onCompleted() = 0;
     // The user leaves the player (Back, Stop, the title bar); the default removes the page.
     virtual void leave();
 
@@ -79,8 +70,6 @@ protected:
     // any pending seek dropped; the player then opens it.
     void setCurrentIndex(int index);
     const Item &currentItem() const { return m_items.at(m_index); }
-    // Listens to the engine's position and completion reports.
-    void connectEngine();
     // Reads the track lists trackReadingMs from now (again after every change of item).
     void readTracksLater();
     // Downloads a subtitle's text with headers and decodes it; gives "" on any failure or for a
@@ -96,16 +85,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void onPlayAreaClicked() override;
+    void onMediaKey(MediaKeys::Action action) override;
     void layoutLayers(const QRect &area) override;
+    void renderTime() override;
 
 private:
     void buildOverlay();
-    void renderTime();
     void placeSubtitle();
-    void step(int direction, bool autoRepeat);
-    void requestSeek(int targetSeconds);
-    void togglePlay();
-    void mediaKey(MediaKeys::Action action);
     void back();
     void toggleFullScreen();
     void openMenu(MenuKind kind);
@@ -114,11 +100,8 @@ private:
     QList<Item> m_items;
     int m_index = 0;
     bool m_overlayShown = false;
-    int m_seekGeneration = 0;
     double m_rate = 1.0;
-    SeekTimeline m_timeline;
     TrackEntries m_tracks;
-    qint64 m_lastRepeatStep = 0;
 
     QWidget *m_top = nullptr;
     QWidget *m_bottom = nullptr;

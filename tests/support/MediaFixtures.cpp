@@ -244,6 +244,15 @@ QString MediaFixtures::mp3Audio()
     return make(QStringLiteral("tone.mp3"), tone() + QStringList{QStringLiteral("-c:a"), QStringLiteral("libmp3lame")});
 }
 
+QString MediaFixtures::longMp3Audio()
+{
+    return make(QStringLiteral("long.mp3"),
+                QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("sine=frequency=440:duration=110"), QStringLiteral("-ac"),
+                            QStringLiteral("1"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
+                            QStringLiteral("-b:a"), QStringLiteral("32k")});
+}
+
 QString MediaFixtures::flacAudio()
 {
     return make(QStringLiteral("tone.flac"), tone() + QStringList{QStringLiteral("-c:a"), QStringLiteral("flac")});

@@ -47,6 +47,8 @@ public:
     QString mp3Audio();
     QString flacAudio();
     QString oggAudio();
+    // 110 s (1:50) of a 440 Hz tone as MP3 at a low rate. For seeking.
+    QString longMp3Audio();
     // A 160x120 JPEG test picture.
     QString jpegPhoto();
     // A file with a media extension that holds no media.
