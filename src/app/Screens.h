@@ -7,10 +7,7 @@ class Navigator;
 namespace Screen {
 
 // HomePage: the first screen, at the bottom of the stack for the whole run.
-struct Home {
-    using Argument = NoArgument;
-    using Result = NoResult;
-};
+struct Home : Declaration<NoArgument, NoResult> {};
 
 } // namespace Screen
 

@@ -11,27 +11,15 @@ enum class TvSourcesOrigin { Home, Menu };
 namespace Screen {
 
 // TvPlayerPage: the channels of the active list.
-struct TvPlayer {
-    using Argument = NoArgument;
-    using Result = NoResult;
-};
+struct TvPlayer : Declaration<NoArgument, NoResult> {};
 
 // TvSettingPage: the channel-list sources.
-struct TvSources {
-    using Argument = TvSourcesOrigin;
-    using Result = NoResult;
-};
+struct TvSources : Declaration<TvSourcesOrigin, NoResult> {};
 
 // ChannelListAddPage: closes with the new source.
-struct ChannelListAdd {
-    using Argument = NoArgument;
-    using Result = MyChannelList;
-};
+struct ChannelListAdd : Declaration<NoArgument, MyChannelList> {};
 
 // ChannelListEditPage: opened with a source, closes with it renamed.
-struct ChannelListEdit {
-    using Argument = MyChannelList;
-    using Result = MyChannelList;
-};
+struct ChannelListEdit : Declaration<MyChannelList, MyChannelList> {};
 
 } // namespace Screen

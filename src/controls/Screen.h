@@ -10,13 +10,11 @@
 class Page;
 
 // A screen is declared by the feature that owns its page, as a struct in namespace Screen
-// naming what the screen is opened with and what it closes with:
+// naming what the screen is opened with (Argument) and what it closes with (Result):
 //
 //     namespace Screen {
-//     struct WebdavAdd {
-//         using Argument = NoArgument;
-//         using Result = ::NetworkFolder;   // the new server
-//     };
+//     // WebdavAddPage: closes with the new server.
+//     struct WebdavAdd : Declaration<NoArgument, ::NetworkFolder> {};
 //     }
 //
 // The declaration lives in a light header of the feature (no page include), so that screens
@@ -30,6 +28,12 @@ struct NoArgument {
 
 // What a screen that never closes with a result returns.
 struct NoResult {
+};
+
+template <class A, class R>
+struct Declaration {
+    using Argument = A;
+    using Result = R;
 };
 
 } // namespace Screen

@@ -105,7 +105,7 @@ void WebdavListPage::openServer(int index)
             return;
         const BrowseFolder root{record, record.name.value_or(QString()), record.path.value_or(QString()), QString(), true};
         // A folder chosen on the select pages closes this page with it, as a source of the server.
-        Navigator::instance().open<Screen::WebdavSelectFolder>(root, [this, record](const Screen::WebdavSelectFolder::Result &chosen) {
+        Navigator::instance().open<Screen::WebdavSelectFolder>(root, [this, record](const WebdavFolderChoice &chosen) {
             NetworkFolder source = record;
             source.name = chosen.name;
             source.path = chosen.path;

@@ -17,7 +17,7 @@ class WebdavSelectFolderPage final : public Page {
     Q_OBJECT
 public:
     // The chosen folder: its path on the server and its name.
-    using ScreenResult = Screen::WebdavSelectFolder::Result;
+    using ScreenResult = WebdavFolderChoice;
 
     explicit WebdavSelectFolderPage(const BrowseFolder &folder, QWidget *parent = nullptr);
 

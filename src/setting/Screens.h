@@ -6,9 +6,6 @@
 namespace Screen {
 
 // SettingsPage.
-struct Settings {
-    using Argument = NoArgument;
-    using Result = NoResult;
-};
+struct Settings : Declaration<NoArgument, NoResult> {};
 
 } // namespace Screen
