@@ -17,7 +17,8 @@
 class Page;
 
 // The stack of screens and overlays. Pushing places a page on top; popping removes the top
-// page and hands a result to the opener's callback; replacing swaps the top page. Overlays
+// page; finishing removes it and hands its result to the opener's callback; replacing swaps
+// the top page. Overlays
 // (dialogs, menus) are layers of the same stack, so a page opened from an overlay lies above
 // it. Everything from the topmost page upwards is shown; what lies below it is hidden.
 // UI thread only.
