@@ -7,6 +7,7 @@
 #include "app/MyApp.h"
 #include "controls/Navigator.h"
 #include "files/FileVideoPlayerPage.h"
+#include "files/Screens.h"
 #include "core/ResumePositions.h"
 #include "player/MediaEngine.h"
 #include "support/MediaFixtures.h"
@@ -100,7 +101,7 @@ Figures measure(const QString &url, const QMap<QString, QString> &headers, int r
         ResumePositions(*Global::instance().pref).forget(url);
         QElapsedTimer clock;
         clock.start();
-        Navigator::instance().open(Screen::FileVideoPlayer, QVariant::fromValue(choice));
+        Navigator::instance().open<Screen::FileVideoPlayer>(choice);
         auto *player = qobject_cast<FileVideoPlayerPage *>(Navigator::instance().top());
         f.playerOpen << untilFirstPosition(player->engine(), clock);
 

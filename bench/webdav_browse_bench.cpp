@@ -9,6 +9,7 @@
 #include "controls/FocusList.h"
 #include "controls/Navigator.h"
 #include "files/NetworkFilesPage.h"
+#include "files/Screens.h"
 #include "support/TestSupport.h"
 #include "support/WebdavServer.h"
 #include "WebdavBench.h"
@@ -79,7 +80,7 @@ int main(int argc, char *argv[])
         watcher.painted = false;
         QElapsedTimer timer;
         timer.start();
-        Navigator::instance().open(Screen::NetworkFolder, QVariant::fromValue(BrowseFolder::root(source)));
+        Navigator::instance().open<Screen::NetworkFolder>(BrowseFolder::root(source));
         auto *page = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
         while (!(page->loaded() && watcher.painted) && timer.elapsed() < 60000)
             app.processEvents(QEventLoop::WaitForMoreEvents, 5);

@@ -17,6 +17,7 @@
 #include "files/LocalFilesPage.h"
 #include "core/SourceStore.h"
 #include "files/PhotoSwiper.h"
+#include "files/Screens.h"
 #include "files/WebdavEditPage.h"
 #include "player/MediaEngine.h"
 #include "support/MediaFixtures.h"
@@ -113,7 +114,7 @@ LibrarySettingPage *FilesScreensTest::openMoviesFromHome()
 LocalFilesPage *FilesScreensTest::openRoot(const QString &path, const QString &type)
 {
     const NetworkFolder source{.name = u"Lib"_s, .path = path, .protocol = NetworkFolder::localFolder, .type = type};
-    Navigator::instance().open(Screen::LocalFolder, QVariant::fromValue(BrowseFolder::root(source)));
+    Navigator::instance().open<Screen::LocalFolder>(BrowseFolder::root(source));
     auto *page = qobject_cast<LocalFilesPage *>(Navigator::instance().top());
     [&] { QTRY_VERIFY(page && page->loaded()); }();
     return page;
@@ -192,7 +193,7 @@ void FilesScreensTest::addLocalFolderByPickerAndOpenIt()
 void FilesScreensTest::localListingHidesWhatTheAreaHides()
 {
     NetworkFolder source{.name = u"Lib"_s, .path = m_library, .protocol = NetworkFolder::localFolder, .type = NetworkFolder::movie};
-    Navigator::instance().open(Screen::LocalFolder, QVariant::fromValue(BrowseFolder::root(source)));
+    Navigator::instance().open<Screen::LocalFolder>(BrowseFolder::root(source));
     auto *root = qobject_cast<LocalFilesPage *>(Navigator::instance().top());
     QVERIFY(root);
     QTRY_VERIFY(root->loaded());
@@ -226,7 +227,7 @@ void FilesScreensTest::renameAndDeleteByLongSelect()
     NetworkFolder source{.name = u"Lib"_s, .path = m_library, .protocol = NetworkFolder::localFolder, .type = NetworkFolder::movie};
     sources().saveSources(SourceStore::Area::Movie, {source});
     sources().setCurrent(SourceStore::Area::Movie, source);
-    Navigator::instance().open(Screen::MoviesSources, QVariant::fromValue(LibraryOrigin::Home));
+    Navigator::instance().open<Screen::MoviesSources>(LibraryOrigin::Home);
     auto *movies = qobject_cast<LibrarySettingPage *>(Navigator::instance().top());
     QTRY_COMPARE(movies->sources().size(), 1);
     press(Qt::Key_Down);
@@ -266,7 +267,7 @@ void FilesScreensTest::switchReplacesTheRootPage()
     const NetworkFolder lib{.name = u"Lib"_s, .path = m_library, .protocol = NetworkFolder::localFolder, .type = NetworkFolder::movie};
     const NetworkFolder other{.name = u"Other"_s, .path = m_home.path() + u"/Other"_s, .protocol = NetworkFolder::localFolder, .type = NetworkFolder::movie};
     sources().saveSources(SourceStore::Area::Movie, {lib, other});
-    Navigator::instance().open(Screen::LocalFolder, QVariant::fromValue(BrowseFolder::root(lib)));
+    Navigator::instance().open<Screen::LocalFolder>(BrowseFolder::root(lib));
     auto *root = qobject_cast<LocalFilesPage *>(Navigator::instance().top());
     QTRY_VERIFY(root->loaded());
     root->switchButton()->setFocus();
@@ -404,8 +405,11 @@ void FilesScreensTest::chineseTexts()
     auto *failed = openRoot(m_home.path() + u"/gone"_s, NetworkFolder::movie);
     QCOMPARE(failed->failureReason(), u"此文件夹已不存在。"_s);
     QCOMPARE(failed->retryButton()->text(), u"重试"_s);
-    for (const Screen screen : {Screen::WebdavList, Screen::WebdavAdd}) {
-        Navigator::instance().open(screen);
+    for (const bool list : {true, false}) {
+        if (list)
+            Navigator::instance().open<Screen::WebdavList>();
+        else
+            Navigator::instance().open<Screen::WebdavAdd>();
         QTRY_COMPARE(Navigator::instance().top()->findChild<TitleBar *>()->title(), u"Webdav 服务器"_s);
     }
 }

@@ -8,6 +8,7 @@
 #include "atv/ChannelNameBox.h"
 #include "atv/Menu.h"
 #include "atv/MenuRow.h"
+#include "atv/Screens.h"
 #include "atv/TvPlayerPage.h"
 #include "atv/TvSettingPage.h"
 #include "controls/DialogBox.h"
@@ -307,9 +308,10 @@ void LiveTvTest::addFromFile()
     const QString copies = m_documents.filePath(u"m3ufiles"_s);
     QVERIFY(QDir().mkpath(copies));
     QVERIFY(QFile::setPermissions(copies, QFileDevice::Permissions(0x7755)));
-    auto *add = new ChannelListAddPage;
-    QVariant result;
-    Navigator::instance().push(add, [&result](const QVariant &r) { result = r; });
+    std::optional<MyChannelList> result;
+    QVERIFY(Navigator::instance().open<Screen::ChannelListAdd>([&result](const MyChannelList &r) { result = r; }));
+    auto *add = qobject_cast<ChannelListAddPage *>(Navigator::instance().top());
+    QVERIFY(add);
     add->nameRow()->setText(u"Mine"_s);
     add->fileButton()->click();
     chooser = saved;
@@ -318,10 +320,10 @@ void LiveTvTest::addFromFile()
         QVERIFY2(toastShown(t), qPrintable(Toast::visibleTexts().join(u", "_s)));
     if (toasts.isEmpty() && !added)
         QVERIFY(Toast::visibleTexts().isEmpty());
-    QCOMPARE(result.isValid(), added);
+    QCOMPARE(result.has_value(), added);
     if (!added)
         return;
-    const auto source = result.value<MyChannelList>();
+    const MyChannelList source = *result;
     QCOMPARE(source.name, u"Mine"_s);
     QCOMPARE(source.from, u"file"_s);
     QVERIFY(source.url.startsWith(m_documents.path() + u"/m3ufiles/"_s));

@@ -12,6 +12,7 @@
 #include "files/LocalFilesPage.h"
 #include "files/NetworkFilesPage.h"
 #include "files/PhotoSwiper.h"
+#include "files/Screens.h"
 #include "core/ResumePositions.h"
 #include "player/ChoiceMenu.h"
 #include "player/MediaEngine.h"
@@ -106,8 +107,8 @@ private slots:
 
 private:
     QString copy(const QString &from, const QString &name);
-    template<typename P>
-    P *open(Screen screen, const FileChoice &choice);
+    template<typename P, typename S>
+    P *open(const FileChoice &choice);
     void waitForPlaying(MediaEngine *engine);
     bool menuShown() const;
     ChoiceMenu *menu() const;
@@ -174,10 +175,10 @@ QString PlayersTest::copy(const QString &from, const QString &name)
     return to;
 }
 
-template<typename P>
-P *PlayersTest::open(Screen screen, const FileChoice &choice)
+template<typename P, typename S>
+P *PlayersTest::open(const FileChoice &choice)
 {
-    if (!Navigator::instance().open(screen, QVariant::fromValue(choice)))
+    if (!Navigator::instance().open<S>(choice))
         return nullptr;
     return qobject_cast<P *>(Navigator::instance().top());
 }
@@ -221,7 +222,7 @@ void PlayersTest::subtitleShownAndMenusByKeys()
     choice.kind = FileKinds::FileKind::Video;
     choice.items = {item(u"Film.mkv"_s, f.multiTrack(),
                          {{u"Film.srt"_s, f.srtFile()}, {u"Film.ass"_s, f.assFile()}})};
-    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
     QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isOpened(), 10000);
     // Paused at once, so that the three seconds of the file do not run out meanwhile.
@@ -328,7 +329,7 @@ void PlayersTest::stepsGroupIntoOneSeekAndResume()
     choice.kind = FileKinds::FileKind::Video;
     choice.items = {item(u"long.mp4"_s, path)};
 
-    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
     auto *box = qobject_cast<DialogBox *>(Navigator::instance().topOverlay()->content());
     QVERIFY(box);
@@ -376,7 +377,7 @@ void PlayersTest::stepsGroupIntoOneSeekAndResume()
     QCOMPARE(ResumePositions(*Global::instance().pref).positionOf(path), std::optional<int>(start + 45));
 
     // Offered again; declined.
-    player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     box = qobject_cast<DialogBox *>(Navigator::instance().topOverlay()->content());
     QVERIFY(box);
     QCOMPARE(box->buttons().at(1)->text(), u"Play from "_s + durationFomat(std::chrono::seconds(start + 45)));
@@ -388,7 +389,7 @@ void PlayersTest::stepsGroupIntoOneSeekAndResume()
     Navigator::instance().remove(player);
 
     // Dismissing the offer plays nothing and goes back.
-    player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     gone = player;
     QVERIFY(Navigator::instance().topOverlay());
     press(Qt::Key_Escape);
@@ -405,7 +406,7 @@ void PlayersTest::completionMovesOnAndClosesAfterTheLast()
     choice.kind = FileKinds::FileKind::Video;
     choice.items = {item(u"a.mp4"_s, a), item(u"b.mp4"_s, b), item(u"c.mp4"_s, c)};
     choice.index = 0;
-    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
     waitForPlaying(player->engine());
     press(Qt::Key_MediaNext);
@@ -430,7 +431,7 @@ void PlayersTest::playStateAndTimeFollowTheEngine()
     choice.items = {item(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"state-long.mp4"_s)),
                     item(u"short.mp4"_s, copy(MediaFixtures::instance().videoWithAudio(), u"state-short.mp4"_s)),
                     item(u"long 2.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"state-long2.mp4"_s))};
-    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
     waitForPlaying(player->engine());
     QTRY_VERIFY_WITH_TIMEOUT(player->timeline().positionSeconds() >= 1, 10000);
@@ -479,7 +480,7 @@ void PlayersTest::subtitleRisesAboveTheOverlay()
     choice.kind = FileKinds::FileKind::Video;
     choice.items = {item(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"sub-long.mp4"_s),
                          {{u"long.srt"_s, MediaFixtures::instance().srtFile()}})};
-    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
     waitForPlaying(player->engine());
     VideoView *view = player->view();
@@ -536,7 +537,7 @@ void PlayersTest::oversizedSubtitleIsNotShown()
     } else {
         choice.items = {item(u"film.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"huge.mp4"_s), {{name, path}})};
     }
-    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
     waitForPlaying(player->engine());
     QTRY_VERIFY_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles).contains(name), 10000);
@@ -562,7 +563,7 @@ void PlayersTest::menusInChinese()
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Video;
     choice.items = {item(u"Film.mkv"_s, f.multiTrack(), {{u"Film.srt"_s, f.srtFile()}})};
-    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
     QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isOpened(), 10000);
     press(Qt::Key_MediaPause);
@@ -585,7 +586,7 @@ void PlayersTest::noSoundOutputIsNamed()
     FileChoice video;
     video.kind = FileKinds::FileKind::Video;
     video.items = {item(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"silent.mp4"_s))};
-    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, video);
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(video);
     QVERIFY(player);
     waitForPlaying(player->engine());
     QCOMPARE(player->message(), QString());
@@ -594,7 +595,7 @@ void PlayersTest::noSoundOutputIsNamed()
     FileChoice audio;
     audio.kind = FileKinds::FileKind::Audio;
     audio.items = {item(u"one.mp3"_s, copy(MediaFixtures::instance().mp3Audio(), u"silent.mp3"_s))};
-    auto *music = open<AudioPlayerPage>(Screen::AudioPlayer, audio);
+    auto *music = open<AudioPlayerPage, Screen::AudioPlayer>(audio);
     QVERIFY(music);
     QTRY_VERIFY_WITH_TIMEOUT(Toast::visibleTexts().contains(message), 10000);
     QVERIFY(!Toast::visibleTexts().contains(u"error"_s));
@@ -610,7 +611,7 @@ void PlayersTest::audioPlayStateFollowsTheEngine()
     choice.kind = FileKinds::FileKind::Audio;
     choice.items = {item(u"broken.mp3"_s, copy(MediaFixtures::instance().notMedia(), u"broken.mp3"_s)),
                     item(u"one.mp3"_s, copy(MediaFixtures::instance().mp3Audio(), u"state.mp3"_s))};
-    auto *player = open<AudioPlayerPage>(Screen::AudioPlayer, choice);
+    auto *player = open<AudioPlayerPage, Screen::AudioPlayer>(choice);
     QVERIFY(player);
     QTRY_VERIFY_WITH_TIMEOUT(Toast::visibleTexts().contains(u"error"_s), 10000);
     QCOMPARE(player->playButton()->glyph(), Icons::playArrow);
@@ -674,7 +675,7 @@ void PlayersTest::unplayableFileSaysSo()
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Video;
     choice.items = {item(u"broken.mp4"_s, MediaFixtures::instance().notMedia())};
-    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
     QTRY_COMPARE_WITH_TIMEOUT(player->message(), u"This file cannot be played"_s, 10000);
     QVERIFY(!player->spinnerShown());
@@ -695,7 +696,7 @@ void PlayersTest::fromTheLocalBrowserAndBack()
     source.name = u"Films"_s;
     source.path = folder.path();
     source.type = NetworkFolder::movie;
-    QVERIFY(Navigator::instance().open(Screen::LocalFolder, QVariant::fromValue(BrowseFolder::root(source))));
+    QVERIFY(Navigator::instance().open<Screen::LocalFolder>(BrowseFolder::root(source)));
     auto *browser = qobject_cast<LocalFilesPage *>(Navigator::instance().top());
     QVERIFY(browser);
     QTRY_VERIFY_WITH_TIMEOUT(browser->loaded(), 5000);
@@ -730,7 +731,7 @@ void PlayersTest::fullScreenFromTheOverlay()
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Video;
     choice.items = {item(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"full.mp4"_s))};
-    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
     waitForPlaying(player->engine());
     player->titleBar()->maximiseButton()->click();
@@ -767,7 +768,7 @@ void PlayersTest::fromTheWebdavBrowser()
     const NetworkFolder source{.name = u"Box"_s, .networkAddress = m_dav.address(), .path = QString(),
                                .userName = user, .password = password, .protocol = NetworkFolder::webdav,
                                .type = u"All"_s};
-    QVERIFY(Navigator::instance().open(Screen::NetworkFolder, QVariant::fromValue(BrowseFolder::root(source))));
+    QVERIFY(Navigator::instance().open<Screen::NetworkFolder>(BrowseFolder::root(source)));
     auto *browser = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
     QVERIFY(browser);
     QTRY_VERIFY_WITH_TIMEOUT(browser->loaded(), 10000);
@@ -823,7 +824,7 @@ void PlayersTest::webdavSubtitles()
     choice.kind = FileKinds::FileKind::Video;
     choice.items = {item(u"film.mp4"_s, base + u"/film.mp4"_s, {{file, base + u'/' + file}})};
     choice.headers = basicAuth();
-    auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, choice);
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
     waitForPlaying(player->engine());
     if (!text.isEmpty()) {
@@ -851,7 +852,7 @@ void PlayersTest::audioLoopsAndWraps()
     choice.items = {item(u"one.mp3"_s, copy(mp3, u"one.mp3"_s)), item(u"two.mp3"_s, copy(mp3, u"two.mp3"_s)),
                     item(u"three.mp3"_s, copy(mp3, u"three.mp3"_s))};
     choice.index = 2;
-    auto *player = open<AudioPlayerPage>(Screen::AudioPlayer, choice);
+    auto *player = open<AudioPlayerPage, Screen::AudioPlayer>(choice);
     QVERIFY(player);
     QTRY_COMPARE(focused(), player->playButton());
     QCOMPARE(player->trackName(), u"three.mp3"_s);
@@ -908,7 +909,7 @@ void PlayersTest::photosByKeyRelease()
     choice.kind = FileKinds::FileKind::Photo;
     choice.photos = {copy(jpeg, u"p1.jpg"_s), copy(jpeg, u"p2.jpg"_s), copy(MediaFixtures::instance().notMedia(), u"p3.jpg"_s)};
     choice.index = 0;
-    auto *viewer = open<PhotoSwiper>(Screen::PhotoViewer, choice);
+    auto *viewer = open<PhotoSwiper, Screen::PhotoViewer>(choice);
     QVERIFY(viewer);
     QTRY_COMPARE(focused(), viewer);
     QVERIFY(viewer->loaded(0));
@@ -949,7 +950,7 @@ void PlayersTest::webdavPhotoShowsSpinnerUntilLoaded()
     choice.kind = FileKinds::FileKind::Photo;
     choice.photos = {m_dav.address() + u"/photo%201.jpg"_s, m_dav.address() + u"/none.jpg"_s};
     choice.headers = basicAuth();
-    auto *viewer = open<PhotoSwiper>(Screen::PhotoViewer, choice);
+    auto *viewer = open<PhotoSwiper, Screen::PhotoViewer>(choice);
     QVERIFY(viewer);
     QVERIFY(viewer->loading(0));
     QVERIFY(viewer->spinnerShown());
@@ -962,7 +963,7 @@ void PlayersTest::webdavPhotoShowsSpinnerUntilLoaded()
 
     // Without the right credentials nothing shows, and nothing else happens.
     choice.headers = {{u"Authorization"_s, u"Basic "_s + QByteArray("viewer:wrong").toBase64()}};
-    viewer = open<PhotoSwiper>(Screen::PhotoViewer, choice);
+    viewer = open<PhotoSwiper, Screen::PhotoViewer>(choice);
     QTRY_VERIFY_WITH_TIMEOUT(!viewer->loading(0), 10000);
     QVERIFY(!viewer->loaded(0));
     QVERIFY(!viewer->spinnerShown());
@@ -992,7 +993,7 @@ void PlayersTest::screenshots()
         video.kind = FileKinds::FileKind::Video;
         video.items = {item(u"Film.mkv"_s, f.multiTrack(), {{u"Film.srt"_s, f.srtFile()}, {u"Film.ass"_s, f.assFile()}}),
                        item(u"Film 2.mkv"_s, f.multiTrack())};
-        auto *player = open<FileVideoPlayerPage>(Screen::FileVideoPlayer, video);
+        auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(video);
         QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isOpened(), 10000);
         press(Qt::Key_MediaPause);
         QTRY_VERIFY_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles).size() == 4, 5000);
@@ -1013,7 +1014,7 @@ void PlayersTest::screenshots()
         FileChoice audio;
         audio.kind = FileKinds::FileKind::Audio;
         audio.items = {item(u"Song of the sea.mp3"_s, f.mp3Audio()), item(u"b side.mp3"_s, f.mp3Audio())};
-        auto *music = open<AudioPlayerPage>(Screen::AudioPlayer, audio);
+        auto *music = open<AudioPlayerPage, Screen::AudioPlayer>(audio);
         QTRY_VERIFY_WITH_TIMEOUT(music->durationText() != u"00:00"_s, 10000);
         shot(u"music-"_s + lang);
         press(Qt::Key_MediaPause);
@@ -1028,7 +1029,7 @@ void PlayersTest::screenshots()
         FileChoice photos;
         photos.kind = FileKinds::FileKind::Photo;
         photos.photos = {f.jpegPhoto(), f.jpegPhoto()};
-        auto *viewer = open<PhotoSwiper>(Screen::PhotoViewer, photos);
+        auto *viewer = open<PhotoSwiper, Screen::PhotoViewer>(photos);
         shot(u"photo-"_s + lang);
         QTest::keyRelease(focused(), Qt::Key_Right);
         QTest::qWait(90);

@@ -19,6 +19,7 @@
 #include "controls/TitleBar.h"
 #include "files/FolderCard.h"
 #include "files/LibrarySettingPage.h"
+#include "files/Screens.h"
 #include "core/SourceStore.h"
 #include "files/WebdavEditPage.h"
 #include "setting/SettingCell.h"
@@ -148,12 +149,26 @@ bool showsWindow(const QProcess &process)
     return !search.readAllStandardOutput().trimmed().isEmpty();
 }
 
-// A plain page that counts how often it is shown again after a page above it closed.
+// A plain page that counts how often it is shown again after a page above it closed; as a
+// screen it closes with a text.
 class ReshownCounter final : public Page {
 public:
+    using ScreenResult = QString;
     int reshown = 0;
     void _reshown() override { ++reshown; }
 };
+
+} // namespace
+
+namespace Screen {
+// A screen of the tests only: its page closes with a text.
+struct Counter {
+    using Argument = NoArgument;
+    using Result = QString;
+};
+} // namespace Screen
+
+namespace {
 
 } // namespace
 
@@ -208,7 +223,7 @@ void ShellTest::init()
 LibrarySettingPage *ShellTest::openMoviesSources(const QList<NetworkFolder> &sources)
 {
     SourceStore(*Global::instance().pref).saveSources(SourceStore::Area::Movie, sources);
-    Navigator::instance().open(Screen::MoviesSources, QVariant::fromValue(LibraryOrigin::Home));
+    Navigator::instance().open<Screen::MoviesSources>(LibraryOrigin::Home);
     auto *movies = qobject_cast<LibrarySettingPage *>(Navigator::instance().top());
     if (movies && !QTest::qWaitFor([&] { return movies->sources().size() == sources.size(); }))
         return nullptr;
@@ -532,29 +547,29 @@ void ShellTest::backReturnsTheFocus()
     QCOMPARE(focused(), movies->list()->cellAt(1));
 }
 
-// pop() hands its result to the opener before it returns; an opener that pops its own page
-// with it passes it further down, and the page finally shown is told so once. A page closed
-// with nothing leaves its opener in place.
+// finish() hands its result to the opener before it returns; an opener that finishes its own
+// page with it passes it further down, and the page finally shown is told so once. A page
+// closed with nothing (Back) leaves its opener in place and its handler uncalled.
 void ShellTest::resultTravelsDownAChainOfPops()
 {
     Navigator &nav = Navigator::instance();
+    nav.registerScreen<Screen::Counter>([](Screen::NoArgument) { return new ReshownCounter; });
     auto *base = new ReshownCounter;
     nav.push(base);
     QTRY_VERIFY(base->initialised());
     QStringList got;
-    auto *middle = new ReshownCounter;
-    nav.push(middle, [&got](const QVariant &result) { got << result.toString(); });
-    const auto passOn = [middle](const QVariant &result) {
-        if (result.isValid() && Navigator::instance().top() == middle)
-            Navigator::instance().pop(result);
-    };
-    nav.push(new ReshownCounter, passOn);
+    QVERIFY(nav.open<Screen::Counter>([&got](const QString &result) { got << result; }));
+    auto *middle = static_cast<ReshownCounter *>(nav.top());
+    const auto passOn = [middle](const QString &result) { Navigator::instance().finish(middle, result); };
+    nav.open<Screen::Counter>(passOn);
     nav.pop();
     QCOMPARE(nav.top(), middle);
     QVERIFY(got.isEmpty());
 
-    nav.push(new ReshownCounter, passOn);
-    nav.pop(u"chosen"_s);
+    nav.open<Screen::Counter>(passOn);
+    auto *top = static_cast<ReshownCounter *>(nav.top());
+    QVERIFY(!nav.finish(middle, u"not on top"_s));
+    QVERIFY(nav.finish(top, u"chosen"_s));
     QCOMPARE(got, QStringList{u"chosen"_s});
     QCOMPARE(nav.top(), base);
     QCOMPARE(base->reshown, 1);
@@ -580,7 +595,7 @@ void ShellTest::hoverIsDrawnUnlikeFocus()
 // A focused text field is ringed; the ring goes with the focus.
 void ShellTest::focusedFieldShowsARing()
 {
-    Navigator::instance().open(Screen::SourceRename, QVariant::fromValue(NetworkFolder{.name = u"Lib"_s}));
+    Navigator::instance().open<Screen::SourceRename>(NetworkFolder{.name = u"Lib"_s});
     auto *page = qobject_cast<WebdavEditPage *>(Navigator::instance().top());
     QVERIFY(page);
     QLineEdit *field = page->nameRow()->field();

@@ -1,6 +1,11 @@
 #include "app/HomeRouter.h"
+#include "atv/ChannelListEditPage.h"
+#include "atv/Screens.h"
 #include "controls/EnsureVisible.h"
+#include "controls/Navigator.h"
 #include "controls/SelectPressTracker.h"
+#include "files/Screens.h"
+#include "files/WebdavEditPage.h"
 #include "support/TestSupport.h"
 #include "models/EventBus.h"
 #include "tool/JsonText.h"
@@ -13,6 +18,35 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+
+// A screen opens only with the type of its argument and hands its opener only the type of its
+// result; a page closes only with its own result type, and is bound only to a screen with its
+// argument and result. A wrong type fails to compile; each pair shows the right one compiles.
+template <class S, class... Args>
+concept Opens = requires(Navigator &nav, const Args &...args) { nav.open<S>(args...); };
+template <class S, class Argument>
+concept ReplacesTopWith = requires(Navigator &nav, const Argument &argument) { nav.replaceTopWith<S>(argument); };
+template <class P, class R>
+concept Finishes = requires(Navigator &nav, P *page, const R &result) { nav.finish(page, result); };
+template <class S, class Make>
+concept Registers = requires(Navigator &nav, const Make &make) { nav.registerScreen<S>(make); };
+
+static_assert(Opens<Screen::LocalFolder, BrowseFolder> && !Opens<Screen::LocalFolder, NetworkFolder>);
+static_assert(Opens<Screen::TvSources, TvSourcesOrigin> && !Opens<Screen::TvSources, LibraryOrigin>);
+static_assert(!Opens<Screen::TvSources, int> && !Opens<Screen::TvSources>);
+static_assert(Opens<Screen::WebdavAdd> && !Opens<Screen::WebdavAdd, NetworkFolder>);
+static_assert(Opens<Screen::ChannelListEdit, MyChannelList> && !Opens<Screen::ChannelListEdit, NetworkFolder>);
+static_assert(ReplacesTopWith<Screen::NetworkFolder, BrowseFolder> && !ReplacesTopWith<Screen::NetworkFolder, NetworkFolder>);
+static_assert(Opens<Screen::WebdavAdd, decltype([](const NetworkFolder &) {})>
+              && !Opens<Screen::WebdavAdd, decltype([](const MyChannelList &) {})>);
+static_assert(Opens<Screen::SourceRename, NetworkFolder, std::function<void(const NetworkFolder &)>>
+              && !Opens<Screen::SourceRename, NetworkFolder, std::function<void(const QString &)>>);
+static_assert(Finishes<WebdavEditPage, NetworkFolder> && !Finishes<WebdavEditPage, MyChannelList>);
+static_assert(Finishes<ChannelListEditPage, MyChannelList> && !Finishes<Page, MyChannelList>);
+static_assert(Registers<Screen::SourceRename, decltype([](const NetworkFolder &r) { return new WebdavEditPage(r); })>);
+static_assert(!Registers<Screen::ChannelListEdit, decltype([](const MyChannelList &) { return new WebdavEditPage({}); })>);
+static_assert(!Registers<Screen::SourceRename, decltype([](const MyChannelList &l) { return new ChannelListEditPage(l); })>);
+static_assert(!Registers<Screen::SourceRename, decltype([](const NetworkFolder &) { return 0; })>);
 
 // Window-free rules of the application shell.
 class ShellLogicTest final : public QObject {

@@ -8,6 +8,7 @@
 #include "controls/Toast.h"
 #include "files/LibrarySettingPage.h"
 #include "files/NetworkFilesPage.h"
+#include "files/Screens.h"
 #include "files/SelectFolderRow.h"
 #include "core/SourceStore.h"
 #include "files/WebdavAddPage.h"
@@ -27,8 +28,6 @@
 using namespace Qt::StringLiterals;
 using TestSupport::focused;
 using TestSupport::press;
-
-Q_DECLARE_METATYPE(Screen)
 
 // The WebDAV screens against a real server (rclone), driven by keys: adding a server with its
 // connection test, picking a folder two levels down, and browsing it as a library source.
@@ -87,7 +86,7 @@ NetworkFolder WebdavScreensTest::server() const
 
 WebdavAddPage *WebdavScreensTest::openAddForm()
 {
-    Navigator::instance().open(Screen::MoviesSources, QVariant::fromValue(LibraryOrigin::Home));
+    Navigator::instance().open<Screen::MoviesSources>(LibraryOrigin::Home);
     auto *movies = qobject_cast<LibrarySettingPage *>(Navigator::instance().top());
     [&] { QTRY_COMPARE(focused(), movies->addButton()); }();
     press(Qt::Key_Select);
@@ -205,7 +204,7 @@ void WebdavScreensTest::browseHidesWhatTheAreaHides()
     source.name = u"Movies"_s;
     source.path = u"/movies"_s;
     source.type = NetworkFolder::movie;
-    Navigator::instance().open(Screen::NetworkFolder, QVariant::fromValue(BrowseFolder::root(source)));
+    Navigator::instance().open<Screen::NetworkFolder>(BrowseFolder::root(source));
     auto *page = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
     QVERIFY(page);
     QTRY_VERIFY_WITH_TIMEOUT(page->loaded(), 5000);
@@ -222,7 +221,7 @@ void WebdavScreensTest::browseHidesWhatTheAreaHides()
     NetworkFolder hidden = server();
     hidden.path = u"/hidden"_s;
     hidden.type = NetworkFolder::movie;
-    Navigator::instance().open(Screen::NetworkFolder, QVariant::fromValue(BrowseFolder{hidden, u"hidden"_s, u"/hidden"_s, NetworkFolder::movie, false}));
+    Navigator::instance().open<Screen::NetworkFolder>(BrowseFolder{hidden, u"hidden"_s, u"/hidden"_s, NetworkFolder::movie, false});
     auto *empty = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
     QTRY_VERIFY_WITH_TIMEOUT(empty->loaded(), 5000);
     QVERIFY(empty->findChild<QLabel *>(u"emptyText"_s)->isVisible());
@@ -231,16 +230,16 @@ void WebdavScreensTest::browseHidesWhatTheAreaHides()
 
 void WebdavScreensTest::backCancelsAListingThatNeverComes_data()
 {
-    QTest::addColumn<Screen>("screen");
-    QTest::addRow("folder browser") << Screen::NetworkFolder;
-    QTest::addRow("folder chooser") << Screen::WebdavSelectFolder;
+    QTest::addColumn<bool>("chooser");
+    QTest::addRow("folder browser") << false;
+    QTest::addRow("folder chooser") << true;
 }
 
 // A server that never answers: the loading overlay shows above the new page and holds the
 // keys; Back cancels the listing and leaves the page; no toast, nothing stored.
 void WebdavScreensTest::backCancelsAListingThatNeverComes()
 {
-    QFETCH(Screen, screen);
+    QFETCH(bool, chooser);
     LoopbackHttpServer silent;
     QVERIFY(silent.start());
     silent.setSilent(u"/dav/"_s);
@@ -248,7 +247,10 @@ void WebdavScreensTest::backCancelsAListingThatNeverComes()
     source.networkAddress = silent.url(u"/dav"_s).toString();
     source.type = NetworkFolder::movie;
     QWidget *below = Navigator::instance().top();
-    Navigator::instance().open(screen, QVariant::fromValue(BrowseFolder::root(source)));
+    if (chooser)
+        Navigator::instance().open<Screen::WebdavSelectFolder>(BrowseFolder::root(source));
+    else
+        Navigator::instance().open<Screen::NetworkFolder>(BrowseFolder::root(source));
     QWidget *page = Navigator::instance().top();
     QVERIFY(page != below);
     QTRY_VERIFY(LoadingOverlay::isShowing());
@@ -276,7 +278,7 @@ void WebdavScreensTest::failedListingShowsWhyAndRetries()
     source.networkAddress = failing.url(u"/dav"_s).toString();
     source.type = NetworkFolder::movie;
     QWidget *below = Navigator::instance().top();
-    Navigator::instance().open(Screen::NetworkFolder, QVariant::fromValue(BrowseFolder::root(source)));
+    Navigator::instance().open<Screen::NetworkFolder>(BrowseFolder::root(source));
     auto *page = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
     QVERIFY(page);
     QTRY_VERIFY_WITH_TIMEOUT(page->loaded(), 10000);
@@ -303,7 +305,7 @@ void WebdavScreensTest::failedListingShowsWhyAndRetries()
         port = probe.serverPort();
     }
     source.networkAddress = u"http://127.0.0.1:%1/dav/"_s.arg(port);
-    Navigator::instance().open(Screen::NetworkFolder, QVariant::fromValue(BrowseFolder::root(source)));
+    Navigator::instance().open<Screen::NetworkFolder>(BrowseFolder::root(source));
     page = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
     QTRY_VERIFY_WITH_TIMEOUT(page->loaded(), 10000);
     QCOMPARE(page->failureReason(), u"The server could not be reached."_s);

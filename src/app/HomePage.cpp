@@ -1,10 +1,11 @@
 #include "app/HomePage.h"
 
 #include "app/HomeTile.h"
-#include "app/Screens.h"
+#include "atv/Screens.h"
 #include "controls/Navigator.h"
 #include "controls/TitleBar.h"
 #include "controls/Icons.h"
+#include "files/Screens.h"
 #include "tool/Global.h"
 #include "tool/SettingsStore.h"
 #include "tool/Units.h"
@@ -102,8 +103,38 @@ void HomePage::open(const HomeRoute &route)
         _openMusicHome();
         return;
     default:
-        if (Page *page = Screens::make(route))
-            Navigator::instance().push(page);
+        follow(route);
+    }
+}
+
+void HomePage::follow(const HomeRoute &route)
+{
+    auto &nav = Navigator::instance();
+    switch (route.target) {
+    case HomeRoute::Target::TvPlayer:
+        nav.open<Screen::TvPlayer>();
+        return;
+    case HomeRoute::Target::TvSettings:
+        nav.open<Screen::TvSources>(TvSourcesOrigin::Home);
+        return;
+    case HomeRoute::Target::MoviesSettings:
+        nav.open<Screen::MoviesSources>(LibraryOrigin::Home);
+        return;
+    case HomeRoute::Target::MusicSettings:
+        nav.open<Screen::MusicSources>(LibraryOrigin::Home);
+        return;
+    case HomeRoute::Target::MovieHome:
+        nav.open<Screen::MovieHome>(route.source);
+        return;
+    case HomeRoute::Target::MusicHome:
+        nav.open<Screen::MusicHome>();
+        return;
+    case HomeRoute::Target::NetworkFolder:
+        nav.open<Screen::NetworkFolder>(BrowseFolder::root(route.source));
+        return;
+    case HomeRoute::Target::LocalFolder:
+        nav.open<Screen::LocalFolder>(BrowseFolder::root(route.source));
+        return;
     }
 }
 
@@ -115,27 +146,22 @@ void HomePage::_openLocalFolder(const NetworkFolder &source)
         const bool exists = QFileInfo(source.path.value_or(QString())).isDir();
         std::optional<HomeRoute> route = exists ? std::optional<HomeRoute>(HomeRoute{HomeRoute::Target::LocalFolder, source})
                                                 : HomeRouter::missingLocalFolder(source);
-        if (!route)
-            return;
-        if (Page *page = Screens::make(*route))
-            Navigator::instance().push(page);
+        if (route)
+            follow(*route);
     });
 }
 
 void HomePage::_openNetworkFolder(const NetworkFolder &source)
 {
-    if (Page *page = Screens::make({HomeRoute::Target::NetworkFolder, source}))
-        Navigator::instance().push(page);
+    follow({HomeRoute::Target::NetworkFolder, source});
 }
 
 void HomePage::_openMovieHome(const NetworkFolder &source)
 {
-    if (Page *page = Screens::make({HomeRoute::Target::MovieHome, source}))
-        Navigator::instance().push(page);
+    follow({HomeRoute::Target::MovieHome, source});
 }
 
 void HomePage::_openMusicHome()
 {
-    if (Page *page = Screens::make({HomeRoute::Target::MusicHome, {}}))
-        Navigator::instance().push(page);
+    follow({HomeRoute::Target::MusicHome, {}});
 }

@@ -29,6 +29,8 @@ private:
     void openMovies();
     void openMusic();
     void open(const HomeRoute &route);
+    // Opens the screen a route leads to.
+    void follow(const HomeRoute &route);
     void _openLocalFolder(const NetworkFolder &source);
     void _openNetworkFolder(const NetworkFolder &source);
     void _openMovieHome(const NetworkFolder &source);

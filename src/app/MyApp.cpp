@@ -1,6 +1,5 @@
 #include "app/MyApp.h"
 
-#include "app/HomePage.h"
 #include "app/Screens.h"
 #include "controls/FocusNavigation.h"
 #include "controls/Navigator.h"
@@ -84,9 +83,8 @@ void MyApp::build()
         connect(&health, &StoreHealth::cannotSave, this, tellCannotSave, Qt::QueuedConnection);
     auto &nav = Navigator::instance();
     nav.setHost(m_host);
-    nav.setScreenFactory([](Screen s, const QVariant &argument) { return Screens::make(s, argument); });
-    nav.setScreenAvailability([](Screen s) { return Screens::available(s); });
-    nav.push(new HomePage);
+    registerScreens(nav);
+    nav.open<Screen::Home>();
     m_wakeLock->setActive(true);
 }
 

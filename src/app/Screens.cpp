@@ -1,10 +1,12 @@
 #include "app/Screens.h"
 
+#include "app/HomePage.h"
 #include "atv/ChannelListAddPage.h"
 #include "atv/ChannelListEditPage.h"
+#include "atv/Screens.h"
 #include "atv/TvPlayerPage.h"
 #include "atv/TvSettingPage.h"
-#include "controls/Page.h"
+#include "controls/Navigator.h"
 #include "files/AudioPlayerPage.h"
 #include "files/FileVideoPlayerPage.h"
 #include "files/FolderPickerPage.h"
@@ -12,79 +14,39 @@
 #include "files/LocalFilesPage.h"
 #include "files/NetworkFilesPage.h"
 #include "files/PhotoSwiper.h"
+#include "files/Screens.h"
 #include "files/WebdavAddPage.h"
+#include "files/WebdavEditPage.h"
 #include "files/WebdavListPage.h"
 #include "files/WebdavSelectFolderPage.h"
-#include "files/WebdavEditPage.h"
+#include "setting/Screens.h"
 #include "setting/SettingsPage.h"
 
-namespace Screens {
+using Screen::NoArgument;
 
-namespace {
-
-using Maker = Page *(*)(const QVariant &argument);
-
-// Every screen the program has; a screen missing here is not part of the program yet.
-const QHash<Screen, Maker> &makers()
+void registerScreens(Navigator &nav)
 {
-    static const QHash<Screen, Maker> table{
-        {Screen::Settings, [](const QVariant &) -> Page * { return new SettingsPage; }},
-        {Screen::TvPlayer, [](const QVariant &) -> Page * { return new TvPlayerPage; }},
-        {Screen::TvSources, [](const QVariant &a) -> Page * { return new TvSettingPage(a.value<TvSourcesOrigin>()); }},
-        {Screen::ChannelListAdd, [](const QVariant &) -> Page * { return new ChannelListAddPage; }},
-        {Screen::ChannelListEdit, [](const QVariant &a) -> Page * { return new ChannelListEditPage(a.value<MyChannelList>()); }},
-        {Screen::MoviesSources, [](const QVariant &a) -> Page * { return new MoviesSettingPage(a.value<LibraryOrigin>()); }},
-        {Screen::MusicSources, [](const QVariant &a) -> Page * { return new MusicSettingPage(a.value<LibraryOrigin>()); }},
-        {Screen::LocalFolder, [](const QVariant &a) -> Page * { return new LocalFilesPage(a.value<BrowseFolder>()); }},
-        {Screen::SourceRename, [](const QVariant &a) -> Page * { return new WebdavEditPage(a.value<NetworkFolder>()); }},
-        {Screen::FolderPicker, [](const QVariant &a) -> Page * { return new FolderPickerPage(a.toString()); }},
-        {Screen::NetworkFolder, [](const QVariant &a) -> Page * { return new NetworkFilesPage(a.value<BrowseFolder>()); }},
-        {Screen::WebdavList, [](const QVariant &) -> Page * { return new WebdavListPage; }},
-        {Screen::WebdavAdd, [](const QVariant &) -> Page * { return new WebdavAddPage; }},
-        {Screen::WebdavSelectFolder,
-         [](const QVariant &a) -> Page * { return new WebdavSelectFolderPage(a.value<BrowseFolder>()); }},
-        {Screen::FileVideoPlayer, [](const QVariant &a) -> Page * { return new FileVideoPlayerPage(a.value<FileChoice>()); }},
-        {Screen::AudioPlayer, [](const QVariant &a) -> Page * { return new AudioPlayerPage(a.value<FileChoice>()); }},
-        {Screen::PhotoViewer, [](const QVariant &a) -> Page * { return new PhotoSwiper(a.value<FileChoice>()); }},
-    };
-    return table;
+    nav.registerScreen<Screen::Home>([](NoArgument) { return new HomePage; });
+    nav.registerScreen<Screen::Settings>([](NoArgument) { return new SettingsPage; });
+    nav.setSettingsScreen<Screen::Settings>();
+
+    nav.registerScreen<Screen::TvPlayer>([](NoArgument) { return new TvPlayerPage; });
+    nav.registerScreen<Screen::TvSources>([](TvSourcesOrigin origin) { return new TvSettingPage(origin); });
+    nav.registerScreen<Screen::ChannelListAdd>([](NoArgument) { return new ChannelListAddPage; });
+    nav.registerScreen<Screen::ChannelListEdit>([](const MyChannelList &source) { return new ChannelListEditPage(source); });
+
+    nav.registerScreen<Screen::MoviesSources>([](LibraryOrigin origin) { return new MoviesSettingPage(origin); });
+    nav.registerScreen<Screen::MusicSources>([](LibraryOrigin origin) { return new MusicSettingPage(origin); });
+    nav.registerScreen<Screen::LocalFolder>([](const BrowseFolder &folder) { return new LocalFilesPage(folder); });
+    nav.registerScreen<Screen::NetworkFolder>([](const BrowseFolder &folder) { return new NetworkFilesPage(folder); });
+    nav.registerScreen<Screen::SourceRename>([](const NetworkFolder &record) { return new WebdavEditPage(record); });
+    nav.registerScreen<Screen::FolderPicker>([](NoArgument) { return new FolderPickerPage; });
+    nav.registerScreen<Screen::WebdavList>([](NoArgument) { return new WebdavListPage; });
+    nav.registerScreen<Screen::WebdavAdd>([](NoArgument) { return new WebdavAddPage; });
+    nav.registerScreen<Screen::WebdavSelectFolder>(
+        [](const BrowseFolder &folder) { return new WebdavSelectFolderPage(folder); });
+    nav.registerScreen<Screen::FileVideoPlayer>([](const FileChoice &choice) { return new FileVideoPlayerPage(choice); });
+    nav.registerScreen<Screen::AudioPlayer>([](const FileChoice &choice) { return new AudioPlayerPage(choice); });
+    nav.registerScreen<Screen::PhotoViewer>([](const FileChoice &choice) { return new PhotoSwiper(choice); });
+    // Not yet part of the program: MovieHome, MusicHome, MediaServerAdd.
 }
-
-} // namespace
-
-Page *make(Screen screen, const QVariant &argument)
-{
-    const Maker maker = makers().value(screen);
-    return maker ? maker(argument) : nullptr;
-}
-
-bool available(Screen screen)
-{
-    return makers().contains(screen);
-}
-
-Page *make(const HomeRoute &route)
-{
-    const QVariant source = QVariant::fromValue(route.source);
-    switch (route.target) {
-    case HomeRoute::Target::TvPlayer:
-        return make(Screen::TvPlayer, {});
-    case HomeRoute::Target::TvSettings:
-        return make(Screen::TvSources, QVariant::fromValue(TvSourcesOrigin::Home));
-    case HomeRoute::Target::MoviesSettings:
-        return make(Screen::MoviesSources, QVariant::fromValue(LibraryOrigin::Home));
-    case HomeRoute::Target::MusicSettings:
-        return make(Screen::MusicSources, QVariant::fromValue(LibraryOrigin::Home));
-    case HomeRoute::Target::MovieHome:
-        return make(Screen::MovieHome, source);
-    case HomeRoute::Target::MusicHome:
-        return make(Screen::MusicHome, {});
-    case HomeRoute::Target::NetworkFolder:
-        return make(Screen::NetworkFolder, QVariant::fromValue(BrowseFolder::root(route.source)));
-    case HomeRoute::Target::LocalFolder:
-        return make(Screen::LocalFolder, QVariant::fromValue(BrowseFolder::root(route.source)));
-    }
-    return nullptr;
-}
-
-} // namespace Screens

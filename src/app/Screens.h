@@ -1,18 +1,16 @@
 #pragma once
 
-#include "app/HomeRouter.h"
 #include "controls/Screen.h"
 
-#include <QVariant>
+class Navigator;
 
-class Page;
+namespace Screen {
 
-// The composition root of the screens: makes the page of each screen, or nullptr for a
-// screen the program does not have yet.
-namespace Screens {
-Page *make(Screen screen, const QVariant &argument);
-// Whether the program has the screen yet.
-bool available(Screen screen);
-// The screen a home tile's route leads to.
-Page *make(const HomeRoute &route);
-}
+// HomePage: the first screen, at the bottom of the stack for the whole run.
+struct Home : Declaration<NoArgument, NoResult> {};
+
+} // namespace Screen
+
+// The composition root of the screens: binds every screen the program has to the maker of its
+// page. A screen declared but not registered here is not part of the program yet.
+void registerScreens(Navigator &navigator);

@@ -120,12 +120,12 @@ void ChannelListAddPage::addFromUrl()
         Toast::show(tr("Url Can Not Be Null"));
         return;
     }
-    PlaylistLoader::load(url, this, [name, url](const QString &text) {
+    PlaylistLoader::load(url, this, [this, name, url](const QString &text) {
         if (PlaylistParser::_getChannels(text, PlaylistParser::defaultGroupName(Language::isChinese())).isEmpty()) {
             Toast::show(tr("Get Channels Faild"));
             return;
         }
-        Navigator::instance().pop(QVariant::fromValue(MyChannelList{name, url, QStringLiteral("url")}));
+        Navigator::instance().finish(this, MyChannelList{name, url, QStringLiteral("url")});
     });
 }
 
@@ -164,5 +164,5 @@ void ChannelListAddPage::addFromFile()
     const QString copy = copyPathFor(documents, path, newTimeUuid());
     if (!PlaylistFile::writePrivateCopy(path, copy))
         return;
-    Navigator::instance().pop(QVariant::fromValue(MyChannelList{name, copy, QStringLiteral("file")}));
+    Navigator::instance().finish(this, MyChannelList{name, copy, QStringLiteral("file")});
 }

@@ -9,10 +9,12 @@ class TextButton;
 class TextFieldRow;
 
 // Creates a channel-list source from a URL or from a local m3u/txt file and closes returning
-// it (a MyChannelList in the result), after checking that it yields channels.
+// it, after checking that it yields channels.
 class ChannelListAddPage final : public Page {
     Q_OBJECT
 public:
+    using ScreenResult = MyChannelList;
+
     explicit ChannelListAddPage(QWidget *parent = nullptr);
 
     QWidget *initialFocus() override;

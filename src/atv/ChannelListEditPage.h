@@ -1,12 +1,15 @@
 #pragma once
 
+#include "controls/Navigator.h"
 #include "controls/RenamePage.h"
 #include "models/MyChannelList.h"
 
-// Renames a channel-list source and closes returning it (a MyChannelList in the result).
+// Renames a channel-list source and closes returning it renamed.
 class ChannelListEditPage final : public RenamePage {
     Q_OBJECT
 public:
+    using ScreenResult = MyChannelList;
+
     explicit ChannelListEditPage(const MyChannelList &source, QWidget *parent = nullptr)
         : RenamePage(source.name, parent)
         , m_source(source)
@@ -15,11 +18,11 @@ public:
     }
 
 protected:
-    QVariant makeResult(const QString &name) const override
+    void closeWith(const QString &name) override
     {
         MyChannelList renamed = m_source;
         renamed.name = name;
-        return QVariant::fromValue(renamed);
+        Navigator::instance().finish(this, renamed);
     }
 
 private:

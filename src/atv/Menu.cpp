@@ -1,6 +1,7 @@
 #include "atv/Menu.h"
 
 #include "atv/MenuRow.h"
+#include "atv/Screens.h"
 #include "controls/IconButton.h"
 #include "controls/Icons.h"
 #include "controls/Navigator.h"
@@ -211,7 +212,7 @@ void Menu::layoutColumns()
 
 void Menu::openSources()
 {
-    Navigator::instance().open(Screen::TvSources, QVariant::fromValue(TvSourcesOrigin::Menu));
+    Navigator::instance().open<Screen::TvSources>(TvSourcesOrigin::Menu);
 }
 
 void Menu::toggleFullScreen()

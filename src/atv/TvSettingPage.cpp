@@ -98,10 +98,8 @@ void TvSettingPage::onAdd()
         Toast::show(tr("Limit 50"));
         return;
     }
-    Navigator::instance().open(Screen::ChannelListAdd, {}, [this](const QVariant &result) {
-        if (!result.canConvert<MyChannelList>())
-            return;
-        m_sources.append(result.value<MyChannelList>());
+    Navigator::instance().open<Screen::ChannelListAdd>([this](const MyChannelList &source) {
+        m_sources.append(source);
         _saveMyChannelLists();
         m_list->append();
         m_list->setCurrentIndex(m_list->count() - 1);
@@ -119,11 +117,10 @@ void TvSettingPage::rename(int index)
 {
     if (index < 0 || index >= m_sources.size())
         return;
-    const QVariant source = QVariant::fromValue(m_sources.at(index));
-    Navigator::instance().open(Screen::ChannelListEdit, source, [this, index](const QVariant &result) {
-        if (!result.canConvert<MyChannelList>() || index >= m_sources.size())
+    Navigator::instance().open<Screen::ChannelListEdit>(m_sources.at(index), [this, index](const MyChannelList &renamed) {
+        if (index >= m_sources.size())
             return;
-        m_sources[index] = result.value<MyChannelList>();
+        m_sources[index] = renamed;
         _saveMyChannelLists();
         m_list->change(index);
     });
@@ -179,5 +176,5 @@ void TvSettingPage::activateText(const MyChannelList &source, const QString &tex
         return;
     }
     m_pref->setInteger(StoreKeys::tvState, 1);
-    Navigator::instance().replaceTopWith(Screen::TvPlayer);
+    Navigator::instance().replaceTopWith<Screen::TvPlayer>();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "atv/Screens.h"
 #include "controls/Page.h"
-#include "controls/Screen.h"
 #include "models/MyChannelList.h"
 
 #include <memory>

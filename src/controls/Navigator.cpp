@@ -82,7 +82,12 @@ void Navigator::rememberFocus()
         top.lastFocus = focus;
 }
 
-void Navigator::push(Page *page, ResultHandler onResult)
+void Navigator::push(Page *page)
+{
+    place(page, {});
+}
+
+void Navigator::place(Page *page, ErasedHandler onResult)
 {
     Q_ASSERT(m_host);
     rememberFocus();
@@ -92,7 +97,21 @@ void Navigator::push(Page *page, ResultHandler onResult)
     restack(true);
 }
 
-void Navigator::pop(const QVariant &result)
+void Navigator::pop()
+{
+    popTop(std::any());
+}
+
+bool Navigator::finishTop(Page *page, const std::any &result)
+{
+    prune();
+    if (!page || page != top() || depth() <= 1)
+        return false;
+    popTop(result);
+    return true;
+}
+
+void Navigator::popTop(const std::any &result)
 {
     prune();
     if (depth() <= 1)
@@ -300,22 +319,18 @@ QWidget *Navigator::focusScope() const
     return m_layers.last().widget;
 }
 
-bool Navigator::open(Screen screen, const QVariant &argument, ResultHandler onResult)
+Page *Navigator::make(std::type_index screen, const std::any &argument) const
 {
-    Page *page = m_screenFactory ? m_screenFactory(screen, argument) : nullptr;
-    if (!page)
-        return false;
-    push(page, std::move(onResult));
-    return true;
+    const auto maker = m_makers.find(screen);
+    return maker == m_makers.end() ? nullptr : maker->second(argument);
 }
 
-bool Navigator::replaceTopWith(Screen screen, const QVariant &argument)
+void Navigator::pushSettings()
 {
-    Page *page = m_screenFactory ? m_screenFactory(screen, argument) : nullptr;
-    if (!page)
-        return false;
-    replaceTop(page);
-    return true;
+    if (!m_settingsScreen)
+        return;
+    if (Page *page = make(*m_settingsScreen, std::any(Screen::NoArgument{})))
+        push(page);
 }
 
 void Navigator::clear()

@@ -5,33 +5,50 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QVariant>
 
+#ifndef Q_MOC_RUN
+#include <any>
 #include <functional>
+#include <optional>
+#include <typeindex>
+#include <unordered_map>
+#endif
 
 class Page;
 
 // The stack of screens and overlays. Pushing places a page on top; popping removes the top
-// page and hands a result to the opener's callback; replacing swaps the top page. Overlays
+// page; finishing removes it and hands its result to the opener's callback; replacing swaps
+// the top page. Overlays
 // (dialogs, menus) are layers of the same stack, so a page opened from an overlay lies above
 // it. Everything from the topmost page upwards is shown; what lies below it is hidden.
 // UI thread only.
+//
+// Screens open by their declaration (see controls/Screen.h), never by constructing each
+// other's pages; argument and result types are checked when compiling, at every end:
+//   - the application root binds a declaration to a page:
+//       nav.registerScreen<Screen::WebdavAdd>([](const Screen::NoArgument &) { return new WebdavAddPage; });
+//     the page class returned must declare the screen's result (using ScreenResult = NetworkFolder;)
+//     or, for a screen without one, none. A declaration without a maker is a screen the program
+//     does not have yet: canOpen<S>() is false and open<S>() opens nothing.
+//   - an opener opens it with its argument and, if it wants the result, a handler:
+//       nav.open<Screen::WebdavAdd>([this](const NetworkFolder &server) { ... });
+//       nav.open<Screen::LocalFolder>(BrowseFolder::root(source));
+//   - the page closes itself with its result: nav.finish(this, record). Back (pop()) closes it
+//     with nothing, and the opener's handler is not called.
 class Navigator final : public QObject {
     Q_OBJECT
 public:
-    using ResultHandler = std::function<void(const QVariant &)>;
-
     static Navigator &instance();
 
     // The widget pages and overlays live in (the root window's content).
     void setHost(QWidget *host);
     QWidget *host() const { return m_host; }
 
-    void push(Page *page, ResultHandler onResult = {});
-    // Removes the top page (never the last one) with the overlays above it, and calls its
-    // opener's handler with result before returning (an invalid QVariant means "nothing
-    // returned"). The handler may pop its own page in turn, handing the result further down.
-    void pop(const QVariant &result = {});
+    // Places a page on top; nobody waits for its result.
+    void push(Page *page);
+    // Removes the top page (never the last one) with the overlays above it; its opener's
+    // handler is not called.
+    void pop();
     // Removes the given page wherever it is (its handler gets nothing).
     void remove(Page *page);
     // Replaces the top page; the new page inherits nothing of the old one's opener.
@@ -50,19 +67,81 @@ public:
     // first focusable control, else the page), or the overlay's content.
     void focusDefault();
 
-    // Makes the page of a screen (nullptr for a screen the program does not have yet);
-    // installed by the application root.
-    using ScreenFactory = std::function<Page *(Screen screen, const QVariant &argument)>;
-    void setScreenFactory(ScreenFactory factory) { m_screenFactory = std::move(factory); }
-    // Whether the program has a screen (controls that would lead to a missing one are not
-    // offered); installed by the application root.
-    void setScreenAvailability(std::function<bool(Screen)> available) { m_available = std::move(available); }
-    bool canOpen(Screen screen) const { return m_available && m_available(screen); }
-    // Pushes the page of a screen; false when no page was made.
-    bool open(Screen screen, const QVariant &argument = {}, ResultHandler onResult = {});
-    // Replaces the top page by the page of a screen.
-    bool replaceTopWith(Screen screen, const QVariant &argument = {});
-    void pushSettings() { open(Screen::Settings); }
+#ifndef Q_MOC_RUN
+    // The result handler of an opener of screen S.
+    template <ScreenDeclaration S>
+    using ResultHandler = std::function<void(const typename S::Result &)>;
+
+    // Binds screen S to the maker of its page (the application root does this once per
+    // screen); a second call replaces the maker.
+    template <ScreenDeclaration S, class Make>
+        requires ScreenMaker<Make, S>
+    void registerScreen(Make make)
+    {
+        m_makers[std::type_index(typeid(S))] = [make = std::move(make)](const std::any &argument) -> Page * {
+            const auto *typed = std::any_cast<typename S::Argument>(&argument);
+            return typed ? make(*typed) : nullptr;
+        };
+    }
+    // Whether the program has screen S (controls that would lead to a missing one are not
+    // offered).
+    template <ScreenDeclaration S>
+    bool canOpen() const
+    {
+        return m_makers.contains(std::type_index(typeid(S)));
+    }
+    // Pushes the page of screen S; false when the program has no such screen. When the page
+    // closes with a result (finish), onResult gets it before pop returns; it may close its own
+    // page in turn, handing the result further down.
+    template <ScreenDeclaration S>
+    bool open(const typename S::Argument &argument, ResultHandler<S> onResult = {})
+    {
+        Page *page = make(std::type_index(typeid(S)), std::any(argument));
+        if (!page)
+            return false;
+        place(page, erase<S>(std::move(onResult)));
+        return true;
+    }
+    template <ScreenDeclaration S>
+        requires std::same_as<typename S::Argument, Screen::NoArgument>
+    bool open(ResultHandler<S> onResult = {})
+    {
+        return open<S>(Screen::NoArgument{}, std::move(onResult));
+    }
+    // Replaces the top page by the page of screen S (see replaceTop); false when the program
+    // has no such screen.
+    template <ScreenDeclaration S>
+    bool replaceTopWith(const typename S::Argument &argument)
+    {
+        Page *page = make(std::type_index(typeid(S)), std::any(argument));
+        if (page)
+            replaceTop(page);
+        return page != nullptr;
+    }
+    template <ScreenDeclaration S>
+        requires std::same_as<typename S::Argument, Screen::NoArgument>
+    bool replaceTopWith()
+    {
+        return replaceTopWith<S>(Screen::NoArgument{});
+    }
+    // Closes page, the top page, and hands result to its opener's handler; false (and
+    // nothing closed) when page is not the top page.
+    template <class P>
+        requires std::derived_from<P, Page>
+    bool finish(P *page, const PageResult<P> &result)
+    {
+        return finishTop(page, std::any(result));
+    }
+
+    // The screen the title bar's settings button opens; set by the application root.
+    template <ScreenDeclaration S>
+        requires std::same_as<typename S::Argument, Screen::NoArgument>
+    void setSettingsScreen()
+    {
+        m_settingsScreen = std::type_index(typeid(S));
+    }
+#endif
+    void pushSettings();
 
     // Clears the stack (tests).
     void clear();
@@ -71,13 +150,35 @@ signals:
     void topChanged();
 
 private:
+    using ErasedHandler = std::function<void(const std::any &result)>;
+    using ErasedMaker = std::function<Page *(const std::any &argument)>;
+
+#ifndef Q_MOC_RUN
+    template <ScreenDeclaration S>
+    static ErasedHandler erase(ResultHandler<S> onResult)
+    {
+        if (!onResult)
+            return {};
+        return [onResult = std::move(onResult)](const std::any &result) {
+            // Only a page of the screen closes with a result (finish), of the screen's type.
+            Q_ASSERT(!result.has_value() || std::any_cast<typename S::Result>(&result));
+            if (const auto *typed = std::any_cast<typename S::Result>(&result))
+                onResult(*typed);
+        };
+    }
+#endif
+
     struct Entry {
         QPointer<QWidget> widget;
         bool isPage = true;
-        ResultHandler onResult;
+        ErasedHandler onResult;
         // Where the focus was in this layer when another was placed above it.
         QPointer<QWidget> lastFocus;
     };
+    Page *make(std::type_index screen, const std::any &argument) const;
+    void place(Page *page, ErasedHandler onResult);
+    void popTop(const std::any &result);
+    bool finishTop(Page *page, const std::any &result);
     void prune();
     void rememberFocus();
     void restack(bool focusTop);
@@ -89,6 +190,6 @@ private:
 
     QPointer<QWidget> m_host;
     QList<Entry> m_layers;
-    ScreenFactory m_screenFactory;
-    std::function<bool(Screen)> m_available;
+    std::unordered_map<std::type_index, ErasedMaker> m_makers;
+    std::optional<std::type_index> m_settingsScreen;
 };

@@ -1,6 +1,5 @@
 #include "controls/RenamePage.h"
 
-#include "controls/Navigator.h"
 #include "controls/ScrollColumn.h"
 #include "controls/TextButton.h"
 #include "controls/TextFieldRow.h"
@@ -51,5 +50,5 @@ void RenamePage::save()
         Toast::show(tr("Name Can No Be Null"));
         return;
     }
-    Navigator::instance().pop(makeResult(name));
+    closeWith(name);
 }

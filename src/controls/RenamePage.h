@@ -7,7 +7,7 @@ class TextFieldRow;
 
 // The rename form of saved sources: a title bar "Rename", a name row prefilled with the
 // current name, and "Save". Save trims the name; an empty name is refused with "Name Can No
-// Be Null", any other closes the page with the result that makeResult gives for it.
+// Be Null", any other is handed to closeWith, which closes the page with its result.
 class RenamePage : public Page {
     Q_OBJECT
 public:
@@ -18,8 +18,8 @@ public:
     TextButton *saveButton() const { return m_save; }
 
 protected:
-    // The page's result for an accepted (trimmed, not empty) name.
-    virtual QVariant makeResult(const QString &name) const = 0;
+    // Closes the page with its result for an accepted (trimmed, not empty) name.
+    virtual void closeWith(const QString &name) = 0;
 
 private:
     void save();

@@ -9,6 +9,7 @@
 #include "controls/TitleBar.h"
 #include "controls/Toast.h"
 #include "files/FileRow.h"
+#include "files/Screens.h"
 #include "files/SourceOpener.h"
 #include "models/EventBus.h"
 #include "platform/PackageInstaller.h"
@@ -151,7 +152,7 @@ void FolderBrowserPage::choose(int index)
     const FolderEntry entry = m_shown.at(index);
     if (entry.isFolder) {
         const BrowseFolder sub{m_folder.source, entry.name, entry.path, m_folder.type, false};
-        Navigator::instance().open(folderScreen(), QVariant::fromValue(sub));
+        openSubFolder(sub);
         return;
     }
     const FolderPlayList lists = playList();
@@ -164,13 +165,13 @@ void FolderBrowserPage::choose(int index)
             Toast::show(tr("Install Success"));
         return;
     case FileKinds::FileKind::Video:
-        Navigator::instance().open(Screen::FileVideoPlayer, QVariant::fromValue(choice));
+        Navigator::instance().open<Screen::FileVideoPlayer>(choice);
         return;
     case FileKinds::FileKind::Audio:
-        Navigator::instance().open(Screen::AudioPlayer, QVariant::fromValue(choice));
+        Navigator::instance().open<Screen::AudioPlayer>(choice);
         return;
     case FileKinds::FileKind::Photo:
-        Navigator::instance().open(Screen::PhotoViewer, QVariant::fromValue(choice));
+        Navigator::instance().open<Screen::PhotoViewer>(choice);
         return;
     case FileKinds::FileKind::None:
         return;
@@ -185,9 +186,9 @@ void FolderBrowserPage::choose(int index)
 void FolderBrowserPage::openSwitch()
 {
     if (m_folder.type == NetworkFolder::movie)
-        Navigator::instance().open(Screen::MoviesSources, QVariant::fromValue(LibraryOrigin::Player));
+        Navigator::instance().open<Screen::MoviesSources>(LibraryOrigin::Player);
     else if (m_folder.type == NetworkFolder::music)
-        Navigator::instance().open(Screen::MusicSources, QVariant::fromValue(LibraryOrigin::Player));
+        Navigator::instance().open<Screen::MusicSources>(LibraryOrigin::Player);
 }
 
 void FolderBrowserPage::followSwitch(const NetworkFolder &record, bool movieEvent)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "controls/Page.h"
-#include "controls/Screen.h"
 #include "core/FileKinds.h"
 #include "core/FolderEntry.h"
 #include "core/FolderPlayList.h"
@@ -45,8 +44,8 @@ protected:
     virtual FolderPlayList playList() const = 0;
     // HTTP headers that players need for this browser's files (none for local files).
     virtual QMap<QString, QString> fileHeaders() const { return {}; }
-    // The screen that shows a sub-folder.
-    virtual Screen folderScreen() const = 0;
+    // Opens the page of a sub-folder on top.
+    virtual void openSubFolder(const BrowseFolder &sub) = 0;
     // All entries of the folder (hidden ones included); shows those the area shows.
     void showListing(const QList<FolderEntry> &entities);
     // The listing failed: the reason and Retry in place of the list (no toast: it would

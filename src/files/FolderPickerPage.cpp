@@ -65,7 +65,7 @@ void FolderPickerPage::openFolder(const QString &path)
 void FolderPickerPage::choose(int index)
 {
     if (index == 0) {
-        Navigator::instance().pop(m_folder);
+        Navigator::instance().finish(this, m_folder);
         return;
     }
     if (hasParent() && index == 1) {

@@ -7,10 +7,12 @@ class TitleBar;
 
 // Picks a local folder by remote: the folder's path as title, then "Select This Folder", the
 // parent folder ("..") and the sub-folders. Select on a folder opens it in place; Back leaves
-// without a choice. Closes with the chosen path (a QString) as result.
+// without a choice. Closes with the chosen path as result.
 class FolderPickerPage final : public Page {
     Q_OBJECT
 public:
+    using ScreenResult = QString;
+
     explicit FolderPickerPage(const QString &start = {}, QWidget *parent = nullptr);
 
     QWidget *initialFocus() override;

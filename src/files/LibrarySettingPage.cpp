@@ -8,6 +8,7 @@
 #include "controls/TitleBar.h"
 #include "controls/Toast.h"
 #include "files/FolderCard.h"
+#include "files/Screens.h"
 #include "files/SourceOpener.h"
 #include "models/EventBus.h"
 #include "tool/Global.h"
@@ -81,7 +82,7 @@ void LibrarySettingPage::showAddDialog()
 {
     QList<DialogBox::Button> buttons{{QStringLiteral("Webdav"), {}, [this] { addWebdav(); }}};
     // Media-server accounts are offered once the program has their sign-in screen.
-    if (m_area == SourceStore::Area::Movie && Navigator::instance().canOpen(Screen::MediaServerAdd)) {
+    if (m_area == SourceStore::Area::Movie && Navigator::instance().canOpen<Screen::MediaServerAdd>()) {
         buttons << DialogBox::Button{QStringLiteral("Emby"), {}, [this] { addMediaServer(NetworkFolder::emby); }};
         buttons << DialogBox::Button{QStringLiteral("Jellyfin"), {}, [this] { addMediaServer(NetworkFolder::jellyfin); }};
     }
@@ -91,24 +92,19 @@ void LibrarySettingPage::showAddDialog()
 
 void LibrarySettingPage::addWebdav()
 {
-    Navigator::instance().open(Screen::WebdavList, {}, [this](const QVariant &result) {
-        if (result.canConvert<NetworkFolder>())
-            added(m_store->addSource(m_area, result.value<NetworkFolder>()));
-    });
+    Navigator::instance().open<Screen::WebdavList>(
+        [this](const NetworkFolder &source) { added(m_store->addSource(m_area, source)); });
 }
 
 void LibrarySettingPage::addMediaServer(const QString &kind)
 {
-    Navigator::instance().open(Screen::MediaServerAdd, kind, [this](const QVariant &result) {
-        if (result.canConvert<NetworkFolder>())
-            added(m_store->addSource(m_area, result.value<NetworkFolder>()));
-    });
+    Navigator::instance().open<Screen::MediaServerAdd>(
+        kind, [this](const NetworkFolder &account) { added(m_store->addSource(m_area, account)); });
 }
 
 void LibrarySettingPage::addLocalFolder()
 {
-    Navigator::instance().open(Screen::FolderPicker, {}, [this](const QVariant &result) {
-        const QString path = result.toString();
+    Navigator::instance().open<Screen::FolderPicker>([this](const QString &path) {
         if (!path.isEmpty())
             added(m_store->addLocalFolder(m_area, path));
     });
@@ -157,10 +153,10 @@ void LibrarySettingPage::rename(int index)
     if (index < 0 || index >= m_sources.size())
         return;
     const NetworkFolder record = m_sources.at(index);
-    Navigator::instance().open(Screen::SourceRename, QVariant::fromValue(record), [this, index, record](const QVariant &result) {
-        if (!result.canConvert<NetworkFolder>() || index >= m_sources.size() || !(m_sources.at(index) == record))
+    Navigator::instance().open<Screen::SourceRename>(record, [this, index, record](const NetworkFolder &renamed) {
+        if (index >= m_sources.size() || !(m_sources.at(index) == record))
             return;
-        const QString name = result.value<NetworkFolder>().name.value_or(QString());
+        const QString name = renamed.name.value_or(QString());
         if (m_store->rename(m_area, index, name)) {
             m_sources[index].name = name;
             m_list->change(index);

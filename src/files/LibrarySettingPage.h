@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controls/Page.h"
-#include "controls/Screen.h"
 #include "core/SourceStore.h"
+#include "files/Screens.h"
 
 #include <memory>
 

@@ -1,6 +1,8 @@
 #include "files/LocalFilesPage.h"
 
+#include "controls/Navigator.h"
 #include "core/LocalFolder.h"
+#include "files/Screens.h"
 
 #include <QTimer>
 
@@ -8,6 +10,11 @@ LocalFilesPage::LocalFilesPage(const BrowseFolder &folder, QWidget *parent)
     : FolderBrowserPage(folder, FileKinds::Origin::Local, parent)
 {
     setObjectName(QStringLiteral("LocalFilesPage"));
+}
+
+void LocalFilesPage::openSubFolder(const BrowseFolder &sub)
+{
+    Navigator::instance().open<Screen::LocalFolder>(sub);
 }
 
 void LocalFilesPage::startListing()

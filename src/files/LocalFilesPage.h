@@ -11,5 +11,5 @@ public:
 protected:
     void startListing() override;
     FolderPlayList playList() const override { return FolderPlayList::local(); }
-    Screen folderScreen() const override { return Screen::LocalFolder; }
+    void openSubFolder(const BrowseFolder &sub) override;
 };

@@ -2,6 +2,7 @@
 
 #include "controls/LoadingToken.h"
 #include "controls/Navigator.h"
+#include "files/Screens.h"
 
 #include <memory>
 
@@ -20,6 +21,11 @@ FolderPlayList NetworkFilesPage::playList() const
 QMap<QString, QString> NetworkFilesPage::fileHeaders() const
 {
     return {{QStringLiteral("Authorization"), QStringLiteral("Basic ") + m_client.credentialText()}};
+}
+
+void NetworkFilesPage::openSubFolder(const BrowseFolder &sub)
+{
+    Navigator::instance().open<Screen::NetworkFolder>(sub);
 }
 
 void NetworkFilesPage::startListing()

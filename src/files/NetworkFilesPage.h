@@ -14,7 +14,7 @@ protected:
     void startListing() override;
     FolderPlayList playList() const override;
     QMap<QString, QString> fileHeaders() const override;
-    Screen folderScreen() const override { return Screen::NetworkFolder; }
+    void openSubFolder(const BrowseFolder &sub) override;
 
 private:
     // What a failed listing tells the user, by the HTTP status that came (0: none).

@@ -1,27 +1,35 @@
 #include "files/SourceOpener.h"
 
 #include "controls/Navigator.h"
+#include "files/Screens.h"
 #include "models/BrowseFolder.h"
 
 namespace SourceOpener {
 
+namespace {
+
+template <class S>
+bool show(Mode mode, const typename S::Argument &argument)
+{
+    auto &nav = Navigator::instance();
+    return mode == Mode::Push ? nav.open<S>(argument) : nav.replaceTopWith<S>(argument);
+}
+
+} // namespace
+
 bool open(const NetworkFolder &record, SourceStore::Area area, Mode mode)
 {
     const QString protocol = record.protocol.value_or(QString());
-    Screen screen;
-    QVariant argument;
     if (protocol == NetworkFolder::emby || protocol == NetworkFolder::jellyfin) {
-        screen = area == SourceStore::Area::Movie ? Screen::MovieHome : Screen::MusicHome;
         if (area == SourceStore::Area::Movie)
-            argument = QVariant::fromValue(record);
-    } else if (protocol == NetworkFolder::webdav || protocol == NetworkFolder::localFolder) {
-        screen = protocol == NetworkFolder::webdav ? Screen::NetworkFolder : Screen::LocalFolder;
-        argument = QVariant::fromValue(BrowseFolder::root(record));
-    } else {
-        return false;
+            return show<Screen::MovieHome>(mode, record);
+        return show<Screen::MusicHome>(mode, {});
     }
-    auto &nav = Navigator::instance();
-    return mode == Mode::Push ? nav.open(screen, argument) : nav.replaceTopWith(screen, argument);
+    if (protocol == NetworkFolder::webdav)
+        return show<Screen::NetworkFolder>(mode, BrowseFolder::root(record));
+    if (protocol == NetworkFolder::localFolder)
+        return show<Screen::LocalFolder>(mode, BrowseFolder::root(record));
+    return false;
 }
 
 } // namespace SourceOpener

@@ -98,14 +98,14 @@ void WebdavAddPage::save()
     auto loading = std::make_shared<LoadingToken>();
     client.ping(
         record.path.value_or(QString()), this,
-        [loading, record](WebdavClient::Outcome outcome) {
+        [this, loading, record](WebdavClient::Outcome outcome) {
             if (outcome == WebdavClient::Outcome::Cancelled)
                 return;
             if (outcome != WebdavClient::Outcome::Ok) {
                 Toast::show(tr("Connect Failed"));
                 return;
             }
-            Navigator::instance().pop(QVariant::fromValue(record));
+            Navigator::instance().finish(this, record);
         },
         [loading](HttpCall call) { loading->own(call); });
 }

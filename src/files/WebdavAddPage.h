@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/Page.h"
+#include "models/NetworkFolder.h"
 
 class TextButton;
 class TextFieldRow;
@@ -10,6 +11,8 @@ class TextFieldRow;
 class WebdavAddPage final : public Page {
     Q_OBJECT
 public:
+    using ScreenResult = NetworkFolder;
+
     explicit WebdavAddPage(QWidget *parent = nullptr);
 
     QWidget *initialFocus() override;

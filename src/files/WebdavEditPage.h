@@ -1,12 +1,15 @@
 #pragma once
 
+#include "controls/Navigator.h"
 #include "controls/RenamePage.h"
 #include "models/NetworkFolder.h"
 
-// Renames a saved source of any kind and closes returning it (a NetworkFolder in the result).
+// Renames a saved source of any kind and closes returning it renamed.
 class WebdavEditPage final : public RenamePage {
     Q_OBJECT
 public:
+    using ScreenResult = NetworkFolder;
+
     explicit WebdavEditPage(const NetworkFolder &record, QWidget *parent = nullptr)
         : RenamePage(record.name.value_or(QString()), parent)
         , m_record(record)
@@ -15,11 +18,11 @@ public:
     }
 
 protected:
-    QVariant makeResult(const QString &name) const override
+    void closeWith(const QString &name) override
     {
         NetworkFolder renamed = m_record;
         renamed.name = name;
-        return QVariant::fromValue(renamed);
+        Navigator::instance().finish(this, renamed);
     }
 
 private:

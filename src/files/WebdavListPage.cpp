@@ -9,7 +9,7 @@
 #include "controls/TitleBar.h"
 #include "controls/Toast.h"
 #include "core/WebdavClient.h"
-#include "files/WebdavSelectFolderPage.h"
+#include "files/Screens.h"
 #include "models/BrowseFolder.h"
 #include "tool/Global.h"
 #include "tool/Units.h"
@@ -78,10 +78,10 @@ void WebdavListPage::onAdd()
         Toast::show(tr("Limit 50"));
         return;
     }
-    Navigator::instance().open(Screen::WebdavAdd, {}, [this](const QVariant &result) {
-        if (!result.canConvert<NetworkFolder>() || !m_store->addServer(result.value<NetworkFolder>()))
+    Navigator::instance().open<Screen::WebdavAdd>([this](const NetworkFolder &server) {
+        if (!m_store->addServer(server))
             return;
-        m_servers << result.value<NetworkFolder>();
+        m_servers << server;
         m_list->append();
         m_list->setCurrentIndex(m_list->count() - 1);
         openServer(m_list->count() - 1);
@@ -105,15 +105,12 @@ void WebdavListPage::openServer(int index)
             return;
         const BrowseFolder root{record, record.name.value_or(QString()), record.path.value_or(QString()), QString(), true};
         // A folder chosen on the select pages closes this page with it, as a source of the server.
-        Navigator::instance().open(Screen::WebdavSelectFolder, QVariant::fromValue(root), [this, record](const QVariant &result) {
-            if (!result.canConvert<WebdavSelectFolderPage::Result>() || Navigator::instance().top() != this)
-                return;
-            const auto chosen = result.value<WebdavSelectFolderPage::Result>();
+        Navigator::instance().open<Screen::WebdavSelectFolder>(root, [this, record](const WebdavFolderChoice &chosen) {
             NetworkFolder source = record;
             source.name = chosen.name;
             source.path = chosen.path;
             source.protocol = NetworkFolder::webdav;
-            Navigator::instance().pop(QVariant::fromValue(source));
+            Navigator::instance().finish(this, source);
         });
     });
 }
@@ -130,10 +127,10 @@ void WebdavListPage::rename(int index)
     if (index < 0 || index >= m_servers.size())
         return;
     const NetworkFolder record = m_servers.at(index);
-    Navigator::instance().open(Screen::SourceRename, QVariant::fromValue(record), [this, index, record](const QVariant &result) {
-        if (!result.canConvert<NetworkFolder>() || index >= m_servers.size() || !(m_servers.at(index) == record))
+    Navigator::instance().open<Screen::SourceRename>(record, [this, index, record](const NetworkFolder &renamed) {
+        if (index >= m_servers.size() || !(m_servers.at(index) == record))
             return;
-        const QString name = result.value<NetworkFolder>().name.value_or(QString());
+        const QString name = renamed.name.value_or(QString());
         if (m_store->rename(std::nullopt, index, name)) {
             m_servers[index].name = name;
             m_list->change(index);

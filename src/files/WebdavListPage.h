@@ -14,6 +14,8 @@ class TitleBar;
 class WebdavListPage final : public Page {
     Q_OBJECT
 public:
+    using ScreenResult = NetworkFolder;
+
     explicit WebdavListPage(QWidget *parent = nullptr);
     ~WebdavListPage() override;
 

@@ -100,14 +100,11 @@ void WebdavSelectFolderPage::activate(int index, bool onButton)
     }
     const BrowseFolder sub{m_folder.source, entry.name, entry.path, m_folder.type, false};
     // A folder chosen further down closes this page with it as well.
-    Navigator::instance().open(Screen::WebdavSelectFolder, QVariant::fromValue(sub), [this](const QVariant &result) {
-        if (result.canConvert<Result>() && Navigator::instance().top() == this)
-            Navigator::instance().pop(result);
-    });
+    Navigator::instance().open<Screen::WebdavSelectFolder>(
+        sub, [this](const ScreenResult &chosen) { Navigator::instance().finish(this, chosen); });
 }
 
 void WebdavSelectFolderPage::choose(const QString &path, const QString &name)
 {
-    if (Navigator::instance().top() == this)
-        Navigator::instance().pop(QVariant::fromValue(Result{path, name}));
+    Navigator::instance().finish(this, ScreenResult{path, name});
 }

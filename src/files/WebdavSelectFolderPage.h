@@ -3,6 +3,7 @@
 #include "controls/Page.h"
 #include "core/FolderEntry.h"
 #include "core/WebdavClient.h"
+#include "files/Screens.h"
 #include "models/BrowseFolder.h"
 
 class FocusList;
@@ -10,16 +11,13 @@ class TitleBar;
 
 // Picks a folder of a WebDAV server level by level: a root page offers "Select Root" in an
 // extra first row; every folder row opens the folder or, with its button, chooses it. A choice
-// closes the page with a Result; each select page below hands it on and closes too, so the
-// opener of the root page receives it. Back closes the page with nothing.
+// closes the page with it; each select page below hands it on and closes too, so the opener
+// of the root page receives it. Back closes the page with nothing.
 class WebdavSelectFolderPage final : public Page {
     Q_OBJECT
 public:
     // The chosen folder: its path on the server and its name.
-    struct Result {
-        QString path;
-        QString name;
-    };
+    using ScreenResult = WebdavFolderChoice;
 
     explicit WebdavSelectFolderPage(const BrowseFolder &folder, QWidget *parent = nullptr);
 
@@ -43,4 +41,3 @@ private:
     TitleBar *m_titleBar;
     FocusList *m_list;
 };
-Q_DECLARE_METATYPE(WebdavSelectFolderPage::Result)

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "controls/Screen.h"
+#include "core/FolderPlayList.h"
+#include "models/BrowseFolder.h"
+#include "models/NetworkFolder.h"
+
+#include <QString>
+
+// Where a library sources screen was opened from: the home screen (choosing a source opens
+// it in place of the screen) or a browser's switch button (it announces the source and closes).
+enum class LibraryOrigin { Home, Player };
+
+// A folder chosen on a WebDAV server: its path on the server and its name.
+struct WebdavFolderChoice {
+    QString path;
+    QString name;
+};
+
+// The screens of local and WebDAV files. Inside the namespace, NetworkFolder and LocalFolder
+// name screens; the record is ::NetworkFolder.
+namespace Screen {
+
+// MoviesSettingPage and MusicSettingPage: the sources of a library area.
+struct MoviesSources : Declaration<LibraryOrigin, NoResult> {};
+struct MusicSources : Declaration<LibraryOrigin, NoResult> {};
+
+// LocalFilesPage and NetworkFilesPage: a folder of a local or a WebDAV source.
+struct LocalFolder : Declaration<BrowseFolder, NoResult> {};
+struct NetworkFolder : Declaration<BrowseFolder, NoResult> {};
+
+// WebdavEditPage: opened with a saved source, closes with it renamed.
+struct SourceRename : Declaration<::NetworkFolder, ::NetworkFolder> {};
+
+// FolderPickerPage: closes with the chosen local folder's path.
+struct FolderPicker : Declaration<NoArgument, QString> {};
+
+// WebdavListPage: closes with the chosen folder of a server as a "Webdav" source.
+struct WebdavList : Declaration<NoArgument, ::NetworkFolder> {};
+
+// WebdavAddPage: closes with the new server.
+struct WebdavAdd : Declaration<NoArgument, ::NetworkFolder> {};
+
+// WebdavSelectFolderPage: opened with a folder of a server (the root: source and its path),
+// closes with the folder chosen on it or on a page below it.
+struct WebdavSelectFolder : Declaration<BrowseFolder, WebdavFolderChoice> {};
+
+// FileVideoPlayerPage, AudioPlayerPage and PhotoSwiper: the chosen file and its play list.
+struct FileVideoPlayer : Declaration<FileChoice, NoResult> {};
+struct AudioPlayer : Declaration<FileChoice, NoResult> {};
+struct PhotoViewer : Declaration<FileChoice, NoResult> {};
+
+// Screens of the media-server libraries that the sources screens and the home screen lead
+// to. The program has no pages for them yet, so they cannot be opened.
+// The movie home, opened with the account (its saved source).
+struct MovieHome : Declaration<::NetworkFolder, NoResult> {};
+struct MusicHome : Declaration<NoArgument, NoResult> {};
+// The sign-in of a media server, opened with its kind ("Emby" or "Jellyfin"); closes with
+// the signed-in account as a source.
+struct MediaServerAdd : Declaration<QString, ::NetworkFolder> {};
+
+} // namespace Screen
