@@ -637,7 +637,7 @@ void PlayersTest::audioHeldStepsGroupAndOutsidePauseShows()
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Audio;
     choice.items = {item(u"long.mp3"_s, copy(MediaFixtures::instance().longMp3Audio(), u"long.mp3"_s))};
-    auto *player = open<AudioPlayerPage>(Screen::AudioPlayer, choice);
+    auto *player = open<AudioPlayerPage, Screen::AudioPlayer>(choice);
     QVERIFY(player);
     waitForPlaying(player->engine());
     QTRY_VERIFY_WITH_TIMEOUT(player->timeline().positionSeconds() >= 1, 10000);

@@ -8,24 +8,24 @@
 #include <QPainter>
 
 namespace {
-QPointer<QWidget> g_host;
+QPointer<QWidget> g_overlayHost;
 QPointer<LoadingOverlay> g_overlay;
 int g_count = 0;
 } // namespace
 
 void LoadingOverlay::setHost(QWidget *host)
 {
-    g_host = host;
+    g_overlayHost = host;
 }
 
 void LoadingOverlay::show()
 {
     ++g_count;
-    if (!g_host || g_overlay)
+    if (!g_overlayHost || g_overlay)
         return;
-    g_overlay = new LoadingOverlay(g_host);
-    g_overlay->setGeometry(g_host->rect());
-    g_overlay->m_previousFocus = g_host->window()->focusWidget();
+    g_overlay = new LoadingOverlay(g_overlayHost);
+    g_overlay->setGeometry(g_overlayHost->rect());
+    g_overlay->m_previousFocus = g_overlayHost->window()->focusWidget();
     g_overlay->QWidget::show();
     g_overlay->raise();
     g_overlay->setFocus();
@@ -52,7 +52,7 @@ void LoadingOverlay::keepOnTop()
         return;
     g_overlay->raise();
     QWidget *focus = QApplication::focusWidget();
-    if (focus && focus != g_overlay && g_host && g_host->isAncestorOf(focus)) {
+    if (focus && focus != g_overlay && g_overlayHost && g_overlayHost->isAncestorOf(focus)) {
         // Given back on dismissal, unless the screen has put the focus on what it loaded.
         g_overlay->m_previousFocus = focus;
         g_overlay->setFocus();

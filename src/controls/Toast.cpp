@@ -10,20 +10,20 @@
 #include <QTimer>
 
 namespace {
-QPointer<QWidget> g_host;
+QPointer<QWidget> g_toastHost;
 QList<QPointer<Toast>> g_live;
 } // namespace
 
 void Toast::setHost(QWidget *host)
 {
-    g_host = host;
+    g_toastHost = host;
 }
 
 void Toast::show(const QString &text)
 {
-    if (!g_host)
+    if (!g_toastHost)
         return;
-    auto *toast = new Toast(text, g_host);
+    auto *toast = new Toast(text, g_toastHost);
     g_live.append(toast);
     relayout();
     toast->QWidget::show();
@@ -84,7 +84,7 @@ void Toast::place()
 
 void Toast::relayout()
 {
-    if (!g_host)
+    if (!g_toastHost)
         return;
     int y = -1;
     for (const auto &t : std::as_const(g_live)) {
@@ -92,8 +92,8 @@ void Toast::relayout()
             continue;
         t->place();
         if (y < 0)
-            y = (g_host->height() - t->height()) / 2;
-        t->move((g_host->width() - t->width()) / 2, y);
+            y = (g_toastHost->height() - t->height()) / 2;
+        t->move((g_toastHost->width() - t->width()) / 2, y);
         y += t->height() + 6;
     }
 }
