@@ -1,10 +1,10 @@
 #include "app/Screens.h"
 
 #include "atv/ChannelListAddPage.h"
-#include "atv/ChannelListEditPage.h"
 #include "atv/TvPlayerPage.h"
 #include "atv/TvSettingPage.h"
 #include "controls/Page.h"
+#include "controls/RenamePage.h"
 #include "files/AudioPlayerPage.h"
 #include "files/FileVideoPlayerPage.h"
 #include "files/FolderPickerPage.h"
@@ -15,7 +15,6 @@
 #include "files/WebdavAddPage.h"
 #include "files/WebdavListPage.h"
 #include "files/WebdavSelectFolderPage.h"
-#include "files/WebdavEditPage.h"
 #include "setting/SettingsPage.h"
 
 namespace Screens {
@@ -32,11 +31,10 @@ const QHash<Screen, Maker> &makers()
         {Screen::TvPlayer, [](const QVariant &) -> Page * { return new TvPlayerPage; }},
         {Screen::TvSources, [](const QVariant &a) -> Page * { return new TvSettingPage(a.value<TvSourcesOrigin>()); }},
         {Screen::ChannelListAdd, [](const QVariant &) -> Page * { return new ChannelListAddPage; }},
-        {Screen::ChannelListEdit, [](const QVariant &a) -> Page * { return new ChannelListEditPage(a.value<MyChannelList>()); }},
         {Screen::MoviesSources, [](const QVariant &a) -> Page * { return new MoviesSettingPage(a.value<LibraryOrigin>()); }},
         {Screen::MusicSources, [](const QVariant &a) -> Page * { return new MusicSettingPage(a.value<LibraryOrigin>()); }},
         {Screen::LocalFolder, [](const QVariant &a) -> Page * { return new LocalFilesPage(a.value<BrowseFolder>()); }},
-        {Screen::SourceRename, [](const QVariant &a) -> Page * { return new WebdavEditPage(a.value<NetworkFolder>()); }},
+        {Screen::Rename, [](const QVariant &a) -> Page * { return new RenamePage(a.toString()); }},
         {Screen::FolderPicker, [](const QVariant &a) -> Page * { return new FolderPickerPage(a.toString()); }},
         {Screen::NetworkFolder, [](const QVariant &a) -> Page * { return new NetworkFilesPage(a.value<BrowseFolder>()); }},
         {Screen::WebdavList, [](const QVariant &) -> Page * { return new WebdavListPage; }},

@@ -14,6 +14,7 @@
 RenamePage::RenamePage(const QString &name, QWidget *parent)
     : Page(parent)
 {
+    setObjectName(QStringLiteral("RenamePage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -51,5 +52,5 @@ void RenamePage::save()
         Toast::show(tr("Name Can No Be Null"));
         return;
     }
-    Navigator::instance().pop(makeResult(name));
+    Navigator::instance().pop(name);
 }

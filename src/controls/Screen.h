@@ -10,14 +10,13 @@ enum class Screen {
     TvPlayer,
     TvSources,         // argument: TvSourcesOrigin
     ChannelListAdd,
-    ChannelListEdit,   // argument: the MyChannelList to rename
     MoviesSources,     // argument: LibraryOrigin
     MusicSources,      // argument: LibraryOrigin
     MovieHome,         // argument: the NetworkFolder of the account
     MusicHome,
     NetworkFolder,     // argument: BrowseFolder
     LocalFolder,       // argument: BrowseFolder
-    SourceRename,      // argument: the NetworkFolder to rename; result: the renamed record
+    Rename,            // argument: the current name (QString); result: the new name (QString)
     FolderPicker,      // result: the chosen local folder's path (QString)
     WebdavList,        // result: the chosen WebDAV folder as a NetworkFolder
     WebdavAdd,         // result: the new server's NetworkFolder
