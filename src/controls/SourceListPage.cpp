@@ -9,6 +9,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 SourceListPage::SourceListPage(Options options, QWidget *parent)
     : Page(parent)
 {
@@ -59,7 +61,10 @@ SourceListPage::~SourceListPage() = default;
 
 QWidget *SourceListPage::initialFocus()
 {
-    return m_add ? static_cast<QWidget *>(m_add) : m_list;
+    if (m_add)
+        return m_add;
+    // Without an add control the current cell leads; an empty list leaves it to the navigator.
+    return m_list->count() > 0 ? m_list->ensureCell(std::max(0, m_list->currentIndex())) : nullptr;
 }
 
 void SourceListPage::showSources(int count)
@@ -69,7 +74,8 @@ void SourceListPage::showSources(int count)
     m_titleBar->show();
     m_list->show();
     m_list->reset(count);
-    initialFocus()->setFocus(Qt::OtherFocusReason);
+    if (QWidget *first = initialFocus())
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void SourceListPage::appendSource()
@@ -123,6 +129,6 @@ void SourceListPage::remove(int index)
         return;
     ++m_revision;
     m_list->remove(index);
-    if (m_list->count() == 0)
-        initialFocus()->setFocus(Qt::OtherFocusReason);
+    if (m_list->count() == 0 && m_add)
+        m_add->setFocus(Qt::OtherFocusReason);
 }

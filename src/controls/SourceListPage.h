@@ -43,7 +43,8 @@ public:
     bool loaded() const { return m_loaded; }
 
 protected:
-    // Shows the title bar and count sources, and gives the add control the focus.
+    // Shows the title bar and count sources, and gives the add control (without one, the
+    // first source) the focus.
     void showSources(int count);
     // A source was appended to the subclass's list: its cell is added and takes the focus.
     void appendSource();
