@@ -4,6 +4,7 @@
 #include "controls/FocusNavigation.h"
 #include "controls/Navigator.h"
 #include "controls/Page.h"
+#include "controls/SourceListPage.h"
 #include "support/TestSupport.h"
 
 #include <QScrollBar>
@@ -45,6 +46,27 @@ public:
     FocusButton *below;
 };
 
+// A list of plain rows on the sources-list page, without add control or source menu.
+class PlainSourcesPage final : public SourceListPage {
+public:
+    explicit PlainSourcesPage(QStringList names)
+        : SourceListPage({.titleBar = {.title = QStringLiteral("Songs"), .showBack = true},
+                          .listName = QStringLiteral("songs"),
+                          .sourceMenu = false})
+        , m_names(std::move(names))
+    {
+    }
+    QList<int> activated;
+
+protected:
+    void _initAll() override { showSources(int(m_names.size())); }
+    QString sourceName(int index) const override { return m_names.value(index); }
+    void activateSource(int index) override { activated << index; }
+
+private:
+    QStringList m_names;
+};
+
 } // namespace
 
 // The list and grid control, directional focus movement and the navigator's focus rules,
@@ -63,6 +85,7 @@ private slots:
     void appendInsertRemoveKeepFocusAndScroll();
     void selectAndLongSelectReportTheIndex();
     void hiddenFocusGoesToPageDefault();
+    void sourcesPageWithoutAddOrMenu();
 
 private:
     ListPage *open(FocusList::Flow flow, int cells, QSize cellSize);
@@ -244,6 +267,25 @@ void ControlsTest::hiddenFocusGoesToPageDefault()
     QVERIFY(focused());
     QVERIFY(page->isAncestorOf(focused()));
     QCOMPARE(focused(), page->below);
+}
+
+// The sources-list page without add control and menu: the first row takes the focus, Select
+// activates the focused row, a long Select opens no menu and renames nothing.
+void ControlsTest::sourcesPageWithoutAddOrMenu()
+{
+    auto *page = new PlainSourcesPage({QStringLiteral("One"), QStringLiteral("Two")});
+    Navigator::instance().push(page);
+    QTRY_COMPARE(focused(), page->list()->cellAt(0));
+    QVERIFY(!page->addButton());
+    QVERIFY(page->titleBar()->isVisible());
+    QCOMPARE(static_cast<QAbstractButton *>(focused())->text(), QStringLiteral("One"));
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QCOMPARE(page->activated, QList<int>{1});
+    TestSupport::hold(Qt::Key_Select, 800);
+    QVERIFY(!Navigator::instance().topOverlay());
+    QCOMPARE(Navigator::instance().top(), page);
+    QCOMPARE(page->activated, QList<int>{1});
 }
 
 QTEST_MAIN(ControlsTest)

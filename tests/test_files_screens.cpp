@@ -17,8 +17,8 @@
 #include "files/LocalFilesPage.h"
 #include "core/SourceStore.h"
 #include "files/PhotoSwiper.h"
+#include "controls/RenamePage.h"
 #include "files/Screens.h"
-#include "files/WebdavEditPage.h"
 #include "player/MediaEngine.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
@@ -237,8 +237,8 @@ void FilesScreensTest::renameAndDeleteByLongSelect()
     QVERIFY(box);
     QCOMPARE(focused(), box->buttons().at(0));
     press(Qt::Key_Select);
-    WebdavEditPage *edit = nullptr;
-    QTRY_VERIFY(edit = qobject_cast<WebdavEditPage *>(Navigator::instance().top()));
+    RenamePage *edit = nullptr;
+    QTRY_VERIFY(edit = qobject_cast<RenamePage *>(Navigator::instance().top()));
     QCOMPARE(edit->nameRow()->text(), u"Lib"_s);
     edit->nameRow()->setText(u"   "_s);
     edit->saveButton()->click();

@@ -2,7 +2,7 @@
 #include "app/HomeTile.h"
 #include "app/MyApp.h"
 #include "atv/ChannelListAddPage.h"
-#include "atv/ChannelListEditPage.h"
+#include "controls/RenamePage.h"
 #include "core/ChannelListStore.h"
 #include "core/PlaylistFile.h"
 #include "atv/ChannelNameBox.h"
@@ -395,8 +395,8 @@ void LiveTvTest::renameByLongSelect()
     TestSupport::hold(Qt::Key_Select, 700);
     QVERIFY(Navigator::instance().topOverlay());
     press(Qt::Key_Select);   // Rename, focused first
-    auto *edit = qobject_cast<ChannelListEditPage *>(Navigator::instance().top());
-    QTRY_VERIFY(edit = qobject_cast<ChannelListEditPage *>(Navigator::instance().top()));
+    auto *edit = qobject_cast<RenamePage *>(Navigator::instance().top());
+    QTRY_VERIFY(edit = qobject_cast<RenamePage *>(Navigator::instance().top()));
     QCOMPARE(edit->nameRow()->text(), u"Old"_s);
     edit->nameRow()->setText(u"   "_s);
     edit->saveButton()->click();

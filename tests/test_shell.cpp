@@ -21,7 +21,7 @@
 #include "files/LibrarySettingPage.h"
 #include "files/Screens.h"
 #include "core/SourceStore.h"
-#include "files/WebdavEditPage.h"
+#include "controls/RenamePage.h"
 #include "setting/SettingCell.h"
 #include "setting/SettingsPage.h"
 #include "state/TitleBarStateModel.h"
@@ -541,7 +541,7 @@ void ShellTest::backReturnsTheFocus()
     TestSupport::hold(Qt::Key_Select, 800);
     QVERIFY(Navigator::instance().topOverlay());
     press(Qt::Key_Select);
-    QTRY_VERIFY(qobject_cast<WebdavEditPage *>(Navigator::instance().top()));
+    QTRY_VERIFY(qobject_cast<RenamePage *>(Navigator::instance().top()));
     press(Qt::Key_Escape);
     QTRY_COMPARE(Navigator::instance().top(), movies);
     QCOMPARE(focused(), movies->list()->cellAt(1));
@@ -595,8 +595,8 @@ void ShellTest::hoverIsDrawnUnlikeFocus()
 // A focused text field is ringed; the ring goes with the focus.
 void ShellTest::focusedFieldShowsARing()
 {
-    Navigator::instance().open<Screen::SourceRename>(NetworkFolder{.name = u"Lib"_s});
-    auto *page = qobject_cast<WebdavEditPage *>(Navigator::instance().top());
+    Navigator::instance().open<Screen::Rename>(u"Lib"_s);
+    auto *page = qobject_cast<RenamePage *>(Navigator::instance().top());
     QVERIFY(page);
     QLineEdit *field = page->nameRow()->field();
     QTRY_COMPARE(focused(), field);

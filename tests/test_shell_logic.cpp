@@ -1,11 +1,11 @@
 #include "app/HomeRouter.h"
-#include "atv/ChannelListEditPage.h"
 #include "atv/Screens.h"
 #include "controls/EnsureVisible.h"
+#include "controls/RenamePage.h"
 #include "controls/Navigator.h"
 #include "controls/SelectPressTracker.h"
 #include "files/Screens.h"
-#include "files/WebdavEditPage.h"
+#include "files/WebdavListPage.h"
 #include "support/TestSupport.h"
 #include "models/EventBus.h"
 #include "tool/JsonText.h"
@@ -35,18 +35,18 @@ static_assert(Opens<Screen::LocalFolder, BrowseFolder> && !Opens<Screen::LocalFo
 static_assert(Opens<Screen::TvSources, TvSourcesOrigin> && !Opens<Screen::TvSources, LibraryOrigin>);
 static_assert(!Opens<Screen::TvSources, int> && !Opens<Screen::TvSources>);
 static_assert(Opens<Screen::WebdavAdd> && !Opens<Screen::WebdavAdd, NetworkFolder>);
-static_assert(Opens<Screen::ChannelListEdit, MyChannelList> && !Opens<Screen::ChannelListEdit, NetworkFolder>);
+static_assert(Opens<Screen::Rename, QString> && !Opens<Screen::Rename, NetworkFolder>);
 static_assert(ReplacesTopWith<Screen::NetworkFolder, BrowseFolder> && !ReplacesTopWith<Screen::NetworkFolder, NetworkFolder>);
 static_assert(Opens<Screen::WebdavAdd, decltype([](const NetworkFolder &) {})>
               && !Opens<Screen::WebdavAdd, decltype([](const MyChannelList &) {})>);
-static_assert(Opens<Screen::SourceRename, NetworkFolder, std::function<void(const NetworkFolder &)>>
-              && !Opens<Screen::SourceRename, NetworkFolder, std::function<void(const QString &)>>);
-static_assert(Finishes<WebdavEditPage, NetworkFolder> && !Finishes<WebdavEditPage, MyChannelList>);
-static_assert(Finishes<ChannelListEditPage, MyChannelList> && !Finishes<Page, MyChannelList>);
-static_assert(Registers<Screen::SourceRename, decltype([](const NetworkFolder &r) { return new WebdavEditPage(r); })>);
-static_assert(!Registers<Screen::ChannelListEdit, decltype([](const MyChannelList &) { return new WebdavEditPage({}); })>);
-static_assert(!Registers<Screen::SourceRename, decltype([](const MyChannelList &l) { return new ChannelListEditPage(l); })>);
-static_assert(!Registers<Screen::SourceRename, decltype([](const NetworkFolder &) { return 0; })>);
+static_assert(Opens<Screen::Rename, QString, std::function<void(const QString &)>>
+              && !Opens<Screen::Rename, QString, std::function<void(const NetworkFolder &)>>);
+static_assert(Finishes<RenamePage, QString> && !Finishes<RenamePage, NetworkFolder>);
+static_assert(Finishes<WebdavListPage, NetworkFolder> && !Finishes<Page, MyChannelList>);
+static_assert(Registers<Screen::Rename, decltype([](const QString &n) { return new RenamePage(n); })>);
+static_assert(!Registers<Screen::WebdavList, decltype([](Screen::NoArgument) { return new RenamePage({}); })>);
+static_assert(!Registers<Screen::Rename, decltype([](const MyChannelList &) { return new RenamePage({}); })>);
+static_assert(!Registers<Screen::Rename, decltype([](const QString &) { return 0; })>);
 
 // Window-free rules of the application shell.
 class ShellLogicTest final : public QObject {

@@ -1,8 +1,10 @@
 #include "app/MyApp.h"
+#include "controls/DialogBox.h"
 #include "controls/FocusList.h"
 #include "controls/LoadingOverlay.h"
 #include "controls/IconButton.h"
 #include "controls/Navigator.h"
+#include "controls/RenamePage.h"
 #include "controls/TextButton.h"
 #include "controls/TextFieldRow.h"
 #include "controls/Toast.h"
@@ -40,6 +42,7 @@ private slots:
     void cleanup();
     void addServerAndPickAFolderTwoLevelsDown();
     void wrongLoginIsRefused();
+    void renameAndDeleteServers();
     void browseHidesWhatTheAreaHides();
     void backCancelsAListingThatNeverComes_data();
     void backCancelsAListingThatNeverComes();
@@ -175,6 +178,59 @@ void WebdavScreensTest::addServerAndPickAFolderTwoLevelsDown()
     QCOMPARE(sources().sources(SourceStore::Area::Movie), library->sources());
     // The saved server keeps its own name and path.
     QCOMPARE(sources().servers().first().name, u"MyWebDav"_s);
+}
+
+// Rename and Delete by long Select on the server list: Back from the form changes nothing; a
+// new name reaches the row and the store, while a Movies source picked from the server keeps
+// its own; deleting the last server leaves the focus on the add control.
+void WebdavScreensTest::renameAndDeleteServers()
+{
+    NetworkFolder picked = server();
+    picked.name = u"Films"_s;
+    picked.path = u"/movies/"_s;
+    picked.type = NetworkFolder::movie;
+    sources().saveServers({server()});
+    sources().saveSources(SourceStore::Area::Movie, {picked});
+    Navigator::instance().open<Screen::WebdavList>();
+    auto *list = qobject_cast<WebdavListPage *>(Navigator::instance().top());
+    QVERIFY(list);
+    QTRY_COMPARE(focused(), list->addButton());
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), list->list()->cellAt(0));
+    const auto openRename = [&] {
+        TestSupport::hold(Qt::Key_Select, 800);
+        QVERIFY(Navigator::instance().topOverlay());
+        press(Qt::Key_Select);   // Rename, focused first
+    };
+    openRename();
+    RenamePage *edit = nullptr;
+    QTRY_VERIFY(edit = qobject_cast<RenamePage *>(Navigator::instance().top()));
+    QCOMPARE(edit->nameRow()->text(), u"Box"_s);
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), list);
+    QCOMPARE(sources().servers(), QList<NetworkFolder>{server()});
+    QTRY_COMPARE(focused(), list->list()->cellAt(0));
+
+    openRename();
+    QTRY_VERIFY(edit = qobject_cast<RenamePage *>(Navigator::instance().top()));
+    edit->nameRow()->setText(u" NAS "_s);
+    edit->saveButton()->click();
+    QTRY_COMPARE(Navigator::instance().top(), list);
+    QCOMPARE(static_cast<QAbstractButton *>(list->list()->cellAt(0))->text(), u"NAS"_s);
+    NetworkFolder renamed = server();
+    renamed.name = u"NAS"_s;
+    QCOMPARE(sources().servers(), QList<NetworkFolder>{renamed});
+    QCOMPARE(sources().sources(SourceStore::Area::Movie), QList<NetworkFolder>{picked});
+
+    QTRY_COMPARE(focused(), list->list()->cellAt(0));
+    TestSupport::hold(Qt::Key_Select, 800);
+    auto *box = Navigator::instance().topOverlay()->findChild<DialogBox *>();
+    QVERIFY(box);
+    box->buttons().at(1)->click();
+    QTRY_VERIFY(list->servers().isEmpty());
+    QVERIFY(sources().servers().isEmpty());
+    QTRY_COMPARE(focused(), list->addButton());
+    QCOMPARE(Navigator::instance().top(), list);
 }
 
 // Wrong credentials: "Connect Failed", the form stays filled, nothing is saved.

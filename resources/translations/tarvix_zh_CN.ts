@@ -213,14 +213,6 @@
         <source>Error, Folder Not Exist</source>
         <translation>文件夹不存在</translation>
     </message>
-    <message>
-        <source>Rename</source>
-        <translation>重命名</translation>
-    </message>
-    <message>
-        <source>Delete</source>
-        <translation>删除</translation>
-    </message>
 </context>
 <context>
     <name>Menu</name>
@@ -362,6 +354,17 @@
     </message>
 </context>
 <context>
+    <name>SourceListPage</name>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+</context>
+<context>
     <name>TvSettingPage</name>
     <message>
         <source>TV</source>
@@ -374,14 +377,6 @@
     <message>
         <source>Limit 50</source>
         <translation>最多添加50个</translation>
-    </message>
-    <message>
-        <source>Rename</source>
-        <translation>重命名</translation>
-    </message>
-    <message>
-        <source>Delete</source>
-        <translation>删除</translation>
     </message>
     <message>
         <source>Network Error</source>
@@ -654,14 +649,6 @@
     <message>
         <source>Connect Failed</source>
         <translation>连接失败</translation>
-    </message>
-    <message>
-        <source>Rename</source>
-        <translation>重命名</translation>
-    </message>
-    <message>
-        <source>Delete</source>
-        <translation>删除</translation>
     </message>
     <message>
         <source>Webdav-Server</source>

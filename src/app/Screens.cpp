@@ -2,11 +2,11 @@
 
 #include "app/HomePage.h"
 #include "atv/ChannelListAddPage.h"
-#include "atv/ChannelListEditPage.h"
 #include "atv/Screens.h"
 #include "atv/TvPlayerPage.h"
 #include "atv/TvSettingPage.h"
 #include "controls/Navigator.h"
+#include "controls/RenamePage.h"
 #include "files/AudioPlayerPage.h"
 #include "files/FileVideoPlayerPage.h"
 #include "files/FolderPickerPage.h"
@@ -16,7 +16,6 @@
 #include "files/PhotoSwiper.h"
 #include "files/Screens.h"
 #include "files/WebdavAddPage.h"
-#include "files/WebdavEditPage.h"
 #include "files/WebdavListPage.h"
 #include "files/WebdavSelectFolderPage.h"
 #include "setting/Screens.h"
@@ -33,13 +32,12 @@ void registerScreens(Navigator &nav)
     nav.registerScreen<Screen::TvPlayer>([](NoArgument) { return new TvPlayerPage; });
     nav.registerScreen<Screen::TvSources>([](TvSourcesOrigin origin) { return new TvSettingPage(origin); });
     nav.registerScreen<Screen::ChannelListAdd>([](NoArgument) { return new ChannelListAddPage; });
-    nav.registerScreen<Screen::ChannelListEdit>([](const MyChannelList &source) { return new ChannelListEditPage(source); });
 
     nav.registerScreen<Screen::MoviesSources>([](LibraryOrigin origin) { return new MoviesSettingPage(origin); });
     nav.registerScreen<Screen::MusicSources>([](LibraryOrigin origin) { return new MusicSettingPage(origin); });
     nav.registerScreen<Screen::LocalFolder>([](const BrowseFolder &folder) { return new LocalFilesPage(folder); });
     nav.registerScreen<Screen::NetworkFolder>([](const BrowseFolder &folder) { return new NetworkFilesPage(folder); });
-    nav.registerScreen<Screen::SourceRename>([](const NetworkFolder &record) { return new WebdavEditPage(record); });
+    nav.registerScreen<Screen::Rename>([](const QString &name) { return new RenamePage(name); });
     nav.registerScreen<Screen::FolderPicker>([](NoArgument) { return new FolderPickerPage; });
     nav.registerScreen<Screen::WebdavList>([](NoArgument) { return new WebdavListPage; });
     nav.registerScreen<Screen::WebdavAdd>([](NoArgument) { return new WebdavAddPage; });

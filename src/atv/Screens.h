@@ -19,7 +19,5 @@ struct TvSources : Declaration<TvSourcesOrigin, NoResult> {};
 // ChannelListAddPage: closes with the new source.
 struct ChannelListAdd : Declaration<NoArgument, MyChannelList> {};
 
-// ChannelListEditPage: opened with a source, closes with it renamed.
-struct ChannelListEdit : Declaration<MyChannelList, MyChannelList> {};
 
 } // namespace Screen

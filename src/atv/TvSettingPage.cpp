@@ -4,95 +4,35 @@
 #include "core/PlaylistFile.h"
 #include "atv/PlaylistLoader.h"
 #include "core/PlaylistParser.h"
-#include "controls/NameRow.h"
-#include "controls/DialogBox.h"
-#include "controls/FocusList.h"
-#include "controls/IconButton.h"
 #include "controls/Navigator.h"
-#include "controls/TitleBar.h"
 #include "models/EventBus.h"
 #include "tool/Global.h"
-#include "controls/Icons.h"
 #include "tool/Language.h"
 #include "tool/StoreKeys.h"
 #include "controls/Toast.h"
-#include "tool/Units.h"
-
-#include <QVBoxLayout>
 
 TvSettingPage::TvSettingPage(TvSourcesOrigin origin, QWidget *parent)
-    : Page(parent)
+    : SourceListPage({.titleBar = {.title = tr("TV"), .showBack = true},
+                      .listName = QStringLiteral("sourceList"),
+                      .addName = QStringLiteral("addPlayList"),
+                      .addLabel = tr("Add PlayList")},
+                     parent)
     , m_origin(origin)
 {
     setObjectName(QStringLiteral("TvSettingPage"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_titleBar = new TitleBar({.title = tr("TV"), .showBack = true}, this);
-    layout->addWidget(m_titleBar);
-    m_list = new FocusList(FocusList::Flow::Vertical, this);
-    m_list->setObjectName(QStringLiteral("sourceList"));
-    layout->addWidget(m_list, 1);
-
-    // The add control scrolls with the rows, above them.
-    m_header = new QWidget;
-    auto *headerLayout = new QVBoxLayout(m_header);
-    headerLayout->setContentsMargins(0, 0, 0, 0);
-    m_add = new IconButton(Icons::add, m_header);
-    m_add->setObjectName(QStringLiteral("addPlayList"));
-    headerLayout->addWidget(m_add, 0, Qt::AlignHCenter | Qt::AlignBottom);
-    connect(m_add, &QAbstractButton::clicked, this, &TvSettingPage::onAdd);
-    m_list->setHeader(m_header, [this] {
-        // A 30 h gap above the add control while there is no source.
-        return m_add->sizeHint().height() + (m_sources.isEmpty() ? units().h(30) : 0);
-    });
-    m_list->setCellFactory([this](int index) {
-        auto *row = new NameRow(m_sources.value(index).name);
-        row->setAccessibleName(m_sources.value(index).name);
-        return row;
-    });
-    m_list->setCellSize([] { return QSize(0, units().h(20)); });
-    m_list->setSpacing([] { return units().h(5); });
-    m_list->setContentMargins([] { return QMargins(units().w(30), 0, units().w(30), units().h(5)); });
-    // Select or a click activates a source; a long press opens its menu.
-    connect(m_list, &FocusList::activated, this, [this](int i) {
-        if (i < m_sources.size())
-            _changeChannelList(m_sources.at(i));
-    });
-    connect(m_list, &FocusList::longPressed, this, &TvSettingPage::showSourceMenu);
-    m_titleBar->hide();
-    m_list->hide();
-    connect(&units(), &Units::changed, this, &TvSettingPage::applyUnits);
-    applyUnits();
 }
 
 TvSettingPage::~TvSettingPage() = default;
-
-QWidget *TvSettingPage::initialFocus()
-{
-    return m_add;
-}
 
 void TvSettingPage::_initAll()
 {
     m_pref = Global::instance().pref;
     m_lists = std::make_unique<ChannelListStore>(*m_pref);
     m_sources = m_lists->sources();
-    m_ready = true;
-    m_titleBar->show();
-    m_list->show();
-    m_list->reset(int(m_sources.size()));
-    m_add->setFocus(Qt::OtherFocusReason);
+    showSources(int(m_sources.size()));
 }
 
-void TvSettingPage::applyUnits()
-{
-    const auto &u = units();
-    m_add->setGlyphPixelSize(u.sp(28));
-    m_add->setLabel(tr("Add PlayList"), u.sp(12));
-}
-
-void TvSettingPage::onAdd()
+void TvSettingPage::addSource()
 {
     if (m_sources.size() >= ChannelListStore::maxSources) {
         Toast::show(tr("Limit 50"));
@@ -101,40 +41,22 @@ void TvSettingPage::onAdd()
     Navigator::instance().open<Screen::ChannelListAdd>([this](const MyChannelList &source) {
         m_sources.append(source);
         _saveMyChannelLists();
-        m_list->append();
-        m_list->setCurrentIndex(m_list->count() - 1);
+        appendSource();
     });
 }
 
-void TvSettingPage::showSourceMenu(int index)
+bool TvSettingPage::renameSource(int index, const QString &name)
 {
-    DialogBox::show(150, QString(),
-                    {{tr("Rename"), {}, [this, index] { rename(index); }},
-                     {tr("Delete"), {}, [this, index] { remove(index); }}});
+    m_sources[index].name = name;
+    _saveMyChannelLists();
+    return true;
 }
 
-void TvSettingPage::rename(int index)
+bool TvSettingPage::removeSource(int index)
 {
-    if (index < 0 || index >= m_sources.size())
-        return;
-    Navigator::instance().open<Screen::ChannelListEdit>(m_sources.at(index), [this, index](const MyChannelList &renamed) {
-        if (index >= m_sources.size())
-            return;
-        m_sources[index] = renamed;
-        _saveMyChannelLists();
-        m_list->change(index);
-    });
-}
-
-void TvSettingPage::remove(int index)
-{
-    if (index < 0 || index >= m_sources.size())
-        return;
     m_sources.removeAt(index);
     _saveMyChannelLists();
-    m_list->remove(index);
-    if (m_sources.isEmpty())
-        m_add->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void TvSettingPage::_saveMyChannelLists()

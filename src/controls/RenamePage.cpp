@@ -1,5 +1,6 @@
 #include "controls/RenamePage.h"
 
+#include "controls/Navigator.h"
 #include "controls/ScrollColumn.h"
 #include "controls/TextButton.h"
 #include "controls/TextFieldRow.h"
@@ -13,6 +14,7 @@
 RenamePage::RenamePage(const QString &name, QWidget *parent)
     : Page(parent)
 {
+    setObjectName(QStringLiteral("RenamePage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -50,5 +52,5 @@ void RenamePage::save()
         Toast::show(tr("Name Can No Be Null"));
         return;
     }
-    closeWith(name);
+    Navigator::instance().finish(this, name);
 }

@@ -1,25 +1,25 @@
 #pragma once
 
 #include "controls/Page.h"
+#include "controls/Screen.h"
 
 class TextButton;
 class TextFieldRow;
 
-// The rename form of saved sources: a title bar "Rename", a name row prefilled with the
+// The rename form of every saved source: a title bar "Rename", a name row prefilled with the
 // current name, and "Save". Save trims the name; an empty name is refused with "Name Can No
-// Be Null", any other is handed to closeWith, which closes the page with its result.
-class RenamePage : public Page {
+// Be Null", any other closes the page with it (a QString) as the result. What the name
+// belongs to, and storing it, is the opener's.
+class RenamePage final : public Page {
     Q_OBJECT
 public:
-    RenamePage(const QString &name, QWidget *parent = nullptr);
+    using ScreenResult = QString;
+
+    explicit RenamePage(const QString &name, QWidget *parent = nullptr);
 
     QWidget *initialFocus() override;
     TextFieldRow *nameRow() const { return m_name; }
     TextButton *saveButton() const { return m_save; }
-
-protected:
-    // Closes the page with its result for an accepted (trimmed, not empty) name.
-    virtual void closeWith(const QString &name) = 0;
 
 private:
     void save();
@@ -27,3 +27,8 @@ private:
     TextFieldRow *m_name;
     TextButton *m_save;
 };
+
+namespace Screen {
+// RenamePage: opened with a source's name, closes with the new name.
+struct Rename : Declaration<QString, QString> {};
+} // namespace Screen

@@ -1,11 +1,8 @@
 #include "files/LibrarySettingPage.h"
 
 #include "controls/DialogBox.h"
-#include "controls/FocusList.h"
-#include "controls/IconButton.h"
 #include "controls/Icons.h"
 #include "controls/Navigator.h"
-#include "controls/TitleBar.h"
 #include "controls/Toast.h"
 #include "files/FolderCard.h"
 #include "files/Screens.h"
@@ -14,71 +11,46 @@
 #include "tool/Global.h"
 #include "tool/Units.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QVBoxLayout>
 
 LibrarySettingPage::LibrarySettingPage(SourceStore::Area area, LibraryOrigin origin, QWidget *parent)
-    : Page(parent)
+    : SourceListPage({.titleBar = {.title = areaTitle(area), .showBack = true},
+                      .flow = FocusList::Flow::Grid,
+                      .listName = QStringLiteral("sourceTiles"),
+                      .addName = QStringLiteral("addMedia"),
+                      .addLabel = tr("Add Media"),
+                      .addGlyphSp = 40,
+                      .addGapH = 10,
+                      .cellSize = [] { return FolderCard::cardSize(); },
+                      .spacing = [] { return units().w(10); },
+                      .margins = [] { return QMargins(units().w(30), 0, units().w(30), units().h(10)); }},
+                     parent)
     , m_area(area)
     , m_origin(origin)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_titleBar = new TitleBar({.title = areaTitle(), .showBack = true}, this);
-    layout->addWidget(m_titleBar);
-    m_list = new FocusList(FocusList::Flow::Grid, this);
-    m_list->setObjectName(QStringLiteral("sourceTiles"));
-    layout->addWidget(m_list, 1);
-
-    m_header = new QWidget;
-    auto *headerLayout = new QVBoxLayout(m_header);
-    headerLayout->setContentsMargins(0, 0, 0, 0);
-    m_add = new IconButton(Icons::add, m_header);
-    m_add->setObjectName(QStringLiteral("addMedia"));
-    headerLayout->addWidget(m_add, 0, Qt::AlignHCenter | Qt::AlignBottom);
-    connect(m_add, &QAbstractButton::clicked, this, &LibrarySettingPage::showAddDialog);
-    m_list->setHeader(m_header, [this] {
-        return m_add->sizeHint().height() + units().h(10) + (m_sources.isEmpty() ? units().h(30) : 0);
-    });
-    m_list->setCellFactory([this](int i) { return new FolderCard(Icons::folder, m_sources.value(i).name.value_or(QString())); });
-    m_list->setCellSize([] { return FolderCard::cardSize(); });
-    m_list->setSpacing([] { return units().w(10); });
-    m_list->setContentMargins([] { return QMargins(units().w(30), 0, units().w(30), units().h(10)); });
-    connect(m_list, &FocusList::activated, this, &LibrarySettingPage::choose);
-    connect(m_list, &FocusList::longPressed, this, &LibrarySettingPage::showTileMenu);
-    units().apply(this, [this] {
-        m_add->setGlyphPixelSize(units().sp(40));
-        m_add->setLabel(tr("Add Media"), units().sp(12));
-    });
-    m_titleBar->hide();
-    m_list->hide();
 }
 
 LibrarySettingPage::~LibrarySettingPage() = default;
 
-QString LibrarySettingPage::areaTitle() const
+QString LibrarySettingPage::areaTitle(SourceStore::Area area)
 {
-    return m_area == SourceStore::Area::Movie ? tr("Movies") : tr("Music");
-}
-
-QWidget *LibrarySettingPage::initialFocus()
-{
-    return m_add;
+    return area == SourceStore::Area::Movie ? tr("Movies") : tr("Music");
 }
 
 void LibrarySettingPage::_initAll()
 {
     m_store = std::make_unique<SourceStore>(*Global::instance().pref);
     m_sources = m_store->sources(m_area);
-    m_titleBar->show();
-    m_list->show();
-    m_list->reset(int(m_sources.size()));
-    m_add->setFocus(Qt::OtherFocusReason);
+    showSources(int(m_sources.size()));
 }
 
-void LibrarySettingPage::showAddDialog()
+FocusButton *LibrarySettingPage::makeCell(int index)
+{
+    // Every kind of source shows as a folder.
+    return new FolderCard(Icons::folder, sourceName(index));
+}
+
+void LibrarySettingPage::addSource()
 {
     QList<DialogBox::Button> buttons{{QStringLiteral("Webdav"), {}, [this] { addWebdav(); }}};
     // Media-server accounts are offered once the program has their sign-in screen.
@@ -113,14 +85,11 @@ void LibrarySettingPage::addLocalFolder()
 void LibrarySettingPage::added(const NetworkFolder &record)
 {
     m_sources << record;
-    m_list->append();
-    m_list->setCurrentIndex(m_list->count() - 1);
+    appendSource();
 }
 
-void LibrarySettingPage::choose(int index)
+void LibrarySettingPage::activateSource(int index)
 {
-    if (index < 0 || index >= m_sources.size())
-        return;
     const NetworkFolder record = m_sources.at(index);
     m_store->setCurrent(m_area, record);
     if (m_origin != LibraryOrigin::Home) {
@@ -141,35 +110,18 @@ void LibrarySettingPage::choose(int index)
     SourceOpener::open(record, m_area, SourceOpener::Mode::ReplaceTop);
 }
 
-void LibrarySettingPage::showTileMenu(int index)
+bool LibrarySettingPage::renameSource(int index, const QString &name)
 {
-    DialogBox::show(150, QString(),
-                    {{tr("Rename"), {}, [this, index] { rename(index); }},
-                     {tr("Delete"), {}, [this, index] { remove(index); }}});
+    if (!m_store->rename(m_area, index, name))
+        return false;
+    m_sources[index].name = name;
+    return true;
 }
 
-void LibrarySettingPage::rename(int index)
+bool LibrarySettingPage::removeSource(int index)
 {
-    if (index < 0 || index >= m_sources.size())
-        return;
-    const NetworkFolder record = m_sources.at(index);
-    Navigator::instance().open<Screen::SourceRename>(record, [this, index, record](const NetworkFolder &renamed) {
-        if (index >= m_sources.size() || !(m_sources.at(index) == record))
-            return;
-        const QString name = renamed.name.value_or(QString());
-        if (m_store->rename(m_area, index, name)) {
-            m_sources[index].name = name;
-            m_list->change(index);
-        }
-    });
-}
-
-void LibrarySettingPage::remove(int index)
-{
-    if (index < 0 || index >= m_sources.size() || !m_store->remove(m_area, index))
-        return;
+    if (!m_store->remove(m_area, index))
+        return false;
     m_sources.removeAt(index);
-    m_list->remove(index);
-    if (m_sources.isEmpty())
-        m_add->setFocus(Qt::OtherFocusReason);
+    return true;
 }

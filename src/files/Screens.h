@@ -29,8 +29,6 @@ struct MusicSources : Declaration<LibraryOrigin, NoResult> {};
 struct LocalFolder : Declaration<BrowseFolder, NoResult> {};
 struct NetworkFolder : Declaration<BrowseFolder, NoResult> {};
 
-// WebdavEditPage: opened with a saved source, closes with it renamed.
-struct SourceRename : Declaration<::NetworkFolder, ::NetworkFolder> {};
 
 // FolderPickerPage: closes with the chosen local folder's path.
 struct FolderPicker : Declaration<NoArgument, QString> {};
