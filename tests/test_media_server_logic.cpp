@@ -7,6 +7,8 @@
 #include "tool/HttpClient.h"
 
 #include <QJsonArray>
+#include <QProcess>
+#include <QTcpServer>
 #include <QJsonDocument>
 #include <QUrlQuery>
 #include <QtTest>
@@ -98,6 +100,8 @@ private slots:
     void searchTermReachesTheServerWhole();
     void badReplies_data();
     void badReplies();
+    void tool_data();
+    void tool();
 
 private:
     // Signs in to the server and returns the source record.
@@ -699,6 +703,96 @@ void MediaServerLogicTest::badReplies()
     QCOMPARE(answer.outcome.failure, failure);
     QVERIFY(!answer.outcome.reason.isEmpty());
     QVERIFY(!answer.outcome.reason.contains(*source.token));
+}
+
+void MediaServerLogicTest::tool_data()
+{
+    QTest::addColumn<Dialect>("dialect");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("exitCode");
+    for (const Dialect d : {Dialect::Emby, Dialect::Jellyfin}) {
+        const char *n = d == Dialect::Emby ? "Emby" : "Jellyfin";
+        for (const char *mode : {"home", "search", "item", "wrong password", "unreachable", "bad reply", "no password"})
+            QTest::addRow("%s: %s", n, mode) << d << QString::fromLatin1(mode)
+                                             << (QByteArray(mode) == "home" || QByteArray(mode) == "search"
+                                                         || QByteArray(mode) == "item"
+                                                     ? 0
+                                                     : QByteArray(mode) == "no password" ? 2 : 1);
+    }
+}
+
+// tarvix-mediaserver against the loopback server: the home, a search and an item as the
+// screens would show them, and one line saying why for each failure; the password and the
+// token never appear.
+void MediaServerLogicTest::tool()
+{
+    QFETCH(Dialect, dialect);
+    QFETCH(QString, mode);
+    LoopbackMediaServer server(dialect);
+    server.populate(96);
+    QVERIFY(server.start());
+    QString address = server.address().mid(7); // as typed, without the scheme
+    QStringList args{dialect == Dialect::Emby ? u"--emby"_s : u"--jellyfin"_s};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"TARVIX_MEDIASERVER_USER"_s, LoopbackMediaServer::userName);
+    env.insert(u"TARVIX_MEDIASERVER_PASSWORD"_s, LoopbackMediaServer::password);
+    const QString first = server.idOf(u"Movie 0001"_s);
+    if (mode == u"search"_s)
+        args << u"--search"_s << u"movie 000"_s;
+    else if (mode == u"item"_s)
+        args << u"--item"_s << first;
+    else if (mode == u"wrong password"_s)
+        env.insert(u"TARVIX_MEDIASERVER_PASSWORD"_s, u"wrong"_s);
+    else if (mode == u"no password"_s)
+        env.insert(u"TARVIX_MEDIASERVER_PASSWORD"_s, u"  "_s);
+    else if (mode == u"bad reply"_s)
+        server.setFault(u"Views"_s, {200, "<html>", "text/html", false});
+    if (mode == u"unreachable"_s) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        address = u"127.0.0.1:%1"_s.arg(closed.serverPort());
+    }
+    args << address;
+
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(TARVIX_MEDIASERVER_BIN), args);
+    QTRY_VERIFY_WITH_TIMEOUT(tool.state() == QProcess::NotRunning, 30000);
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    QTEST(tool.exitCode(), "exitCode");
+    for (const QString &secret : server.tokens() << LoopbackMediaServer::password)
+        QVERIFY(!out.contains(secret) && !err.contains(secret));
+    if (tool.exitCode() != 0) {
+        QVERIFY(out.isEmpty());
+        QCOMPARE(err.count(u'\n'), 1);
+        return;
+    }
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    const QString movie = u"Movie\t%1\tMovie 0001\t%2"_s.arg(first, QString::number(server.entry(first)->year));
+    if (mode == u"home"_s) {
+        QCOMPARE(lines.mid(0, 4), (QStringList{u"tab\tFavorites\t3"_s, u"tab\tResume\t2"_s, u"tab\tMovies\t96"_s,
+                                               u"tab\tShows\t3"_s}));
+        QCOMPARE(lines.size(), 4 + 3 + 2 + 48 + 3);
+        QVERIFY(lines.contains(u"item\tMovies\t"_s + movie));
+        QVERIFY(lines.contains(u"item\tFavorites\t"_s + movie));
+        QVERIFY(lines.contains(u"item\tResume\tEpisode\t%1\tLost\tPilot"_s.arg(server.idOf(u"Pilot"_s))));
+        QVERIFY(lines.contains(u"item\tShows\tSeries\t%1\tBluey\t"_s.arg(server.idOf(u"Bluey"_s))));
+        QVERIFY(!out.contains(u"Music"_s));
+        const auto signIns = server.requests(u"/Users/AuthenticateByName"_s);
+        QCOMPARE(signIns.size(), 1);
+        QVERIFY(signIns[0].header(dialect == Dialect::Emby ? "X-Emby-Authorization" : "Authorization").contains("DeviceId=\""));
+    } else if (mode == u"search"_s) {
+        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines.first(), u"item\tsearch\t"_s + movie);
+    } else {
+        const QString prefix = server.address() + server.prefix();
+        QCOMPARE(lines, (QStringList{u"detail\tMovie\tMovie 0001\t%1"_s.arg(server.entry(first)->year),
+                                     u"stream\t%1/Videos/%2/stream?static=true"_s.arg(prefix, first),
+                                     u"subtitle\tChinese - SUBRIP - External\t%1/Videos/%2/%2/Subtitles/2/Stream.subrip"_s
+                                         .arg(prefix, first)}));
+    }
 }
 
 QTEST_GUILESS_MAIN(MediaServerLogicTest)

@@ -231,6 +231,40 @@
     </message>
 </context>
 <context>
+    <name>MediaServerApi</name>
+    <message>
+        <source>The server refused the login (HTTP %1)</source>
+        <translation>服务器拒绝了登录（HTTP %1）</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached</source>
+        <translation>无法连接服务器</translation>
+    </message>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>服务器未能及时响应</translation>
+    </message>
+    <message>
+        <source>The server answered HTTP %1</source>
+        <translation>服务器返回 HTTP %1</translation>
+    </message>
+    <message>
+        <source>The server&apos;s reply cannot be read</source>
+        <translation>无法读取服务器的回复</translation>
+    </message>
+</context>
+<context>
+    <name>MovieHomePage</name>
+    <message>
+        <source>Favorites</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>最近观看</translation>
+    </message>
+</context>
+<context>
     <name>Menu</name>
     <message>
         <source>Full screen</source>

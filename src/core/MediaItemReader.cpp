@@ -248,6 +248,18 @@ void readDetails(const QJsonObject &reply, Item &item)
         std::max<qint64>(0, integer(reply.value("UserData"_L1).toObject(), "PlaybackPositionTicks"_L1));
 }
 
+Item detailOf(const QJsonObject &reply)
+{
+    Item item;
+    item.id = text(reply, "Id"_L1);
+    item.type = text(reply, "Type"_L1);
+    item.name = text(reply, "Name"_L1);
+    item.image = primaryImage(reply);
+    item.year = year(reply);
+    readDetails(reply, item);
+    return item;
+}
+
 bool isFavorite(const QJsonObject &reply)
 {
     return reply.value("UserData"_L1).toObject().value("IsFavorite"_L1).toBool();
@@ -315,8 +327,7 @@ int fuzzMediaItemReader(const std::uint8_t *data, std::size_t size)
     for (const Item &item : episodes(reply))
         checkItem(item);
     seasons(reply);
-    Item detail;
-    readDetails(reply, detail);
+    const Item detail = detailOf(reply);
     checkItem(detail);
     isFavorite(reply);
     if (const auto ms = startPositionMs(detail.playbackPositionTicks); ms && *ms <= 0)

@@ -59,6 +59,8 @@ Page searchResults(const QJsonObject &reply);
 // eight persons are kept; the director is the first person of type "Director" and actors the
 // first two of type "Actor" joined by ",", wherever they stand in the list.
 void readDetails(const QJsonObject &reply, Item &item);
+// A detail reply as an item of its own: id, type, name, image, year (or "") and the details.
+Item detailOf(const QJsonObject &reply);
 // Whether a detail reply marks the item as a favourite.
 bool isFavorite(const QJsonObject &reply);
 
