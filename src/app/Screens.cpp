@@ -16,6 +16,7 @@
 #include "files/WebdavListPage.h"
 #include "files/WebdavSelectFolderPage.h"
 #include "files/WebdavEditPage.h"
+#include "media_server/MediaServerAddPage.h"
 #include "setting/SettingsPage.h"
 
 namespace Screens {
@@ -46,6 +47,7 @@ const QHash<Screen, Maker> &makers()
         {Screen::FileVideoPlayer, [](const QVariant &a) -> Page * { return new FileVideoPlayerPage(a.value<FileChoice>()); }},
         {Screen::AudioPlayer, [](const QVariant &a) -> Page * { return new AudioPlayerPage(a.value<FileChoice>()); }},
         {Screen::PhotoViewer, [](const QVariant &a) -> Page * { return new PhotoSwiper(a.value<FileChoice>()); }},
+        {Screen::MediaServerAdd, [](const QVariant &a) -> Page * { return new MediaServerAddPage(a.toString()); }},
     };
     return table;
 }

@@ -125,7 +125,8 @@ QList<Item> homeTabs(const QJsonObject &reply)
         tab.name = QCoreApplication::translate("MovieHomePage", name);
         return tab;
     };
-    QList<Item> tabs{pseudo(u"favorite"_s, "Favorites"), pseudo(u"resume"_s, "Resume")};
+    QList<Item> tabs{pseudo(u"favorite"_s, QT_TRANSLATE_NOOP("MovieHomePage", "Favorites")),
+                      pseudo(u"resume"_s, QT_TRANSLATE_NOOP("MovieHomePage", "Resume"))};
     for (const QJsonValue &v : views) {
         const QJsonObject o = v.toObject();
         const std::optional<QString> kind = text(o, "CollectionType"_L1);

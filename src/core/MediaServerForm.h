@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ServerForm.h"
 #include "models/NetworkFolder.h"
 
 #include <QString>
@@ -7,12 +8,7 @@
 // The checks of the media-server sign-in form before it signs in.
 namespace MediaServerForm {
 
-enum class Problem {
-    None,
-    UrlEmpty,
-    UserNameEmpty,
-    PasswordEmpty,
-};
+using Problem = ServerForm::Problem;
 
 struct Result {
     Problem problem = Problem::None;
@@ -21,14 +17,9 @@ struct Result {
     NetworkFolder record;
 };
 
-// A typed address (already trimmed) made into a source's address: the scheme ("http://" or
-// "https://") is put in front unless the address already begins with "http://" or "https://"
-// (any case), and then one trailing "/" is removed. "10.0.0.5:8096//" gives
-// "http://10.0.0.5:8096/"; "myhttpbox:8096" gives "http://myhttpbox:8096".
-QString normaliseAddress(const QString &scheme, const QString &typed);
-
 // Trims every field (the password too), checks them in the order address, user name,
-// password, and names the source after its normalised address when the name is empty.
+// password, makes the address whole (ServerForm::withScheme; "myhttpbox:8096" gets its
+// scheme too) and names the source after that address when the name is empty.
 Result check(const QString &kind, const QString &name, const QString &scheme, const QString &address,
              const QString &userName, const QString &password);
 
