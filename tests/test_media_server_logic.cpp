@@ -761,7 +761,8 @@ void MediaServerLogicTest::tool()
     const QString out = QString::fromUtf8(tool.readAllStandardOutput());
     const QString err = QString::fromUtf8(tool.readAllStandardError());
     QTEST(tool.exitCode(), "exitCode");
-    for (const QString &secret : server.tokens() << LoopbackMediaServer::password)
+    const QStringList secrets = server.tokens() << LoopbackMediaServer::password;
+    for (const QString &secret : secrets)
         QVERIFY(!out.contains(secret) && !err.contains(secret));
     if (tool.exitCode() != 0) {
         QVERIFY(out.isEmpty());
