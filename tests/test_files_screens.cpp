@@ -143,7 +143,7 @@ void FilesScreensTest::addLocalFolderByPickerAndOpenIt()
     QStringList labels;
     for (auto *b : box->buttons())
         labels << b->text();
-    QCOMPARE(labels, (QStringList{u"Webdav"_s, u"Local Folder"_s}));
+    QCOMPARE(labels, (QStringList{u"Webdav"_s, u"Emby"_s, u"Jellyfin"_s, u"Local Folder"_s}));
     box->buttons().last()->setFocus();
     press(Qt::Key_Select);
     FolderPickerPage *picker = nullptr;

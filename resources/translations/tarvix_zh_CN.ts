@@ -215,6 +215,88 @@
     </message>
 </context>
 <context>
+    <name>MediaServerAddPage</name>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>input</source>
+        <comment>hint of the name row</comment>
+        <translation>自定义，请输入</translation>
+    </message>
+    <message>
+        <source>Url</source>
+        <translation>网络地址</translation>
+    </message>
+    <message>
+        <source>Example：192.168.1.2:8096 Or example.com</source>
+        <translation>示例：192.168.1.2:8096 或 example.com</translation>
+    </message>
+    <message>
+        <source>UserName</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>input</source>
+        <translation>请输入</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Url Can Not Be Null</source>
+        <translation>网络地址不能为空</translation>
+    </message>
+    <message>
+        <source>UserName Can Not Be Null</source>
+        <translation>用户名不能为空</translation>
+    </message>
+    <message>
+        <source>Password Can Not Be Null</source>
+        <translation>密码不能为空</translation>
+    </message>
+</context>
+<context>
+    <name>MediaServerApi</name>
+    <message>
+        <source>The server refused the login (HTTP %1)</source>
+        <translation>服务器拒绝了登录（HTTP %1）</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached</source>
+        <translation>无法连接服务器</translation>
+    </message>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>服务器未能及时响应</translation>
+    </message>
+    <message>
+        <source>The server answered HTTP %1</source>
+        <translation>服务器返回 HTTP %1</translation>
+    </message>
+    <message>
+        <source>The server&apos;s reply cannot be read</source>
+        <translation>无法读取服务器的回复</translation>
+    </message>
+</context>
+<context>
+    <name>MovieHomePage</name>
+    <message>
+        <source>Favorites</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>最近观看</translation>
+    </message>
+</context>
+<context>
     <name>Menu</name>
     <message>
         <source>Full screen</source>

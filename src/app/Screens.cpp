@@ -18,6 +18,7 @@
 #include "files/WebdavAddPage.h"
 #include "files/WebdavListPage.h"
 #include "files/WebdavSelectFolderPage.h"
+#include "media_server/MediaServerAddPage.h"
 #include "setting/Screens.h"
 #include "setting/SettingsPage.h"
 
@@ -46,5 +47,6 @@ void registerScreens(Navigator &nav)
     nav.registerScreen<Screen::FileVideoPlayer>([](const FileChoice &choice) { return new FileVideoPlayerPage(choice); });
     nav.registerScreen<Screen::AudioPlayer>([](const FileChoice &choice) { return new AudioPlayerPage(choice); });
     nav.registerScreen<Screen::PhotoViewer>([](const FileChoice &choice) { return new PhotoSwiper(choice); });
-    // Not yet part of the program: MovieHome, MusicHome, MediaServerAdd.
+    nav.registerScreen<Screen::MediaServerAdd>([](const QString &kind) { return new MediaServerAddPage(kind); });
+    // Not yet part of the program: MovieHome, MusicHome.
 }

@@ -1,17 +1,14 @@
 #include "core/WebdavAddress.h"
 
+#include "core/ServerForm.h"
+
 #include <QUrl>
 
 namespace WebdavAddress {
 
 Normalised normalise(const QString &scheme, const QString &typed)
 {
-    QString address = typed;
-    if (!address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        && !address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-        address.prepend(scheme);
-    if (address.endsWith(u'/'))
-        address.chop(1);
+    const QString address = ServerForm::withScheme(scheme, typed);
     Normalised result{address, {}};
     const qsizetype cut = address.indexOf(QLatin1String("dav/"));
     if (cut >= 0) {

@@ -7,23 +7,16 @@ namespace WebdavServerForm {
 Result check(const QString &name, const QString &scheme, const QString &address,
              const QString &userName, const QString &password)
 {
-    const QString typed = address.trimmed();
-    if (typed.isEmpty())
-        return {Problem::UrlEmpty, {}};
-    const auto normalised = WebdavAddress::normalise(scheme, typed);
-    const QString user = userName.trimmed();
-    const QString pass = password.trimmed();
-    if (user.isEmpty())
-        return {Problem::UserNameEmpty, {}};
-    if (pass.isEmpty())
-        return {Problem::PasswordEmpty, {}};
-    const QString shownName = name.trimmed();
+    const ServerForm::Typed typed = ServerForm::read(name, address, userName, password);
+    if (typed.problem != Problem::None)
+        return {typed.problem, {}};
+    const auto normalised = WebdavAddress::normalise(scheme, typed.address);
     NetworkFolder record;
-    record.name = shownName.isEmpty() ? normalised.address : shownName;
+    record.name = typed.name.isEmpty() ? normalised.address : typed.name;
     record.networkAddress = normalised.address;
     record.path = normalised.path;
-    record.userName = user;
-    record.password = pass;
+    record.userName = typed.userName;
+    record.password = typed.password;
     record.protocol = NetworkFolder::webdav;
     return {Problem::None, record};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ServerForm.h"
 #include "models/NetworkFolder.h"
 
 #include <QString>
@@ -7,12 +8,7 @@
 // The checks of the server form, before its connection test, and of the rename form.
 namespace WebdavServerForm {
 
-enum class Problem {
-    None,
-    UrlEmpty,
-    UserNameEmpty,
-    PasswordEmpty,
-};
+using Problem = ServerForm::Problem;
 
 struct Result {
     Problem problem = Problem::None;

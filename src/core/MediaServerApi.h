@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/MediaItemReader.h"
+#include "core/MediaServerDialect.h"
+#include "models/Item.h"
+#include "models/NetworkFolder.h"
+#include "tool/HttpCall.h"
+#include "tool/HttpRequest.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class HttpResult;
+
+// The requests of one Emby or Jellyfin source, in its dialect (MediaServerDialect): the
+// requests as values (so they can be checked without a server), the addresses handed to the
+// image cache and the player, and sending with the replies made into records. The dialects
+// differ only in the path prefix, where the user id goes and the authorization headers; the
+// query members and the replies are the same. Ids from the server are encoded as path
+// segments, and every query value is percent-encoded ("+" as "%2B").
+//
+// A cheap value; UI thread only for sending. Every request has a context object: its handler
+// runs once, on a later turn of the event loop, and not at all once the context is destroyed.
+// The token and the password are never part of a failure's reason.
+class MediaServerApi final {
+public:
+    enum class Failure {
+        None,
+        Cancelled,    // cancelled through its HttpCall: leave the screen as it was
+        Refused,      // 401 or 403: a wrong login at sign-in, an expired or revoked token later
+        Unreachable,  // refused, host unknown, no route, not an http(s) address, TLS failed
+        TimedOut,     // no answer within the time limits
+        Status,       // any other status outside 200 to 299
+        BadReply,     // not a JSON object, too large, or without the members the request needs
+    };
+
+    struct Outcome {
+        Failure failure = Failure::None;
+        int status = 0;      // the HTTP status when a reply came
+        QString reason;      // with a failure: why, in one line of the active language
+        bool ok() const { return failure == Failure::None; }
+    };
+
+    template<typename T>
+    using Handler = std::function<void(const Outcome &, const T &)>;
+
+    // The three orders of the movie grids: "1" by name, "2" latest added, "3" latest released.
+    struct Sort {
+        QString sortBy;
+        QString sortOrder;
+    };
+    // The order of a sort value; any other text gives the order of "1".
+    static Sort sortOf(const QString &value);
+    static constexpr int pageSize = 48;
+    static constexpr int resumeLimit = 24;
+    // Time limits of the browsing requests (on connecting and on silence), and of each whole
+    // request and the largest reply read.
+    static constexpr int timeoutMs = 10000;
+    static constexpr int deadlineMs = 30000;
+    static constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
+
+    explicit MediaServerApi(NetworkFolder source);
+    const NetworkFolder &source() const { return m_source; }
+    MediaServerDialect dialect() const { return m_dialect; }
+
+    // Sign-in: POST <address><prefix>/Users/AuthenticateByName with {"Username","Pw"} from the
+    // form's record (networkAddress, userName, password, protocol).
+    static HttpRequest signInRequest(const NetworkFolder &form, const MediaServerDialects::ClientInfo &client);
+    // Signs in; on success the record is the form's record with auth, userID and token set.
+    static HttpCall signIn(const NetworkFolder &form, const MediaServerDialects::ClientInfo &client,
+                           QObject *context, Handler<NetworkFolder> done);
+
+    // Browsing requests, with the source's headers and the time limits above.
+    HttpRequest viewsRequest() const;
+    // The request of one page of a home tab by its type: "tvshows" a series library page,
+    // "favorite" the favourites (no paging), "resume" the resume row (no paging), any other a
+    // movie library page; pages count from 1.
+    HttpRequest tabRequest(const Item &tab, int page, const QString &sort) const;
+    HttpRequest detailsRequest(const QString &itemId) const;
+    HttpRequest favoriteRequest(const QString &itemId, bool mark) const;
+    HttpRequest seasonsRequest(const QString &seriesId) const;
+    // The episodes of a season as the series page asks for them, and as the resume row does.
+    HttpRequest episodesRequest(const QString &seriesId, const QString &seasonId) const;
+    HttpRequest resumeEpisodesRequest(const QString &seriesId, const QString &seasonId) const;
+    HttpRequest searchRequest(const QString &term) const;
+
+    // The home's tabs (MediaItemReader::homeTabs).
+    HttpCall tabs(QObject *context, Handler<QList<Item>> done) const;
+    // One page of a tab: gridPage for libraries and favourites, resumeList for "resume".
+    HttpCall tabPage(const Item &tab, int page, const QString &sort, QObject *context,
+                     Handler<MediaItemReader::Page> done) const;
+    HttpCall search(const QString &term, QObject *context, Handler<MediaItemReader::Page> done) const;
+    // Any browsing request whose reply is a JSON object.
+    static HttpCall sendForObject(const HttpRequest &request, QObject *context, Handler<QJsonObject> done);
+
+    // Addresses for the image cache and the player.
+    enum class Image { Primary, Backdrop };
+    QString imageUrl(const QString &itemId, Image image, const QString &tag, int maxWidth) const;
+    QString streamUrl(const QString &id) const;
+    QString subtitleUrl(const QString &itemId, const QString &mediaSourceId, int index, const QString &codec) const;
+    // The headers of every browsing request: the stored authorization text and, for Emby,
+    // X-Emby-Token.
+    QList<HttpRequest::Header> headers() const;
+
+    // The outcome of a finished request: its failure kind and reason.
+    static Outcome outcomeOf(const HttpResult &result);
+
+private:
+    // <address><prefix><path>, the path already encoded.
+    QUrl address(const QString &path) const;
+    HttpRequest browse(const QByteArray &method, const QString &path) const;
+    // A route of the user's own: Emby puts the user in the path (/Users/<u><embyPath>),
+    // Jellyfin in the query (userId=<u>) of jellyfinPath.
+    HttpRequest userRoute(const QString &embyPath, const QString &jellyfinPath) const;
+    // The user id as a query member: "UserId" for Emby, "userId" for Jellyfin.
+    std::pair<QString, QString> userQuery() const;
+
+    NetworkFolder m_source;
+    MediaServerDialect m_dialect;
+};

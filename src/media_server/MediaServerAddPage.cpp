@@ -1,0 +1,96 @@
+#include "media_server/MediaServerAddPage.h"
+
+#include "controls/LoadingToken.h"
+#include "controls/Navigator.h"
+#include "controls/ServerFormRows.h"
+#include "controls/TextButton.h"
+#include "controls/TextFieldRow.h"
+#include "controls/Toast.h"
+#include "core/MediaServerApi.h"
+#include "core/MediaServerForm.h"
+#include "player/ChoiceMenu.h"
+#include "tool/DeviceId.h"
+#include "tool/Global.h"
+#include "tool/PackageInfo.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+#include <memory>
+
+MediaServerAddPage::MediaServerAddPage(const QString &kind, QWidget *parent)
+    : Page(parent)
+    , m_kind(kind)
+{
+    setObjectName(QStringLiteral("MediaServerAddPage"));
+    const auto rows = ServerFormRows::build(this,
+                                            {.title = kind,
+                                             .name = tr("Name"),
+                                             .nameHint = tr("input", "hint of the name row"),
+                                             .url = tr("Url"),
+                                             .urlHint = tr("Example：192.168.1.2:8096 Or example.com"),
+                                             .userName = tr("UserName"),
+                                             .userNameHint = tr("input"),
+                                             .password = tr("Password"),
+                                             .passwordHint = tr("input"),
+                                             .save = tr("Save")},
+                                            scheme());
+    m_name = rows.name;
+    m_url = rows.url;
+    m_user = rows.user;
+    m_password = rows.password;
+    // The scheme: Select opens the drop-down of "http" and "https".
+    m_scheme = rows.scheme;
+    m_save = rows.save;
+    m_name->setText(MediaServerForm::defaultName(kind));
+    connect(m_scheme, &QAbstractButton::clicked, this, &MediaServerAddPage::_chooseScheme);
+    connect(m_save, &QAbstractButton::clicked, this, &MediaServerAddPage::_save);
+}
+
+QWidget *MediaServerAddPage::initialFocus()
+{
+    return m_url->field();
+}
+
+void MediaServerAddPage::_chooseScheme()
+{
+    QPointer<MediaServerAddPage> self(this);
+    ChoiceMenu::show({QStringLiteral("http"), QStringLiteral("https")}, m_https ? 1 : 0, [self](int index) {
+        if (!self)
+            return;
+        self->m_https = index == 1;
+        self->m_scheme->setText(self->scheme());
+        self->m_scheme->setFocus();
+    });
+}
+
+void MediaServerAddPage::_save()
+{
+    const auto checked = MediaServerForm::check(m_kind, m_name->text(), scheme(), m_url->text(), m_user->text(),
+                                                m_password->text());
+    switch (checked.problem) {
+    case MediaServerForm::Problem::UrlEmpty:
+        Toast::show(tr("Url Can Not Be Null"));
+        return;
+    case MediaServerForm::Problem::UserNameEmpty:
+        Toast::show(tr("UserName Can Not Be Null"));
+        return;
+    case MediaServerForm::Problem::PasswordEmpty:
+        Toast::show(tr("Password Can Not Be Null"));
+        return;
+    case MediaServerForm::Problem::None:
+        break;
+    }
+    const MediaServerDialects::ClientInfo client{getDeviceID(*Global::instance().pref), getPackageVersion()};
+    auto loading = std::make_shared<LoadingToken>();
+    loading->own(MediaServerApi::signIn(checked.record, client, this,
+                                        [this, loading](const MediaServerApi::Outcome &outcome, const NetworkFolder &record) {
+        if (outcome.failure == MediaServerApi::Failure::Cancelled)
+            return;
+        if (!outcome.ok()) {
+            Toast::show(QStringLiteral("error"));
+            return;
+        }
+        Navigator::instance().finish(this, record);
+    }));
+}

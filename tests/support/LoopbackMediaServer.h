@@ -1,0 +1,179 @@
+#pragma once
+
+#include <QtHttpServer/QAbstractHttpServer>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+// A media server on 127.0.0.1 for the tests, speaking one of the two dialects as the real
+// servers do: sign-in, libraries, item pages with paging, sorting, favourites, search, the
+// resume row, details, seasons and episodes, favourite marks and poster images (real PNG and
+// JPEG of a few sizes, made at start). It refuses what the real servers refuse: as Jellyfin a
+// path under "/emby" is 404 and legacy-only credentials 401; a sign-in without Client,
+// Device, DeviceId and Version is 400, a wrong password 401, a revoked token 401 and another
+// user's id 403. Every request is recorded. More routes (media, subtitles, playback reports)
+// are added with addRoute; faults are put on paths with setFault.
+// Runs on the thread that makes it; the test's event loop must spin.
+class LoopbackMediaServer final : public QAbstractHttpServer {
+    Q_OBJECT
+
+public:
+    enum class Dialect { Emby, Jellyfin };
+    using Header = std::pair<QByteArray, QByteArray>;
+
+    struct Request {
+        QByteArray method;
+        QString path;          // as received (decoded), prefix included
+        QString rawQuery;      // the query text exactly as sent, still encoded
+        QUrlQuery query;
+        QList<Header> headers;
+        QByteArray body;
+        int status = 0;        // what the server answered; 0 when it stayed silent
+
+        QByteArray header(const QByteArray &name) const;
+        bool hasHeader(const QByteArray &name) const;
+        // A query member's decoded value, name compared case-insensitively as the servers do.
+        QString queryValue(const QString &name) const;
+    };
+
+    struct Response {
+        int status = 200;
+        QByteArray contentType = "application/json; charset=utf-8";
+        QByteArray body;
+        QList<Header> headers;
+        static Response json(const QJsonObject &object, int status = 200);
+    };
+
+    // A fault answered in place of a route: a status and body, or silence.
+    struct Fault {
+        int status = 500;
+        QByteArray body;
+        QByteArray contentType = "text/plain";
+        bool silent = false;
+    };
+
+    // One entry of the library: a view, a movie, a series, a season, an episode, an album.
+    struct Entry {
+        QString id;
+        QString name;
+        QString type;              // CollectionFolder, Movie, Series, Season, Episode, MusicAlbum
+        QString collectionType;    // views: movies, tvshows, music
+        QString libraryId;         // the view it belongs to
+        QString seriesId, seasonId;
+        int year = 0;              // 0: none
+        int indexNumber = 0;       // 0: none
+        QString primaryTag;        // "" when it has no poster
+        QStringList backdropTags;
+        QDateTime created;
+        qint64 positionTicks = 0;
+        double playedPercentage = 0;
+        bool favorite = false;
+        QString overview;
+        QStringList genres, countries;
+        QJsonArray people;
+        QJsonArray mediaStreams;
+    };
+
+    // The route handler gets the request and the captured "{}" segments of its pattern.
+    using Route = std::function<Response(const Request &, const QStringList &captures)>;
+
+    explicit LoopbackMediaServer(Dialect dialect, QObject *parent = nullptr);
+    ~LoopbackMediaServer() override;
+
+    bool start();
+    quint16 port() const { return m_port; }
+    // http://127.0.0.1:<port>
+    QString address() const;
+    Dialect dialect() const { return m_dialect; }
+    // "/emby" for Emby, "" for Jellyfin.
+    QString prefix() const;
+
+    // The one account.
+    static inline const QString userName = QStringLiteral("alice");
+    static inline const QString password = QStringLiteral("s3cret+pass wörd");
+    QString userId() const { return m_userId; }
+    // Tokens handed out so far; revoking them makes every later request 401.
+    QStringList tokens() const { return m_tokens; }
+    void revokeTokens() { m_tokens.clear(); }
+
+    // The library: "Movies" (movieCount movies), "Shows" (three series with seasons and
+    // episodes; Season 2 of "Lost" holds episodes 5, 6 and 7), "Music" (albums, no tab), and
+    // some favourites and started titles. Call before start or after clear().
+    void populate(int movieCount = 96);
+    void clear();
+    QString addLibrary(const QString &name, const QString &collectionType);
+    // Adds count movies "<prefix> 0001"... to a library, every 7th without a year and every 5th
+    // without a poster; returns their ids in order.
+    QStringList addMovies(const QString &libraryId, int count, const QString &namePrefix = QStringLiteral("Movie"));
+    QString add(Entry entry);
+    Entry *entry(const QString &id);
+    QString libraryId(const QString &name) const;
+    QString idOf(const QString &name) const;
+    // The JSON of an entry as a list reply carries it.
+    QJsonObject itemJson(const Entry &e, bool details = false) const;
+
+    // Put before the built-in routes; a pattern is a path without the prefix, "{}" matching
+    // one segment: addRoute("POST", "/Items/{}/PlaybackInfo", ...). Authenticated routes
+    // see only requests with a valid token.
+    void addRoute(const QByteArray &method, const QString &pattern, Route route, bool authenticated = true);
+    // Answers requests whose path (without prefix) ends with suffix with the fault.
+    void setFault(const QString &pathSuffix, const Fault &fault);
+    void clearFaults() { m_faults.clear(); }
+
+    QList<Request> requests() const { return m_requests; }
+    // Requests whose path (without prefix) ends with suffix.
+    QList<Request> requests(const QString &pathSuffix) const;
+    void clearRequests() { m_requests.clear(); }
+
+    // Poster bytes served for a tag and width: PNG up to 400 px wide, JPEG above.
+    QByteArray poster(int maxWidth) const;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    struct RouteEntry {
+        QByteArray method;
+        QStringList pattern;
+        Route route;
+        bool authenticated = true;
+    };
+
+    Response dispatch(const Request &request, bool *silent);
+    // The token of a request as this dialect reads it; empty when there is none.
+    QString tokenOf(const Request &request) const;
+    // Whether a sign-in request carries the four client fields in the dialect's header.
+    bool hasClientFields(const Request &request) const;
+    void addBuiltInRoutes();
+    Response signIn(const Request &request);
+    Response items(const Request &request, const QString &userInPath);
+    Response views(const Request &request);
+    Response resume(const Request &request);
+    // 403 when the request names another user, else nothing.
+    std::optional<Response> wrongUser(const Request &request, const QString &userInPath) const;
+    QString newId();
+
+    Dialect m_dialect;
+    quint16 m_port = 0;
+    QString m_userId;
+    QStringList m_tokens;
+    QList<RouteEntry> m_routes;
+    QList<std::pair<QString, Fault>> m_faults;
+    QList<Entry> m_entries;
+    QHash<QString, qsizetype> m_index;
+    QList<Request> m_requests;
+    QHash<int, QByteArray> m_posters;
+    int m_nextId = 1;
+};

@@ -1,0 +1,182 @@
+// tarvix-mediaserver [--emby|--jellyfin] ADDRESS [--search TERM | --item ID]
+// Signs in to an Emby or Jellyfin server as the sign-in form does (ADDRESS is read as the form
+// reads it: "host:8096" gets "http://") and prints what the movie screens would show, through
+// the same requests and records, as lines of tab-separated fields:
+//   without options, the movie home: "tab TITLE TOTAL" per tab in the home's order, then the
+//   first page of each tab as "item TAB-TITLE TYPE ID NAME YEAR";
+//   --search TERM: "item search TYPE ID NAME YEAR" per result;
+//   --item ID: "detail TYPE NAME YEAR", then for a video "stream ADDRESS" and one
+//   "subtitle TITLE ADDRESS" per external subtitle, as the player gets them.
+// The server is spoken to as Emby unless --jellyfin is given. The login comes from
+// TARVIX_MEDIASERVER_USER and TARVIX_MEDIASERVER_PASSWORD; neither it nor the token is printed.
+// Exit status: 0 done; 1 the sign-in failed or a request failed (one line saying why);
+// 2 usage.
+
+#include "core/MediaItemReader.h"
+#include "core/MediaServerApi.h"
+#include "core/MediaServerForm.h"
+#include "tool/PackageInfo.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int usage(std::FILE *to, int status)
+{
+    std::fputs("usage: tarvix-mediaserver [--emby|--jellyfin] ADDRESS [--search TERM | --item ID]\n"
+               "Signs in to an Emby or Jellyfin server and prints the movie home as Tarvix shows it,\n"
+               "the results of a search, or one item with its stream and subtitle addresses.\n"
+               "The login is read from TARVIX_MEDIASERVER_USER and TARVIX_MEDIASERVER_PASSWORD.\n",
+               to);
+    return status;
+}
+
+void print(const QStringList &fields, std::FILE *to = stdout)
+{
+    const QByteArray bytes = fields.join(u'\t').toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+}
+
+QString text(const std::optional<QString> &value)
+{
+    return value.value_or(QString());
+}
+
+QStringList itemLine(const QString &tabTitle, const Item &item)
+{
+    return {u"item"_s, tabTitle, text(item.type), text(item.id), text(item.name), text(item.year)};
+}
+
+// One device id per user of this tool, so that repeated runs show on the server as one device.
+QString deviceIdFor(const QString &user)
+{
+    const QByteArray hex = QCryptographicHash::hash("tarvix-mediaserver\n" + user.toUtf8(), QCryptographicHash::Md5).toHex();
+    return QString::fromLatin1(hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-'
+                               + hex.mid(20));
+}
+
+struct Home {
+    QList<Item> tabs;
+    QList<MediaItemReader::Page> pages;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QString kind = NetworkFolder::emby;
+    QString address;
+    std::optional<QString> term;
+    std::optional<QString> itemId;
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == u"--emby"_s) {
+            kind = NetworkFolder::emby;
+        } else if (arg == u"--jellyfin"_s) {
+            kind = NetworkFolder::jellyfin;
+        } else if (arg == u"--search"_s || arg == u"--item"_s) {
+            if (i + 1 >= args.size() || term || itemId)
+                return usage(stderr, 2);
+            (arg == u"--search"_s ? term : itemId) = args[++i];
+        } else if (arg == u"-h"_s || arg == u"--help"_s) {
+            return usage(stdout, 0);
+        } else if (arg.startsWith(u'-') || !address.isEmpty()) {
+            return usage(stderr, 2);
+        } else {
+            address = arg;
+        }
+    }
+    if (term && term->trimmed().isEmpty()) {
+        print({u"Input Keywords"_s}, stderr);
+        return 2;
+    }
+
+    const auto checked = MediaServerForm::check(kind, {}, u"http://"_s, address, qEnvironmentVariable("TARVIX_MEDIASERVER_USER"),
+                                                qEnvironmentVariable("TARVIX_MEDIASERVER_PASSWORD"));
+    switch (checked.problem) {
+    case MediaServerForm::Problem::None: break;
+    case MediaServerForm::Problem::UrlEmpty: return usage(stderr, 2);
+    case MediaServerForm::Problem::UserNameEmpty: print({u"UserName Can Not Be Null"_s}, stderr); return 2;
+    case MediaServerForm::Problem::PasswordEmpty: print({u"Password Can Not Be Null"_s}, stderr); return 2;
+    }
+
+    QObject context;
+    // Loads the first page of the next tab; lives as long as the run.
+    std::function<void()> nextTab;
+    auto fail = [&](const QString &what, const MediaServerApi::Outcome &outcome) {
+        print({what + u": "_s + outcome.reason}, stderr);
+        app.exit(1);
+    };
+    auto finish = [&] { app.exit(std::fflush(stdout) == 0 ? 0 : 1); };
+    const MediaServerDialects::ClientInfo client{deviceIdFor(*checked.record.userName), getPackageVersion()};
+
+    MediaServerApi::signIn(checked.record, client, &context, [&](const MediaServerApi::Outcome &signedIn, const NetworkFolder &source) {
+        if (!signedIn.ok())
+            return fail(u"Sign-in failed"_s, signedIn);
+        const auto api = std::make_shared<MediaServerApi>(source);
+        if (term) {
+            api->search(term->trimmed(), &context, [&](const MediaServerApi::Outcome &o, const MediaItemReader::Page &page) {
+                if (!o.ok())
+                    return fail(u"Search failed"_s, o);
+                for (const Item &item : page.items)
+                    print(itemLine(u"search"_s, item));
+                finish();
+            });
+            return;
+        }
+        if (itemId) {
+            MediaServerApi::sendForObject(api->detailsRequest(*itemId), &context,
+                                          [&, api](const MediaServerApi::Outcome &o, const QJsonObject &reply) {
+                if (!o.ok())
+                    return fail(u"Item failed"_s, o);
+                const Item item = MediaItemReader::detailOf(reply);
+                print({u"detail"_s, text(item.type), text(item.name), text(item.year)});
+                if (const auto source = MediaItemReader::firstMediaSource(reply)) {
+                    print({u"stream"_s, api->streamUrl(text(item.id))});
+                    for (const auto &s : source->externalSubtitles)
+                        print({u"subtitle"_s, s.displayTitle, api->subtitleUrl(text(item.id), source->id, s.index, s.codec)});
+                }
+                finish();
+            });
+            return;
+        }
+        api->tabs(&context, [&, api](const MediaServerApi::Outcome &o, const QList<Item> &tabs) {
+            if (!o.ok())
+                return fail(u"Libraries failed"_s, o);
+            auto home = std::make_shared<Home>(Home{tabs, {}});
+            // The first page of each tab in turn, then everything is printed at once.
+            nextTab = [&, api, home] {
+                if (home->pages.size() == home->tabs.size()) {
+                    for (qsizetype i = 0; i < home->tabs.size(); ++i) {
+                        const auto &page = home->pages[i];
+                        print({u"tab"_s, text(home->tabs[i].name),
+                               QString::number(page.total >= 0 ? page.total : page.entries)});
+                    }
+                    for (qsizetype i = 0; i < home->tabs.size(); ++i) {
+                        for (const Item &item : home->pages[i].items)
+                            print(itemLine(text(home->tabs[i].name), item));
+                    }
+                    return finish();
+                }
+                const Item &tab = home->tabs[home->pages.size()];
+                api->tabPage(tab, 1, u"1"_s, &context, [&, home](const MediaServerApi::Outcome &o, const MediaItemReader::Page &page) {
+                    if (!o.ok())
+                        return fail(text(home->tabs[home->pages.size()].name) + u" failed"_s, o);
+                    home->pages.append(page);
+                    nextTab();
+                });
+            };
+            nextTab();
+        });
+    });
+    return app.exec();
+}
