@@ -16,6 +16,7 @@
 #include "files/WebdavListPage.h"
 #include "files/WebdavSelectFolderPage.h"
 #include "files/WebdavEditPage.h"
+#include "media_server/MovieHomePage.h"
 #include "setting/SettingsPage.h"
 
 namespace Screens {
@@ -35,6 +36,7 @@ const QHash<Screen, Maker> &makers()
         {Screen::ChannelListEdit, [](const QVariant &a) -> Page * { return new ChannelListEditPage(a.value<MyChannelList>()); }},
         {Screen::MoviesSources, [](const QVariant &a) -> Page * { return new MoviesSettingPage(a.value<LibraryOrigin>()); }},
         {Screen::MusicSources, [](const QVariant &a) -> Page * { return new MusicSettingPage(a.value<LibraryOrigin>()); }},
+        {Screen::MovieHome, [](const QVariant &a) -> Page * { return new MovieHomePage(a.value<NetworkFolder>()); }},
         {Screen::LocalFolder, [](const QVariant &a) -> Page * { return new LocalFilesPage(a.value<BrowseFolder>()); }},
         {Screen::SourceRename, [](const QVariant &a) -> Page * { return new WebdavEditPage(a.value<NetworkFolder>()); }},
         {Screen::FolderPicker, [](const QVariant &a) -> Page * { return new FolderPickerPage(a.toString()); }},

@@ -14,6 +14,7 @@ enum class Screen {
     MoviesSources,     // argument: LibraryOrigin
     MusicSources,      // argument: LibraryOrigin
     MovieHome,         // argument: the NetworkFolder of the account
+    MovieSearch,       // argument: the NetworkFolder of the account
     MusicHome,
     NetworkFolder,     // argument: BrowseFolder
     LocalFolder,       // argument: BrowseFolder
