@@ -22,6 +22,7 @@
 #include "tool/StoreKeys.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QScrollBar>
 #include <QtTest>
@@ -86,6 +87,7 @@ private slots:
     void gridPageFailureKeepsTitles();
     void postersBadAndBounded();
     void chineseTexts();
+    void screenshots();
 
 private:
     void dialects();
@@ -281,8 +283,13 @@ void MediaServerScreensTest::focusAreaKeys()
     press(Qt::Key_Right);
     QCOMPARE(grid->list()->currentIndex(), 5);
     QCOMPARE(page->area(), Area::Content);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 7; ++i)
         press(Qt::Key_Down);
+    QCOMPARE(grid->list()->currentIndex(), 47);
+    QTRY_COMPARE(grid->items().size(), 50);
+    press(Qt::Key_Down);
+    QCOMPARE(grid->list()->currentIndex(), 49);
+    press(Qt::Key_Down);
     QCOMPARE(grid->list()->currentIndex(), 49);
     press(Qt::Key_Right);
     QCOMPARE(grid->list()->currentIndex(), 49);
@@ -442,8 +449,7 @@ void MediaServerScreensTest::resumeRow()
     for (const Item &i : grid->items())
         lines << MovieCard2::firstLine(i) + u'|' + MovieCard2::secondLine(i);
     QVERIFY2(lines.contains(u"Lost Season 1|3Pilot"_s), qPrintable(lines.join(u", "_s)));
-    QVERIFY2(lines.contains(u"Movie 0002 |2001"_s) || lines.filter(u"Movie 0002 |"_s).size() == 1,
-             qPrintable(lines.join(u", "_s)));
+    QVERIFY2(lines.contains(u"Movie 0002 |1976"_s), qPrintable(lines.join(u", "_s)));
     const auto resume = server.requests(dialect == Dialect::Emby ? u"/Items/Resume"_s : u"/UserItems/Resume"_s);
     QCOMPARE(resume.size(), 1);
     QCOMPARE(resume[0].queryValue(u"Limit"_s), u"24"_s);
@@ -598,6 +604,57 @@ void MediaServerScreensTest::chineseTexts()
     QCOMPARE(page->actionButton(MovieHomePage::Sort)->label(), u"排序"_s);
     QCOMPARE(MovieHomePage::sortTexts(),
              (QStringList{u"按名称排序"_s, u"按最新添加日期排序"_s, u"按最新发行日期排序"_s}));
+    Language::setChinese(false);
+}
+
+// Pictures of the movie home in both languages, for a person to look at; only when asked for
+// with TARVIX_SHOTS=<folder>.
+void MediaServerScreensTest::screenshots()
+{
+    const QString folder = qEnvironmentVariable("TARVIX_SHOTS");
+    if (folder.isEmpty())
+        QSKIP("TARVIX_SHOTS not set");
+    QDir().mkpath(folder);
+    const auto shot = [&](const QString &name) {
+        QTest::qWait(600);
+        m_root->grab().save(QDir(folder).filePath(name + u".png"_s));
+    };
+    LoopbackMediaServer server(Dialect::Jellyfin);
+    server.populate(96);
+    QVERIFY(server.start());
+    const NetworkFolder source = signIn(server);
+    for (bool chinese : {false, true}) {
+        Language::setChinese(chinese);
+        m_root.reset();
+        m_root = TestSupport::startRoot();
+        const QString lang = chinese ? u"zh"_s : u"en"_s;
+        MovieHomePage *page = openFromHome(source);
+        QTRY_VERIFY(page && page->currentGrid() && page->currentGrid()->loaded());
+        shot(u"home-library-"_s + lang);
+        press(Qt::Key_Down);
+        TestSupport::hold(Qt::Key_Down, 1200);
+        QTRY_VERIFY(page->currentGrid()->items().size() > 48);
+        shot(u"home-second-page-"_s + lang);
+        press(Qt::Key_Escape);
+        press(Qt::Key_Right);
+        QTRY_VERIFY(page->currentGrid()->loaded());
+        shot(u"home-series-"_s + lang);
+        press(Qt::Key_Left);
+        press(Qt::Key_Left);
+        QTRY_VERIFY(page->currentGrid()->loaded());
+        press(Qt::Key_Down);
+        shot(u"home-resume-"_s + lang);
+        press(Qt::Key_Escape);
+        press(Qt::Key_Left);
+        QTRY_VERIFY(page->currentGrid()->loaded());
+        shot(u"home-favorites-"_s + lang);
+        press(Qt::Key_Up);
+        press(Qt::Key_Right);
+        press(Qt::Key_Select);
+        shot(u"home-sort-menu-"_s + lang);
+        press(Qt::Key_Escape);
+        Navigator::instance().remove(page);
+    }
     Language::setChinese(false);
 }
 

@@ -6,6 +6,8 @@
 #include "tool/Units.h"
 
 #include <QLinearGradient>
+
+#include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>

@@ -97,6 +97,10 @@ bool MovieGridBase::cardKey(int index, int key)
         return index % m_columns == 0;
     case Qt::Key_Right:
         return index % m_columns == m_columns - 1 || index + 1 == count;
+    case Qt::Key_Down:
+        // Nothing lies below the grid: the last row keeps the focus (more titles may be on
+        // their way).
+        return index / m_columns == (count - 1) / m_columns;
     default:
         return false;
     }
