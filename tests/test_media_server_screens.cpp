@@ -459,6 +459,14 @@ void MediaServerScreensTest::resumeRow()
     press(Qt::Key_Down);
     QTRY_VERIFY(qobject_cast<MovieCard2 *>(focused()));
     QCOMPARE(grid->columns(), 4);
+    // A title with a backdrop shows it, asked for with the backdrop's own tag.
+    const int started = int(std::find_if(grid->items().begin(), grid->items().end(), [](const Item &i) {
+                                return i.name == u"Movie 0002"_s;
+                            }) - grid->items().begin());
+    auto *card = static_cast<MovieCardBase *>(grid->list()->cellAt(started));
+    QVERIFY(card);
+    QCOMPARE(card->pictureUrl().path().section(u'/', -2), u"Images/Backdrop"_s);
+    QCOMPARE(QUrlQuery(card->pictureUrl()).queryItemValue(u"tag"_s), u"back-started"_s);
 }
 
 void MediaServerScreensTest::failedLoads_data()
