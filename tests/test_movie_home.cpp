@@ -66,7 +66,7 @@ QByteArray png(int width, int height)
 
 // The movie home of a media-server source, driven by keys as a remote does, against the
 // loopback media server in both dialects.
-class MediaServerScreensTest final : public QObject {
+class MovieHomeTest final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -103,32 +103,32 @@ private:
     std::unique_ptr<MyApp> m_root;
 };
 
-void MediaServerScreensTest::initTestCase()
+void MovieHomeTest::initTestCase()
 {
     TestSupport::isolateStandardPaths();
     Language::setChinese(false);
 }
 
-void MediaServerScreensTest::init()
+void MovieHomeTest::init()
 {
     TestSupport::removeStore();
     ImageCache::instance().clear();
     m_root = TestSupport::startRoot();
 }
 
-void MediaServerScreensTest::cleanup()
+void MovieHomeTest::cleanup()
 {
     m_root.reset();
 }
 
-void MediaServerScreensTest::dialects()
+void MovieHomeTest::dialects()
 {
     QTest::addColumn<Dialect>("dialect");
     QTest::newRow("Emby") << Dialect::Emby;
     QTest::newRow("Jellyfin") << Dialect::Jellyfin;
 }
 
-NetworkFolder MediaServerScreensTest::signIn(LoopbackMediaServer &server)
+NetworkFolder MovieHomeTest::signIn(LoopbackMediaServer &server)
 {
     const NetworkFolder form = MediaServerForm::check(protocolOf(server.dialect()), {}, u"http://"_s, server.address(),
                                                       LoopbackMediaServer::userName, LoopbackMediaServer::password)
@@ -149,7 +149,7 @@ NetworkFolder MediaServerScreensTest::signIn(LoopbackMediaServer &server)
     return record;
 }
 
-MovieHomePage *MediaServerScreensTest::openFromHome(const NetworkFolder &source)
+MovieHomePage *MovieHomeTest::openFromHome(const NetworkFolder &source)
 {
     SourceStore store(*Global::instance().pref);
     store.saveSources(SourceStore::Area::Movie, {source});
@@ -162,7 +162,7 @@ MovieHomePage *MediaServerScreensTest::openFromHome(const NetworkFolder &source)
     return qobject_cast<MovieHomePage *>(Navigator::instance().top());
 }
 
-MovieHomePage *MediaServerScreensTest::openLoaded(LoopbackMediaServer &server)
+MovieHomePage *MovieHomeTest::openLoaded(LoopbackMediaServer &server)
 {
     auto *page = openFromHome(signIn(server));
     [&] {
@@ -173,7 +173,7 @@ MovieHomePage *MediaServerScreensTest::openLoaded(LoopbackMediaServer &server)
     return page;
 }
 
-QStringList MediaServerScreensTest::pageStarts(const LoopbackMediaServer &server, const QString &libraryId) const
+QStringList MovieHomeTest::pageStarts(const LoopbackMediaServer &server, const QString &libraryId) const
 {
     QStringList starts;
     for (const auto &r : server.requests()) {
@@ -186,7 +186,7 @@ QStringList MediaServerScreensTest::pageStarts(const LoopbackMediaServer &server
 // Movies on the home screen opens the movie home of the stored source: Favorites, Resume and
 // one tab per movie or series library (the music library gets none), starting on the first
 // library, whose first page is asked for in the source's dialect.
-void MediaServerScreensTest::tabsFromHomeRoute()
+void MovieHomeTest::tabsFromHomeRoute()
 {
     QFETCH(Dialect, dialect);
     LoopbackMediaServer server(dialect);
@@ -216,7 +216,7 @@ void MediaServerScreensTest::tabsFromHomeRoute()
 
 // The Movies sources screen opened from home opens a media-server source's movie home in
 // its place.
-void MediaServerScreensTest::opensFromSourcesScreen()
+void MovieHomeTest::opensFromSourcesScreen()
 {
     LoopbackMediaServer server(Dialect::Jellyfin);
     server.populate(10);
@@ -240,7 +240,7 @@ void MediaServerScreensTest::opensFromSourcesScreen()
 // grid, where the cards keep the focus at the grid's sides and Up on the top row returns to
 // the tabs, so Left then switches the tab. Back in the grid returns to the tab row with the
 // grid at its top; Back on the tab row closes the screen.
-void MediaServerScreensTest::focusAreaKeys()
+void MovieHomeTest::focusAreaKeys()
 {
     LoopbackMediaServer server(Dialect::Emby);
     server.populate(50);
@@ -330,7 +330,7 @@ void MediaServerScreensTest::focusAreaKeys()
 
 // A library of 96 titles, Down held through the grid: pages 1, 2 and 3 asked once each (the
 // third is empty and ends the paging), no key lost, the focus never leaving the grid.
-void MediaServerScreensTest::pagingOnHeldDown()
+void MovieHomeTest::pagingOnHeldDown()
 {
     QFETCH(Dialect, dialect);
     LoopbackMediaServer server(dialect);
@@ -356,7 +356,7 @@ void MediaServerScreensTest::pagingOnHeldDown()
 
 // A sort chosen in the menu (after paging) reloads the grid from page 1 in that order, is
 // stored, and is the menu's current entry when the home is opened again.
-void MediaServerScreensTest::sortReloadsFromFirstPageAndIsStored()
+void MovieHomeTest::sortReloadsFromFirstPageAndIsStored()
 {
     LoopbackMediaServer server(Dialect::Jellyfin);
     server.populate(96);
@@ -406,7 +406,7 @@ void MediaServerScreensTest::sortReloadsFromFirstPageAndIsStored()
 
 // The favourites are asked for once, however often their tab is shown, and a sort change
 // does not ask again (they come in one fixed order).
-void MediaServerScreensTest::favouritesLoadedOnce()
+void MovieHomeTest::favouritesLoadedOnce()
 {
     LoopbackMediaServer server(Dialect::Emby);
     server.populate(10);
@@ -437,7 +437,7 @@ void MediaServerScreensTest::favouritesLoadedOnce()
 
 // The resume row: landscape cards, an episode named after its series with the season on
 // line one and its number run together with its name on line two; a movie shows its year.
-void MediaServerScreensTest::resumeRow()
+void MovieHomeTest::resumeRow()
 {
     QFETCH(Dialect, dialect);
     LoopbackMediaServer server(dialect);
@@ -469,7 +469,7 @@ void MediaServerScreensTest::resumeRow()
     QCOMPARE(QUrlQuery(card->pictureUrl()).queryItemValue(u"tag"_s), u"back-started"_s);
 }
 
-void MediaServerScreensTest::failedLoads_data()
+void MovieHomeTest::failedLoads_data()
 {
     QTest::addColumn<Dialect>("dialect");
     QTest::addColumn<QString>("fault");   // "revoked" or a status with its body
@@ -481,7 +481,7 @@ void MediaServerScreensTest::failedLoads_data()
 
 // The libraries cannot be read: the toast "error", no tabs, the source kept, and the title
 // bar's buttons still work (the switch button opens the sources screen).
-void MediaServerScreensTest::failedLoads()
+void MovieHomeTest::failedLoads()
 {
     QFETCH(Dialect, dialect);
     QFETCH(QString, fault);
@@ -510,7 +510,7 @@ void MediaServerScreensTest::failedLoads()
 
 // A server that takes the request and never answers: the spinner is up, Back cancels the
 // wait and leaves the screen.
-void MediaServerScreensTest::silentServerBackCancels()
+void MovieHomeTest::silentServerBackCancels()
 {
     LoopbackMediaServer server(Dialect::Emby);
     server.populate(10);
@@ -527,7 +527,7 @@ void MediaServerScreensTest::silentServerBackCancels()
 
 // A page of the grid fails: the toast "error", the titles shown stay, and the page is asked
 // for again at the next scroll to the end.
-void MediaServerScreensTest::gridPageFailureKeepsTitles()
+void MovieHomeTest::gridPageFailureKeepsTitles()
 {
     LoopbackMediaServer server(Dialect::Jellyfin);
     server.populate(96);
@@ -550,7 +550,7 @@ void MediaServerScreensTest::gridPageFailureKeepsTitles()
 // Posters: a reply that is not an image and one 10,000 pixels wide give the placeholder at
 // once; the others are drawn; never more than the bounded number of downloads at a time; the
 // downloads still under way end when the page closes.
-void MediaServerScreensTest::postersBadAndBounded()
+void MovieHomeTest::postersBadAndBounded()
 {
     LoopbackMediaServer server(Dialect::Emby);
     server.populate(96);
@@ -603,7 +603,7 @@ void MediaServerScreensTest::postersBadAndBounded()
     QCOMPARE(ImageCache::instance().waiting(), 0);
 }
 
-void MediaServerScreensTest::chineseTexts()
+void MovieHomeTest::chineseTexts()
 {
     Language::setChinese(true);
     LoopbackMediaServer server(Dialect::Emby);
@@ -620,7 +620,7 @@ void MediaServerScreensTest::chineseTexts()
 
 // Pictures of the movie home in both languages, for a person to look at; only when asked for
 // with TARVIX_SHOTS=<folder>.
-void MediaServerScreensTest::screenshots()
+void MovieHomeTest::screenshots()
 {
     const QString folder = qEnvironmentVariable("TARVIX_SHOTS");
     if (folder.isEmpty())
@@ -669,5 +669,5 @@ void MediaServerScreensTest::screenshots()
     Language::setChinese(false);
 }
 
-QTEST_MAIN(MediaServerScreensTest)
-#include "test_media_server_screens.moc"
+QTEST_MAIN(MovieHomeTest)
+#include "test_movie_home.moc"
