@@ -18,3 +18,5 @@ echo "== WebDAV listing of 5000 entries vs curl =="
 xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_webdav_browse" --entries 5000 --runs 9
 echo "== file video player: open, held Right, memory =="
 xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_file_player" 7 2>/dev/null
+echo "== movie home: library tab, held Down through 1000 titles, memory =="
+xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_movie_home" --titles 1000 --runs 5 2>/dev/null

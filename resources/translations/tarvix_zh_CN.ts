@@ -748,4 +748,46 @@
         <translation>选择文件夹</translation>
     </message>
 </context>
+<context>
+    <name>MovieGridBase</name>
+    <message>
+        <source>Nothing here yet</source>
+        <translation>暂无内容</translation>
+    </message>
+</context>
+<context>
+    <name>MovieHomePage</name>
+    <message>
+        <source>Favorites</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>最近观看</translation>
+    </message>
+    <message>
+        <source>SwitchLine</source>
+        <translation>切换源</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Sort</source>
+        <translation>排序</translation>
+    </message>
+    <message>
+        <source>Sort By Name</source>
+        <translation>按名称排序</translation>
+    </message>
+    <message>
+        <source>Sort By Latest Add Date</source>
+        <translation>按最新添加日期排序</translation>
+    </message>
+    <message>
+        <source>Sort By Latest Release Date</source>
+        <translation>按最新发行日期排序</translation>
+    </message>
+</context>
 </TS>

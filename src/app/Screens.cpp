@@ -19,6 +19,7 @@
 #include "files/WebdavListPage.h"
 #include "files/WebdavSelectFolderPage.h"
 #include "media_server/MediaServerAddPage.h"
+#include "media_server/MovieHomePage.h"
 #include "setting/Screens.h"
 #include "setting/SettingsPage.h"
 
@@ -48,5 +49,6 @@ void registerScreens(Navigator &nav)
     nav.registerScreen<Screen::AudioPlayer>([](const FileChoice &choice) { return new AudioPlayerPage(choice); });
     nav.registerScreen<Screen::PhotoViewer>([](const FileChoice &choice) { return new PhotoSwiper(choice); });
     nav.registerScreen<Screen::MediaServerAdd>([](const QString &kind) { return new MediaServerAddPage(kind); });
-    // Not yet part of the program: MovieHome, MusicHome.
+    nav.registerScreen<Screen::MovieHome>([](const NetworkFolder &account) { return new MovieHomePage(account); });
+    // Not yet part of the program: MovieSearch, MusicHome.
 }

@@ -30,4 +30,6 @@ inline constexpr QChar skipNext{0xe044};
 inline constexpr QChar skipPrevious{0xe045};
 inline constexpr QChar queueMusic{0xe03d};
 inline constexpr QChar repeatOne{0xe041};
+inline constexpr QChar search{0xe8b6};
+inline constexpr QChar sort{0xe164};
 } // namespace Icons

@@ -52,6 +52,8 @@ struct PhotoViewer : Declaration<FileChoice, NoResult> {};
 // to. The program has no pages for them yet, so they cannot be opened.
 // The movie home, opened with the account (its saved source).
 struct MovieHome : Declaration<::NetworkFolder, NoResult> {};
+// The search of a media server, opened with the account.
+struct MovieSearch : Declaration<::NetworkFolder, NoResult> {};
 struct MusicHome : Declaration<NoArgument, NoResult> {};
 // The sign-in of a media server, opened with its kind ("Emby" or "Jellyfin"); closes with
 // the signed-in account as a source.

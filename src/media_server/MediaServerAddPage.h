@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/Page.h"
+#include "models/NetworkFolder.h"
 
 class TextButton;
 class TextFieldRow;

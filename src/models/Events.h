@@ -17,3 +17,12 @@ struct MovieLineChangeEvent {
 struct MusicLineChangeEvent {
     NetworkFolder folder;
 };
+
+// The movie home's sort menu chose an order: "1", "2" or "3".
+struct MediaMovieSortEvent {
+    QString sort;
+};
+
+// The focus goes back to the movie home's tab row (the grids scroll back to their top).
+struct MovieHomeTabFocusEvent {
+};

@@ -1,0 +1,200 @@
+#include "media_server/MovieCard.h"
+
+#include "controls/ImageCache.h"
+#include "controls/Icons.h"
+#include "controls/Theme.h"
+#include "tool/Units.h"
+
+#include <QLinearGradient>
+
+#include <algorithm>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+MovieCardBase::MovieCardBase(Item item, Picture picture, QWidget *parent)
+    : FocusButton(parent)
+    , m_item(std::move(item))
+    , m_picture(std::move(picture))
+{
+    setText(m_item.name.value_or(QString()));
+    m_placeholder = m_picture.url.isEmpty();
+}
+
+QRectF MovieCardBase::cardRect() const
+{
+    const qreal gap = units().spf(m_gap);
+    return QRectF(rect()).adjusted(gap, gap, -gap, -gap);
+}
+
+QPainterPath MovieCardBase::outline() const
+{
+    QPainterPath path;
+    const qreal r = units().spf(6);
+    path.addRoundedRect(cardRect(), r, r);
+    return path;
+}
+
+void MovieCardBase::showEvent(QShowEvent *event)
+{
+    FocusButton::showEvent(event);
+    if (m_requested || m_placeholder)
+        return;
+    m_requested = true;
+    ImageCache::instance().load(m_picture.url, m_picture.headers, pictureSize(), this, [this](const QImage &image) {
+        m_image = image;
+        m_placeholder = image.isNull();
+        update();
+    });
+}
+
+void MovieCardBase::focusInEvent(QFocusEvent *event)
+{
+    FocusButton::focusInEvent(event);
+    animateGap(focusedGapSp);
+}
+
+void MovieCardBase::focusOutEvent(QFocusEvent *event)
+{
+    FocusButton::focusOutEvent(event);
+    animateGap(gapSp);
+}
+
+void MovieCardBase::animateGap(qreal to)
+{
+    if (!m_grow) {
+        m_grow = new QVariantAnimation(this);
+        m_grow->setDuration(growMs);
+        connect(m_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_gap = v.toReal();
+            update();
+        });
+    }
+    m_grow->stop();
+    m_grow->setStartValue(m_gap);
+    m_grow->setEndValue(to);
+    m_grow->start();
+}
+
+void MovieCardBase::drawPicture(QPainter &p, const QRectF &target) const
+{
+    if (!m_image.isNull()) {
+        // Cover the target, cutting what overhangs evenly on both sides.
+        const QSizeF scaled = QSizeF(m_image.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
+        const qreal sx = m_image.width() / scaled.width();
+        const qreal sy = m_image.height() / scaled.height();
+        const QRectF source((scaled.width() - target.width()) / 2 * sx, (scaled.height() - target.height()) / 2 * sy,
+                            target.width() * sx, target.height() * sy);
+        p.drawImage(target, m_image, source);
+        return;
+    }
+    p.fillRect(target, Theme::tileBackground);
+    if (m_placeholder) {
+        p.setPen(QColor(255, 255, 255, 90));
+        p.setFont(Theme::iconFont(qMax(1, int(qMin(target.width(), target.height()) / 3))));
+        p.drawText(target, Qt::AlignCenter, QString(Icons::movie));
+    }
+}
+
+MovieCard::MovieCard(Item item, Picture picture, QWidget *parent)
+    : MovieCardBase(std::move(item), std::move(picture), parent)
+{
+    setObjectName(QStringLiteral("movieCard"));
+    setAccessibleName(text());
+}
+
+QSize MovieCard::pictureSize() const
+{
+    const int gap = 2 * units().sp(gapSp);
+    return size() - QSize(gap, gap);
+}
+
+void MovieCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF card = cardRect();
+    p.setClipPath(outline());
+    drawPicture(p, card);
+    // The name on a band across the bottom, fading out at the ends when too long.
+    const QFont font = Theme::textFont(units().sp(9));
+    const qreal bandH = QFontMetricsF(font).height() * 1.6;
+    const QRectF band(card.left(), card.bottom() - bandH, card.width(), bandH);
+    p.fillRect(band, QColor(0, 0, 0, 153));
+    p.setFont(font);
+    const qreal pad = units().spf(4);
+    const QRectF textRect = band.adjusted(pad, 0, -pad, 0);
+    const qreal textW = QFontMetricsF(font).horizontalAdvance(text());
+    if (textW <= textRect.width()) {
+        p.setPen(Qt::white);
+        p.drawText(textRect, Qt::AlignCenter, text());
+    } else {
+        QLinearGradient fade(textRect.topLeft(), textRect.topRight());
+        fade.setColorAt(0, Qt::white);
+        fade.setColorAt(0.85, Qt::white);
+        fade.setColorAt(1, Qt::transparent);
+        p.setPen(QPen(QBrush(fade), 1));
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+    if (highlighted()) {
+        p.setClipping(false);
+        p.setPen(QPen(Theme::focusBlue, units().spf(2)));
+        p.drawPath(outline());
+    } else if (hovered()) {
+        p.fillPath(outline(), hoverWash());
+    }
+}
+
+MovieCard2::MovieCard2(Item item, Picture picture, QWidget *parent)
+    : MovieCardBase(std::move(item), std::move(picture), parent)
+{
+    setObjectName(QStringLiteral("resumeCard"));
+    setAccessibleName(firstLine(this->item()) + QStringLiteral(", ") + secondLine(this->item()));
+}
+
+QString MovieCard2::firstLine(const Item &item)
+{
+    return item.name.value_or(QString()) + QLatin1Char(' ') + item.seasonName.value_or(QString());
+}
+
+QString MovieCard2::secondLine(const Item &item)
+{
+    const QString number = item.indexNumber >= 1 ? QString::number(item.indexNumber) : QString();
+    return number + item.year.value_or(QString());
+}
+
+QSize MovieCard2::pictureSize() const
+{
+    const int w = width() - 2 * units().sp(gapSp);
+    return {w, qRound(w / 1.5)};
+}
+
+void MovieCard2::paintEvent(QPaintEvent *)
+{
+    const auto &u = units();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF card = cardRect();
+    p.fillPath(outline(), highlighted() ? Theme::focusBlue : Theme::tileBackground);
+    p.setClipPath(outline());
+    const QRectF picture(card.left(), card.top(), card.width(), card.width() / 1.5);
+    drawPicture(p, picture);
+    const qreal barH = qMax<qreal>(2, u.spf(2));
+    const QRectF track(card.left(), picture.bottom(), card.width(), barH);
+    p.fillRect(track, Theme::grey);
+    p.fillRect(QRectF(track.left(), track.top(), track.width() * std::clamp(item().playedFraction, 0.0, 1.0), barH),
+               Theme::focusBlue);
+    const QFont font = Theme::textFont(u.sp(8));
+    p.setFont(font);
+    p.setPen(Qt::white);
+    const qreal lineH = QFontMetricsF(font).height();
+    const qreal pad = u.spf(4);
+    const qreal top = track.bottom() + u.spf(2);
+    p.drawText(QRectF(card.left() + pad, top, card.width() - 2 * pad, lineH), Qt::AlignCenter, firstLine(item()));
+    p.drawText(QRectF(card.left() + pad, top + lineH, card.width() - 2 * pad, lineH), Qt::AlignCenter,
+               secondLine(item()));
+    if (hovered() && !highlighted())
+        p.fillPath(outline(), hoverWash());
+}

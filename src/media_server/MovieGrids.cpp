@@ -1,0 +1,244 @@
+#include "media_server/MovieGrids.h"
+
+#include "controls/FocusList.h"
+#include "controls/Theme.h"
+#include "controls/Toast.h"
+#include "models/EventBus.h"
+#include "tool/Global.h"
+#include "tool/SettingsStore.h"
+#include "tool/StoreKeys.h"
+#include "tool/Units.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+MovieGridBase::MovieGridBase(Item tab, MediaServerApi api, int columns, qreal widthPerHeight, QWidget *parent)
+    : QWidget(parent)
+    , m_tab(std::move(tab))
+    , m_api(std::move(api))
+    , m_columns(columns)
+    , m_aspect(widthPerHeight)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_list = new FocusList(FocusList::Flow::Grid, this);
+    m_list->setObjectName(QStringLiteral("movieGrid"));
+    m_list->setCellFactory([this](int i) { return makeCard(i); });
+    // Columns of equal width, no gaps: the cards draw their own.
+    m_list->setCellSize([this] {
+        const int width = (m_list->viewport()->width() - 1) / m_columns;
+        return QSize(std::max(1, width), std::max(1, qRound(width / m_aspect)));
+    });
+    m_list->setSpacing([] { return 0; });
+    m_list->setContentMargins([] { return QMargins(); });
+    m_list->setKeyHandler([this](int index, int key) { return cardKey(index, key); });
+    layout->addWidget(m_list, 1);
+    m_empty = new QLabel(tr("Nothing here yet"), this);
+    m_empty->setObjectName(QStringLiteral("emptyText"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    m_empty->hide();
+    layout->addWidget(m_empty, 1);
+    units().apply(this, [this] { m_empty->setFont(Theme::textFont(units().sp(11))); });
+    eventBus().on<MovieHomeTabFocusEvent>(this, [this](const MovieHomeTabFocusEvent &) { jumpToTop(); });
+}
+
+void MovieGridBase::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        startLoading();
+    }
+}
+
+void MovieGridBase::showItems(const QList<Item> &items, bool append)
+{
+    m_loaded = true;
+    if (append) {
+        m_items += items;
+        m_list->append(int(items.size()));
+    } else {
+        m_items = items;
+        m_list->reset(int(m_items.size()));
+        jumpToTop();
+    }
+    m_empty->setVisible(m_items.isEmpty());
+    m_list->setVisible(!m_items.isEmpty());
+}
+
+bool MovieGridBase::focusCard()
+{
+    if (m_items.isEmpty())
+        return false;
+    m_list->setCurrentIndex(std::max(0, m_list->currentIndex()), true);
+    return true;
+}
+
+void MovieGridBase::jumpToTop()
+{
+    if (!m_items.isEmpty())
+        m_list->setCurrentIndex(0, false);
+    m_list->verticalScrollBar()->setValue(0);
+}
+
+bool MovieGridBase::cardKey(int index, int key)
+{
+    const int count = int(m_items.size());
+    switch (key) {
+    case Qt::Key_Up:
+        if (index < m_columns) {
+            eventBus().fire(MovieHomeTabFocusEvent{});
+            return true;
+        }
+        return false;
+    case Qt::Key_Left:
+        return index % m_columns == 0;
+    case Qt::Key_Right:
+        return index % m_columns == m_columns - 1 || index + 1 == count;
+    case Qt::Key_Down:
+        // Nothing lies below the grid: the last row keeps the focus (more titles may be on
+        // their way).
+        return index / m_columns == (count - 1) / m_columns;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// The picture of an item: its primary image at width, else its backdrop at backWidth, else none.
+MovieCardBase::Picture pictureOf(const MediaServerApi &api, const Item &item, bool preferBackdrop, int width,
+                                 int backWidth)
+{
+    const QString id = item.id.value_or(QString());
+    const QString primary = item.image.value_or(QString());
+    const QString backdrop = item.backImage.value_or(QString());
+    if (id.isEmpty())
+        return {};
+    using Image = MediaServerApi::Image;
+    if (!backdrop.isEmpty() && (preferBackdrop || primary.isEmpty()))
+        return {QUrl(api.imageUrl(id, Image::Backdrop, backdrop, backWidth)), api.headers()};
+    if (!primary.isEmpty())
+        return {QUrl(api.imageUrl(id, Image::Primary, primary, width)), api.headers()};
+    return {};
+}
+
+} // namespace
+
+MovieGrideView::MovieGrideView(Item tab, MediaServerApi api, QWidget *parent)
+    : MovieGridBase(std::move(tab), std::move(api), gridColumns, 0.8, parent)
+    , m_paging(m_tab.type.value_or(QString()) != QLatin1String("favorite"))
+{
+    setObjectName(QStringLiteral("MovieGrideView"));
+    m_sort = Global::instance().pref->text(StoreKeys::mediaMovieSort).value_or(QStringLiteral("1"));
+    if (m_sort != u"1" && m_sort != u"2" && m_sort != u"3")
+        m_sort = QStringLiteral("1");
+    // More titles as the focus comes within two rows of the end, or the scroll bar reaches it.
+    connect(list(), &FocusList::currentChanged, this, [this](int index) {
+        if (index >= int(m_items.size()) - 2 * gridColumns)
+            loadMore();
+    });
+    connect(list()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value > 0 && value >= list()->verticalScrollBar()->maximum())
+            loadMore();
+    });
+    connect(list(), &FocusList::activated, this, &MovieGrideView::choose);
+    eventBus().on<MediaMovieSortEvent>(this, [this](const MediaMovieSortEvent &e) { changeSort(e.sort); });
+}
+
+void MovieGrideView::startLoading()
+{
+    if (auto ticket = m_paging.start())
+        load(*ticket);
+}
+
+void MovieGrideView::loadMore()
+{
+    if (auto ticket = m_paging.more())
+        load(*ticket);
+}
+
+void MovieGrideView::load(GridPaging::Ticket ticket)
+{
+    m_loading = true;
+    m_api.tabPage(m_tab, ticket.page, m_sort, this,
+                  [this, ticket](const MediaServerApi::Outcome &outcome, const MediaItemReader::Page &page) {
+                      if (outcome.failure == MediaServerApi::Failure::Cancelled) {
+                          m_paging.failed(ticket);
+                          m_loading = m_paging.loading();
+                          return;
+                      }
+                      if (!outcome.ok()) {
+                          if (m_paging.failed(ticket)) {
+                              m_loading = m_paging.loading();
+                              if (!m_loaded)
+                                  showItems({}, false);
+                              Toast::show(QStringLiteral("error"));
+                          }
+                          return;
+                      }
+                      // A reply to a request made before a sort change is dropped.
+                      if (!m_paging.received(ticket, page.entries))
+                          return;
+                      m_loading = m_paging.loading();
+                      showItems(page.items, ticket.page > 1);
+                  });
+}
+
+void MovieGrideView::changeSort(const QString &sort)
+{
+    if (sort == m_sort || (sort != u"1" && sort != u"2" && sort != u"3"))
+        return;
+    m_sort = sort;
+    Global::instance().pref->setText(StoreKeys::mediaMovieSort, sort);
+    // The favourites come in one fixed order: nothing to reload.
+    if (m_tab.type.value_or(QString()) == QLatin1String("favorite"))
+        return;
+    m_paging.reset();
+    m_loading = false;
+    showItems({}, false);
+    startLoading();
+}
+
+void MovieGrideView::choose(int)
+{
+    // The detail pages open from here once the program has them.
+}
+
+MovieCardBase *MovieGrideView::makeCard(int index)
+{
+    const Item &item = m_items.at(index);
+    return new MovieCard(item, pictureOf(m_api, item, false, 600, 800));
+}
+
+MovieGrideView2::MovieGrideView2(Item tab, MediaServerApi api, QWidget *parent)
+    : MovieGridBase(std::move(tab), std::move(api), gridColumns, 1.1, parent)
+{
+    setObjectName(QStringLiteral("MovieGrideView2"));
+}
+
+void MovieGrideView2::startLoading()
+{
+    m_loading = true;
+    m_api.tabPage(m_tab, 1, QString(), this,
+                  [this](const MediaServerApi::Outcome &outcome, const MediaItemReader::Page &page) {
+                      m_loading = false;
+                      if (outcome.failure == MediaServerApi::Failure::Cancelled)
+                          return;
+                      if (!outcome.ok()) {
+                          if (!m_loaded)
+                              showItems({}, false);
+                          Toast::show(outcome.reason);
+                          return;
+                      }
+                      showItems(page.items.mid(0, MediaServerApi::resumeLimit), false);
+                  });
+}
+
+MovieCardBase *MovieGrideView2::makeCard(int index)
+{
+    const Item &item = m_items.at(index);
+    return new MovieCard2(item, pictureOf(m_api, item, true, 600, 600));
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/GridPaging.h"
+#include "core/MediaServerApi.h"
+#include "models/Item.h"
+#include "media_server/MovieCard.h"
+
+#include <QWidget>
+
+class FocusList;
+class QLabel;
+
+// What the two grids of the movie home share: the cards on the one list control, the key
+// rules that keep the focus inside the grid and hand it back to the tab row (Up on the top
+// row), going back to the top when the tab row takes the focus, and the empty state. The grid
+// loads when first shown.
+class MovieGridBase : public QWidget {
+    Q_OBJECT
+public:
+    MovieGridBase(Item tab, MediaServerApi api, int columns, qreal widthPerHeight, QWidget *parent = nullptr);
+
+    const Item &tab() const { return m_tab; }
+    const QList<Item> &items() const { return m_items; }
+    FocusList *list() const { return m_list; }
+    bool loading() const { return m_loading; }
+    // Whether the grid has loaded at least once (with or without success).
+    bool loaded() const { return m_loaded; }
+    int columns() const { return m_columns; }
+    // Gives the focus to the current card (the first after a jump to the top); false when
+    // the grid has no card.
+    bool focusCard();
+    // Goes back to the top at once, the first card current.
+    void jumpToTop();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    virtual void startLoading() = 0;
+    virtual MovieCardBase *makeCard(int index) = 0;
+    // Replaces or extends the shown items.
+    void showItems(const QList<Item> &items, bool append);
+    // Whether a key on the card at index stops there (card key rules).
+    bool cardKey(int index, int key);
+
+    Item m_tab;
+    MediaServerApi m_api;
+    QList<Item> m_items;
+    bool m_loading = false;
+    bool m_loaded = false;
+
+private:
+    int m_columns;
+    qreal m_aspect;
+    FocusList *m_list;
+    QLabel *m_empty;
+    bool m_started = false;
+};
+
+// A library or the favourites as a grid of posters, six to a row, paged 48 titles at a time
+// as the focus (or the scroll bar) nears the end, in the stored sort order.
+class MovieGrideView final : public MovieGridBase {
+    Q_OBJECT
+public:
+    MovieGrideView(Item tab, MediaServerApi api, QWidget *parent = nullptr);
+
+    static constexpr int gridColumns = 6;
+    QString sort() const { return m_sort; }
+    const GridPaging &paging() const { return m_paging; }
+
+protected:
+    void startLoading() override;
+    MovieCardBase *makeCard(int index) override;
+
+private:
+    void loadMore();
+    void load(GridPaging::Ticket ticket);
+    void changeSort(const QString &sort);
+    void choose(int index);
+
+    GridPaging m_paging;
+    QString m_sort;
+};
+
+// The resume row: up to 24 started titles as landscape cards with their progress, four to a
+// row.
+class MovieGrideView2 final : public MovieGridBase {
+    Q_OBJECT
+public:
+    MovieGrideView2(Item tab, MediaServerApi api, QWidget *parent = nullptr);
+
+    static constexpr int gridColumns = 4;
+
+protected:
+    void startLoading() override;
+    MovieCardBase *makeCard(int index) override;
+};

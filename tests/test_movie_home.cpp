@@ -1,0 +1,673 @@
+#include "app/HomePage.h"
+#include "app/HomeTile.h"
+#include "app/MyApp.h"
+#include "controls/FocusList.h"
+#include "controls/IconButton.h"
+#include "controls/ImageCache.h"
+#include "controls/Navigator.h"
+#include "controls/TextButton.h"
+#include "controls/TitleBar.h"
+#include "controls/Toast.h"
+#include "core/MediaServerApi.h"
+#include "core/MediaServerForm.h"
+#include "core/SourceStore.h"
+#include "files/LibrarySettingPage.h"
+#include "media_server/MovieCard.h"
+#include "media_server/MovieGrids.h"
+#include "media_server/MovieHomePage.h"
+#include "models/EventBus.h"
+#include "support/LoopbackMediaServer.h"
+#include "support/TestSupport.h"
+#include "tool/Global.h"
+#include "tool/Language.h"
+#include "tool/SettingsStore.h"
+#include "tool/StoreKeys.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using TestSupport::focused;
+using TestSupport::press;
+using Dialect = LoopbackMediaServer::Dialect;
+
+namespace {
+
+const MediaServerDialects::ClientInfo client{u"0f8fad5b-d9cb-11e6-9b0d-0242ac120002"_s, u"1.0.0"_s};
+
+QString protocolOf(Dialect d)
+{
+    return d == Dialect::Emby ? u"Emby"_s : u"Jellyfin"_s;
+}
+
+QStringList tabNames(const MovieHomePage *page)
+{
+    QStringList names;
+    for (const Item &t : page->tabs())
+        names << t.name.value_or(QString());
+    return names;
+}
+
+QByteArray png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+// The movie home of a media-server source, driven by keys as a remote does, against the
+// loopback media server in both dialects.
+class MovieHomeTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void tabsFromHomeRoute_data() { dialects(); }
+    void tabsFromHomeRoute();
+    void opensFromSourcesScreen();
+    void focusAreaKeys();
+    void pagingOnHeldDown_data() { dialects(); }
+    void pagingOnHeldDown();
+    void sortReloadsFromFirstPageAndIsStored();
+    void favouritesLoadedOnce();
+    void resumeRow_data() { dialects(); }
+    void resumeRow();
+    void failedLoads_data();
+    void failedLoads();
+    void silentServerBackCancels();
+    void gridPageFailureKeepsTitles();
+    void postersBadAndBounded();
+    void chineseTexts();
+    void screenshots();
+
+private:
+    void dialects();
+    NetworkFolder signIn(LoopbackMediaServer &server);
+    // Stores source as the Movies area's current one and opens it from the home screen.
+    MovieHomePage *openFromHome(const NetworkFolder &source);
+    MovieHomePage *openLoaded(LoopbackMediaServer &server);
+    // StartIndex of every page request of a library, in order.
+    QStringList pageStarts(const LoopbackMediaServer &server, const QString &libraryId) const;
+
+    std::unique_ptr<MyApp> m_root;
+};
+
+void MovieHomeTest::initTestCase()
+{
+    TestSupport::isolateStandardPaths();
+    Language::setChinese(false);
+}
+
+void MovieHomeTest::init()
+{
+    TestSupport::removeStore();
+    ImageCache::instance().clear();
+    m_root = TestSupport::startRoot();
+}
+
+void MovieHomeTest::cleanup()
+{
+    m_root.reset();
+}
+
+void MovieHomeTest::dialects()
+{
+    QTest::addColumn<Dialect>("dialect");
+    QTest::newRow("Emby") << Dialect::Emby;
+    QTest::newRow("Jellyfin") << Dialect::Jellyfin;
+}
+
+NetworkFolder MovieHomeTest::signIn(LoopbackMediaServer &server)
+{
+    const NetworkFolder form = MediaServerForm::check(protocolOf(server.dialect()), {}, u"http://"_s, server.address(),
+                                                      LoopbackMediaServer::userName, LoopbackMediaServer::password)
+                                   .record;
+    bool done = false;
+    NetworkFolder record;
+    QObject context;
+    MediaServerApi::signIn(form, client, &context, [&](const MediaServerApi::Outcome &o, const NetworkFolder &r) {
+        done = true;
+        if (!o.ok())
+            qWarning("sign-in failed: %s", qPrintable(o.reason));
+        record = r;
+    });
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(done, 15000); }();
+    record.type = NetworkFolder::movie;
+    record.name = u"Server"_s;
+    server.clearRequests();
+    return record;
+}
+
+MovieHomePage *MovieHomeTest::openFromHome(const NetworkFolder &source)
+{
+    SourceStore store(*Global::instance().pref);
+    store.saveSources(SourceStore::Area::Movie, {source});
+    store.setCurrent(SourceStore::Area::Movie, source);
+    auto *home = qobject_cast<HomePage *>(Navigator::instance().top());
+    if (!home)
+        return nullptr;
+    home->moviesTile()->setFocus();
+    press(Qt::Key_Select);
+    return qobject_cast<MovieHomePage *>(Navigator::instance().top());
+}
+
+MovieHomePage *MovieHomeTest::openLoaded(LoopbackMediaServer &server)
+{
+    auto *page = openFromHome(signIn(server));
+    [&] {
+        QVERIFY(page);
+        QTRY_VERIFY(page->loaded());
+        QTRY_VERIFY(page->currentGrid() && page->currentGrid()->loaded());
+    }();
+    return page;
+}
+
+QStringList MovieHomeTest::pageStarts(const LoopbackMediaServer &server, const QString &libraryId) const
+{
+    QStringList starts;
+    for (const auto &r : server.requests()) {
+        if (r.queryValue(u"ParentId"_s) == libraryId)
+            starts << r.queryValue(u"StartIndex"_s);
+    }
+    return starts;
+}
+
+// Movies on the home screen opens the movie home of the stored source: Favorites, Resume and
+// one tab per movie or series library (the music library gets none), starting on the first
+// library, whose first page is asked for in the source's dialect.
+void MovieHomeTest::tabsFromHomeRoute()
+{
+    QFETCH(Dialect, dialect);
+    LoopbackMediaServer server(dialect);
+    server.populate();
+    QVERIFY(server.start());
+    MovieHomePage *page = openLoaded(server);
+    QCOMPARE(tabNames(page), (QStringList{u"Favorites"_s, u"Resume"_s, u"Movies"_s, u"Shows"_s}));
+    QCOMPARE(page->currentTab(), 2);
+    QTRY_COMPARE(focused(), page->tabRow()->cellAt(2));
+    QCOMPARE(page->area(), MovieHomePage::Area::Tab);
+    QCOMPARE(page->currentGrid()->items().size(), 48);
+    QCOMPARE(page->titleBar()->title(), QString());
+    // Search is not offered while the program has no search screen.
+    QVERIFY(!page->actionButton(MovieHomePage::Search));
+
+    const auto views = server.requests(dialect == Dialect::Emby ? u"/Users/%1/Views"_s.arg(server.userId())
+                                                                : u"/UserViews"_s);
+    QCOMPARE(views.size(), 1);
+    QCOMPARE(views[0].status, 200);
+    QCOMPARE(pageStarts(server, server.libraryId(u"Movies"_s)), QStringList{u"0"_s});
+    for (const auto &r : server.requests()) {
+        // Posters may still be on their way.
+        QVERIFY2(r.status == 200 || r.path.contains(u"/Images/"_s), qPrintable(r.path));
+        QCOMPARE(r.path.startsWith(u"/emby/"_s), dialect == Dialect::Emby);
+    }
+}
+
+// The Movies sources screen opened from home opens a media-server source's movie home in
+// its place.
+void MovieHomeTest::opensFromSourcesScreen()
+{
+    LoopbackMediaServer server(Dialect::Jellyfin);
+    server.populate(10);
+    QVERIFY(server.start());
+    const NetworkFolder source = signIn(server);
+    SourceStore(*Global::instance().pref).saveSources(SourceStore::Area::Movie, {source});
+    Navigator::instance().open<Screen::MoviesSources>(LibraryOrigin::Home);
+    auto *sources = qobject_cast<LibrarySettingPage *>(Navigator::instance().top());
+    QVERIFY(sources);
+    QTRY_COMPARE(sources->sources().size(), 1);
+    sources->list()->setCurrentIndex(0);
+    press(Qt::Key_Select);
+    MovieHomePage *page = nullptr;
+    QTRY_VERIFY(page = qobject_cast<MovieHomePage *>(Navigator::instance().top()));
+    QCOMPARE(Navigator::instance().depth(), 2);
+    QTRY_COMPARE(page->tabs().size(), 4);
+}
+
+// The focus areas by remote: the tab row switches tabs (and stops at both ends), Up goes to
+// the title bar's buttons, Down from there back to the tabs, Down from the tabs into the
+// grid, where the cards keep the focus at the grid's sides and Up on the top row returns to
+// the tabs, so Left then switches the tab. Back in the grid returns to the tab row with the
+// grid at its top; Back on the tab row closes the screen.
+void MovieHomeTest::focusAreaKeys()
+{
+    LoopbackMediaServer server(Dialect::Emby);
+    server.populate(50);
+    QVERIFY(server.start());
+    MovieHomePage *page = openLoaded(server);
+    using Area = MovieHomePage::Area;
+    press(Qt::Key_Right);
+    QCOMPARE(page->currentTab(), 3);
+    press(Qt::Key_Right);
+    QCOMPARE(page->currentTab(), 3);
+    QCOMPARE(focused(), page->tabRow()->cellAt(3));
+    for (int i = 0; i < 4; ++i)
+        press(Qt::Key_Left);
+    QCOMPARE(page->currentTab(), 0);
+    QCOMPARE(focused(), page->tabRow()->cellAt(0));
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+
+    // Title bar buttons: Switch first (no search), Sort to its right, the ends hold.
+    press(Qt::Key_Up);
+    QCOMPARE(page->area(), Area::Setting);
+    QCOMPARE(focused(), page->actionButton(MovieHomePage::SwitchLine));
+    press(Qt::Key_Left);
+    QCOMPARE(focused(), page->actionButton(MovieHomePage::SwitchLine));
+    press(Qt::Key_Right);
+    QCOMPARE(focused(), page->actionButton(MovieHomePage::Sort));
+    press(Qt::Key_Right);
+    QCOMPARE(focused(), page->actionButton(MovieHomePage::Sort));
+    press(Qt::Key_Down);
+    QCOMPARE(page->area(), Area::Tab);
+    QCOMPARE(focused(), page->tabRow()->cellAt(2));
+
+    // Into the grid: 50 titles make 8 full rows and a last row of two.
+    MovieGridBase *grid = page->currentGrid();
+    press(Qt::Key_Down);
+    QCOMPARE(page->area(), Area::Content);
+    QCOMPARE(focused(), grid->list()->cellAt(0));
+    press(Qt::Key_Left);
+    QCOMPARE(focused(), grid->list()->cellAt(0));
+    for (int i = 0; i < 5; ++i)
+        press(Qt::Key_Right);
+    QCOMPARE(grid->list()->currentIndex(), 5);
+    press(Qt::Key_Right);
+    QCOMPARE(grid->list()->currentIndex(), 5);
+    QCOMPARE(page->area(), Area::Content);
+    for (int i = 0; i < 7; ++i)
+        press(Qt::Key_Down);
+    QCOMPARE(grid->list()->currentIndex(), 47);
+    QTRY_COMPARE(grid->items().size(), 50);
+    press(Qt::Key_Down);
+    QCOMPARE(grid->list()->currentIndex(), 49);
+    press(Qt::Key_Down);
+    QCOMPARE(grid->list()->currentIndex(), 49);
+    press(Qt::Key_Right);
+    QCOMPARE(grid->list()->currentIndex(), 49);
+    QCOMPARE(page->area(), Area::Content);
+    QVERIFY(grid->list()->verticalScrollBar()->value() > 0);
+
+    // Back: the tab row, the grid at its top; a second Back closes the screen.
+    press(Qt::Key_Escape);
+    QCOMPARE(page->area(), Area::Tab);
+    QCOMPARE(focused(), page->tabRow()->cellAt(2));
+    QTRY_COMPARE(grid->list()->verticalScrollBar()->value(), 0);
+
+    // Up on the top row hands the focus to the tab row; Left there switches the tab.
+    press(Qt::Key_Down);
+    QTRY_COMPARE(focused(), grid->list()->cellAt(0));
+    press(Qt::Key_Right);
+    press(Qt::Key_Up);
+    QTRY_COMPARE(focused(), page->tabRow()->cellAt(2));
+    QCOMPARE(page->area(), Area::Tab);
+    press(Qt::Key_Left);
+    QCOMPARE(page->currentTab(), 1);
+    press(Qt::Key_Right);
+
+    // Select on a card shows nothing new.
+    press(Qt::Key_Down);
+    QTRY_COMPARE(page->area(), Area::Content);
+    press(Qt::Key_Select);
+    QCOMPARE(Navigator::instance().top(), page);
+
+    press(Qt::Key_Escape);
+    QCOMPARE(Navigator::instance().top(), page);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+}
+
+// A library of 96 titles, Down held through the grid: pages 1, 2 and 3 asked once each (the
+// third is empty and ends the paging), no key lost, the focus never leaving the grid.
+void MovieHomeTest::pagingOnHeldDown()
+{
+    QFETCH(Dialect, dialect);
+    LoopbackMediaServer server(dialect);
+    server.populate(96);
+    QVERIFY(server.start());
+    MovieHomePage *page = openLoaded(server);
+    auto *grid = qobject_cast<MovieGrideView *>(page->currentGrid());
+    QVERIFY(grid);
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), grid->list()->cellAt(0));
+    TestSupport::hold(Qt::Key_Down, 3000);
+    QTRY_VERIFY(!grid->loading());
+    QCOMPARE(grid->items().size(), 96);
+    QCOMPARE(grid->list()->currentIndex(), 90);
+    QVERIFY(grid->list()->isAncestorOf(focused()));
+    TestSupport::hold(Qt::Key_Down, 500);
+    QTest::qWait(200);
+    QCOMPARE(pageStarts(server, server.libraryId(u"Movies"_s)), (QStringList{u"0"_s, u"48"_s, u"96"_s}));
+    QVERIFY(!grid->paging().hasMore());
+    for (const auto &r : server.requests())
+        QCOMPARE(r.queryValue(u"Limit"_s).isEmpty() || r.queryValue(u"Limit"_s) == u"48"_s, true);
+}
+
+// A sort chosen in the menu (after paging) reloads the grid from page 1 in that order, is
+// stored, and is the menu's current entry when the home is opened again.
+void MovieHomeTest::sortReloadsFromFirstPageAndIsStored()
+{
+    LoopbackMediaServer server(Dialect::Jellyfin);
+    server.populate(96);
+    QVERIFY(server.start());
+    MovieHomePage *page = openLoaded(server);
+    const NetworkFolder source = page->source();
+    auto *grid = qobject_cast<MovieGrideView *>(page->currentGrid());
+    press(Qt::Key_Down);
+    TestSupport::hold(Qt::Key_Down, 1500);
+    QTRY_COMPARE(grid->items().size(), 96);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Up);
+    press(Qt::Key_Right);
+    QCOMPARE(focused(), page->actionButton(MovieHomePage::Sort));
+    press(Qt::Key_Select);
+    QTRY_VERIFY(Navigator::instance().topOverlay());
+    QCOMPARE(focused()->objectName(), u"sortEntry1"_s);
+    press(Qt::Key_Down);
+    server.clearRequests();
+    press(Qt::Key_Select);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+    QTRY_COMPARE(grid->sort(), u"2"_s);
+    QTRY_COMPARE(grid->items().size(), 48);
+    const QString movies = server.libraryId(u"Movies"_s);
+    QCOMPARE(pageStarts(server, movies), QStringList{u"0"_s});
+    const auto sent = server.requests(u"/Items"_s);
+    QCOMPARE(sent.last().queryValue(u"SortBy"_s), u"DateCreated,SortName"_s);
+    QCOMPARE(sent.last().queryValue(u"SortOrder"_s), u"Descending"_s);
+    QCOMPARE(Global::instance().pref->text(StoreKeys::mediaMovieSort), u"2"_s);
+    QCOMPARE(page->sort(), u"2"_s);
+
+    // The next scroll to the end asks for page 2.
+    grid->focusCard();
+    TestSupport::hold(Qt::Key_Down, 600);
+    QTRY_COMPARE(pageStarts(server, movies), (QStringList{u"0"_s, u"48"_s}));
+
+    // Opened again: the stored order.
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+    server.clearRequests();
+    MovieHomePage *again = openFromHome(source);
+    QTRY_VERIFY(again && again->currentGrid() && again->currentGrid()->loaded());
+    QCOMPARE(again->sort(), u"2"_s);
+    QCOMPARE(server.requests(u"/Items"_s).first().queryValue(u"SortBy"_s), u"DateCreated,SortName"_s);
+}
+
+// The favourites are asked for once, however often their tab is shown, and a sort change
+// does not ask again (they come in one fixed order).
+void MovieHomeTest::favouritesLoadedOnce()
+{
+    LoopbackMediaServer server(Dialect::Emby);
+    server.populate(10);
+    QVERIFY(server.start());
+    MovieHomePage *page = openLoaded(server);
+    auto favourites = [&] {
+        int n = 0;
+        for (const auto &r : server.requests())
+            n += r.queryValue(u"Filters"_s) == u"IsFavorite"_s;
+        return n;
+    };
+    QCOMPARE(favourites(), 0);
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    QTRY_VERIFY(page->currentGrid()->loaded());
+    QStringList names;
+    for (const Item &i : page->currentGrid()->items())
+        names << i.name.value_or(QString()) + u'/' + i.type.value_or(QString());
+    QCOMPARE(names, (QStringList{u"Lost/Series"_s, u"Movie 0001/Movie"_s, u"Movie 0003/Movie"_s}));
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    eventBus().fire(MediaMovieSortEvent{u"3"_s});
+    QTest::qWait(300);
+    QCOMPARE(favourites(), 1);
+}
+
+// The resume row: landscape cards, an episode named after its series with the season on
+// line one and its number run together with its name on line two; a movie shows its year.
+void MovieHomeTest::resumeRow()
+{
+    QFETCH(Dialect, dialect);
+    LoopbackMediaServer server(dialect);
+    server.populate(10);
+    QVERIFY(server.start());
+    MovieHomePage *page = openLoaded(server);
+    press(Qt::Key_Left);
+    auto *grid = qobject_cast<MovieGrideView2 *>(page->currentGrid());
+    QVERIFY(grid);
+    QTRY_VERIFY(grid->loaded());
+    QStringList lines;
+    for (const Item &i : grid->items())
+        lines << MovieCard2::firstLine(i) + u'|' + MovieCard2::secondLine(i);
+    QVERIFY2(lines.contains(u"Lost Season 1|3Pilot"_s), qPrintable(lines.join(u", "_s)));
+    QVERIFY2(lines.contains(u"Movie 0002 |1976"_s), qPrintable(lines.join(u", "_s)));
+    const auto resume = server.requests(dialect == Dialect::Emby ? u"/Items/Resume"_s : u"/UserItems/Resume"_s);
+    QCOMPARE(resume.size(), 1);
+    QCOMPARE(resume[0].queryValue(u"Limit"_s), u"24"_s);
+    press(Qt::Key_Down);
+    QTRY_VERIFY(qobject_cast<MovieCard2 *>(focused()));
+    QCOMPARE(grid->columns(), 4);
+    // A title with a backdrop shows it, asked for with the backdrop's own tag.
+    const int started = int(std::find_if(grid->items().begin(), grid->items().end(), [](const Item &i) {
+                                return i.name == u"Movie 0002"_s;
+                            }) - grid->items().begin());
+    auto *card = static_cast<MovieCardBase *>(grid->list()->cellAt(started));
+    QVERIFY(card);
+    QCOMPARE(card->pictureUrl().path().section(u'/', -2), u"Images/Backdrop"_s);
+    QCOMPARE(QUrlQuery(card->pictureUrl()).queryItemValue(u"tag"_s), u"back-started"_s);
+}
+
+void MovieHomeTest::failedLoads_data()
+{
+    QTest::addColumn<Dialect>("dialect");
+    QTest::addColumn<QString>("fault");   // "revoked" or a status with its body
+    QTest::newRow("expired token, Emby") << Dialect::Emby << u"revoked"_s;
+    QTest::newRow("expired token, Jellyfin") << Dialect::Jellyfin << u"revoked"_s;
+    QTest::newRow("500") << Dialect::Emby << u"500"_s;
+    QTest::newRow("not JSON") << Dialect::Jellyfin << u"html"_s;
+}
+
+// The libraries cannot be read: the toast "error", no tabs, the source kept, and the title
+// bar's buttons still work (the switch button opens the sources screen).
+void MovieHomeTest::failedLoads()
+{
+    QFETCH(Dialect, dialect);
+    QFETCH(QString, fault);
+    LoopbackMediaServer server(dialect);
+    server.populate(10);
+    QVERIFY(server.start());
+    const NetworkFolder source = signIn(server);
+    if (fault == u"revoked")
+        server.revokeTokens();
+    else if (fault == u"500")
+        server.setFault(u"Views"_s, {.status = 500, .body = "boom"});
+    else
+        server.setFault(u"Views"_s, {.status = 200, .body = "<html>hello</html>", .contentType = "text/html"});
+    MovieHomePage *page = openFromHome(source);
+    QVERIFY(page);
+    QTRY_VERIFY(page->loaded());
+    QTRY_VERIFY(Toast::visibleTexts().contains(u"error"_s));
+    QVERIFY(page->tabs().isEmpty());
+    QVERIFY(!page->tabRow()->isVisible());
+    QCOMPARE(SourceStore(*Global::instance().pref).current(SourceStore::Area::Movie), source);
+    QCOMPARE(SourceStore(*Global::instance().pref).sources(SourceStore::Area::Movie).size(), 1);
+    page->actionButton(MovieHomePage::SwitchLine)->setFocus();
+    press(Qt::Key_Select);
+    QTRY_VERIFY(qobject_cast<LibrarySettingPage *>(Navigator::instance().top()));
+}
+
+// A server that takes the request and never answers: the spinner is up, Back cancels the
+// wait and leaves the screen.
+void MovieHomeTest::silentServerBackCancels()
+{
+    LoopbackMediaServer server(Dialect::Emby);
+    server.populate(10);
+    QVERIFY(server.start());
+    const NetworkFolder source = signIn(server);
+    server.setFault(u"Views"_s, {.silent = true});
+    MovieHomePage *page = openFromHome(source);
+    QVERIFY(page);
+    QTRY_COMPARE(server.requests(u"Views"_s).size(), 1);
+    QVERIFY(!page->loaded());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+}
+
+// A page of the grid fails: the toast "error", the titles shown stay, and the page is asked
+// for again at the next scroll to the end.
+void MovieHomeTest::gridPageFailureKeepsTitles()
+{
+    LoopbackMediaServer server(Dialect::Jellyfin);
+    server.populate(96);
+    QVERIFY(server.start());
+    MovieHomePage *page = openLoaded(server);
+    auto *grid = qobject_cast<MovieGrideView *>(page->currentGrid());
+    server.setFault(u"/Items"_s, {.status = 500, .body = "{}"});
+    press(Qt::Key_Down);
+    TestSupport::hold(Qt::Key_Down, 700);
+    QTRY_VERIFY(Toast::visibleTexts().contains(u"error"_s));
+    QTRY_VERIFY(!grid->loading());
+    QCOMPARE(grid->items().size(), 48);
+    server.clearFaults();
+    press(Qt::Key_Up);
+    press(Qt::Key_Down);
+    QTRY_COMPARE(grid->items().size(), 96);
+    QCOMPARE(page->area(), MovieHomePage::Area::Content);
+}
+
+// Posters: a reply that is not an image and one 10,000 pixels wide give the placeholder at
+// once; the others are drawn; never more than the bounded number of downloads at a time; the
+// downloads still under way end when the page closes.
+void MovieHomeTest::postersBadAndBounded()
+{
+    LoopbackMediaServer server(Dialect::Emby);
+    server.populate(96);
+    const QStringList ids = {server.idOf(u"Movie 0001"_s), server.idOf(u"Movie 0002"_s)};
+    int maxAtOnce = 0;
+    int atOnce = 0;
+    server.addRoute("GET", u"/Items/{}/Images/{}"_s,
+                    [&](const LoopbackMediaServer::Request &, const QStringList &c) {
+                        LoopbackMediaServer::Response r;
+                        if (c[0] == ids[0]) {
+                            r.body = "<html>not a picture</html>";
+                            r.contentType = "image/jpeg";
+                        } else if (c[0] == ids[1]) {
+                            r.body = png(10000, 40);
+                            r.contentType = "image/png";
+                        } else {
+                            r.body = png(60, 90);
+                            r.contentType = "image/png";
+                        }
+                        return r;
+                    },
+                    false);
+    QVERIFY(server.start());
+    QObject watch;
+    QTimer sample;
+    connect(&sample, &QTimer::timeout, &watch, [&] {
+        atOnce = ImageCache::instance().running();
+        maxAtOnce = std::max(maxAtOnce, atOnce);
+    });
+    sample.start(1);
+    MovieHomePage *page = openLoaded(server);
+    MovieGridBase *grid = page->currentGrid();
+    auto card = [&](int i) { return static_cast<MovieCardBase *>(grid->list()->cellAt(i)); };
+    QTRY_VERIFY(card(0) && card(0)->showsPlaceholder());
+    QTRY_VERIFY(card(1) && card(1)->showsPlaceholder());
+    QTRY_VERIFY(card(2) && card(2)->hasPicture());
+    QVERIFY(maxAtOnce <= ImageCache::maxRunning);
+    // Every 5th movie has no poster: the placeholder without any request.
+    QVERIFY(card(4)->showsPlaceholder());
+    QVERIFY(card(4)->pictureUrl().isEmpty());
+    const auto images = server.requests(u"/Images/Primary"_s);
+    QVERIFY(!images.isEmpty());
+    QCOMPARE(images[0].header("X-Emby-Token").isEmpty(), false);
+    QCOMPARE(images[0].queryValue(u"maxWidth"_s), u"600"_s);
+    // Decoded at card size, not at the size served.
+    QVERIFY(ImageCache::instance().cachedBytes() > 0);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+    QTRY_COMPARE(ImageCache::instance().running(), 0);
+    QCOMPARE(ImageCache::instance().waiting(), 0);
+}
+
+void MovieHomeTest::chineseTexts()
+{
+    Language::setChinese(true);
+    LoopbackMediaServer server(Dialect::Emby);
+    server.populate(10);
+    QVERIFY(server.start());
+    MovieHomePage *page = openLoaded(server);
+    QCOMPARE(tabNames(page).mid(0, 2), (QStringList{u"收藏"_s, u"最近观看"_s}));
+    QCOMPARE(page->actionButton(MovieHomePage::SwitchLine)->label(), u"切换源"_s);
+    QCOMPARE(page->actionButton(MovieHomePage::Sort)->label(), u"排序"_s);
+    QCOMPARE(MovieHomePage::sortTexts(),
+             (QStringList{u"按名称排序"_s, u"按最新添加日期排序"_s, u"按最新发行日期排序"_s}));
+    Language::setChinese(false);
+}
+
+// Pictures of the movie home in both languages, for a person to look at; only when asked for
+// with TARVIX_SHOTS=<folder>.
+void MovieHomeTest::screenshots()
+{
+    const QString folder = qEnvironmentVariable("TARVIX_SHOTS");
+    if (folder.isEmpty())
+        QSKIP("TARVIX_SHOTS not set");
+    QDir().mkpath(folder);
+    const auto shot = [&](const QString &name) {
+        QTest::qWait(600);
+        m_root->grab().save(QDir(folder).filePath(name + u".png"_s));
+    };
+    LoopbackMediaServer server(Dialect::Jellyfin);
+    server.populate(96);
+    QVERIFY(server.start());
+    const NetworkFolder source = signIn(server);
+    for (bool chinese : {false, true}) {
+        Language::setChinese(chinese);
+        m_root.reset();
+        m_root = TestSupport::startRoot();
+        const QString lang = chinese ? u"zh"_s : u"en"_s;
+        MovieHomePage *page = openFromHome(source);
+        QTRY_VERIFY(page && page->currentGrid() && page->currentGrid()->loaded());
+        shot(u"home-library-"_s + lang);
+        press(Qt::Key_Down);
+        TestSupport::hold(Qt::Key_Down, 1200);
+        QTRY_VERIFY(page->currentGrid()->items().size() > 48);
+        shot(u"home-second-page-"_s + lang);
+        press(Qt::Key_Escape);
+        press(Qt::Key_Right);
+        QTRY_VERIFY(page->currentGrid()->loaded());
+        shot(u"home-series-"_s + lang);
+        press(Qt::Key_Left);
+        press(Qt::Key_Left);
+        QTRY_VERIFY(page->currentGrid()->loaded());
+        press(Qt::Key_Down);
+        shot(u"home-resume-"_s + lang);
+        press(Qt::Key_Escape);
+        press(Qt::Key_Left);
+        QTRY_VERIFY(page->currentGrid()->loaded());
+        shot(u"home-favorites-"_s + lang);
+        press(Qt::Key_Up);
+        press(Qt::Key_Right);
+        press(Qt::Key_Select);
+        shot(u"home-sort-menu-"_s + lang);
+        press(Qt::Key_Escape);
+        Navigator::instance().remove(page);
+    }
+    Language::setChinese(false);
+}
+
+QTEST_MAIN(MovieHomeTest)
+#include "test_movie_home.moc"
