@@ -14,7 +14,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 $(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIX_BUILD_TESTS=ON
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIX_BUILD_TESTS=ON -DTARVIX_UNITY=ON
 
 build: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -26,9 +26,11 @@ test: build
 	cd $(BUILD_DIR) && $(SESSION) ctest --output-on-failure -j 1
 
 # The suite built with AddressSanitizer and UndefinedBehaviorSanitizer (the test programs and
-# the tools they run, nothing else); any report fails it.
+# the tools they run, nothing else), optimised lightly and with line tables only, which is
+# what the sanitizers' reports need; any report fails it.
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIX_BUILD_TESTS=ON -DTARVIX_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIX_BUILD_TESTS=ON -DTARVIX_SANITIZE=ON \
+	  -DTARVIX_UNITY=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target tarvix_tests
 	cd $(ASAN_BUILD_DIR) && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(SESSION) ctest --output-on-failure -j 1
 
