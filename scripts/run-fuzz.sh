@@ -9,8 +9,10 @@ seconds=${2:-60}
 list="$build/fuzz-targets.txt"
 [ -s "$list" ] || { echo "no fuzz targets in $list" >&2; exit 1; }
 
-# The targets run side by side, one per core; each one's output is printed when it ends.
+# The targets run side by side, one per core (FUZZ_JOBS=all: every target at once, each for
+# the same wall time); each one's output is printed when it ends.
 slots=${FUZZ_JOBS:-$(nproc)}
+[ "$slots" = all ] && slots=$(grep -c . "$list")
 logs="$build/fuzz-work/logs"
 mkdir -p "$logs"
 declare -A running=()
