@@ -3,13 +3,36 @@
 #include "controls/Screen.h"
 #include "core/FolderPlayList.h"
 #include "models/BrowseFolder.h"
+#include "models/Item.h"
 #include "models/NetworkFolder.h"
 
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 // Where a library sources screen was opened from: the home screen (choosing a source opens
 // it in place of the screen) or a browser's switch button (it announces the source and closes).
 enum class LibraryOrigin { Home, Player };
+
+// An item of a media-server source, as a detail page is opened with it.
+struct ServerItemChoice {
+    ::NetworkFolder source;
+    Item item;
+};
+
+// What the media-server player is opened with: the item to play first, the title shown until
+// the item changes, where the first item starts (none: from its beginning), the list the item
+// belongs to (the movie alone, or the episodes of its season) with the item's index in it, and
+// the source.
+struct ServerPlayback {
+    Item item;
+    QString title;
+    std::optional<qint64> startMs;
+    QList<Item> items;
+    int index = 0;
+    ::NetworkFolder source;
+};
 
 // A folder chosen on a WebDAV server: its path on the server and its name.
 struct WebdavFolderChoice {
@@ -49,11 +72,17 @@ struct AudioPlayer : Declaration<FileChoice, NoResult> {};
 struct PhotoViewer : Declaration<FileChoice, NoResult> {};
 
 // Screens of the media-server libraries that the sources screens and the home screen lead
-// to. The program has no pages for them yet, so they cannot be opened.
+// to. Those without a page cannot be opened (Navigator::canOpen).
 // The movie home, opened with the account (its saved source).
 struct MovieHome : Declaration<::NetworkFolder, NoResult> {};
 // The search of a media server, opened with the account.
 struct MovieSearch : Declaration<::NetworkFolder, NoResult> {};
+// MovieDetailPage and SeriesDetailPage: one movie or series of a source.
+struct MovieDetail : Declaration<ServerItemChoice, NoResult> {};
+struct SeriesDetail : Declaration<ServerItemChoice, NoResult> {};
+// ServerVideoPlayerPage: plays a movie or the episodes of a season; the opener may act when
+// it closes (the resume row reloads).
+struct ServerVideoPlayer : Declaration<ServerPlayback, NoResult> {};
 struct MusicHome : Declaration<NoArgument, NoResult> {};
 // The sign-in of a media server, opened with its kind ("Emby" or "Jellyfin"); closes with
 // the signed-in account as a source.
