@@ -712,16 +712,17 @@ void MediaServerLogicTest::tool_data()
     QTest::addColumn<int>("exitCode");
     for (const Dialect d : {Dialect::Emby, Dialect::Jellyfin}) {
         const char *n = d == Dialect::Emby ? "Emby" : "Jellyfin";
-        for (const char *mode : {"home", "search", "item", "wrong password", "unreachable", "bad reply", "no password"})
+        for (const char *mode :
+             {"home", "search", "item", "series", "wrong password", "unreachable", "bad reply", "no password"})
             QTest::addRow("%s: %s", n, mode) << d << QString::fromLatin1(mode)
                                              << (QByteArray(mode) == "home" || QByteArray(mode) == "search"
-                                                         || QByteArray(mode) == "item"
+                                                         || QByteArray(mode) == "item" || QByteArray(mode) == "series"
                                                      ? 0
                                                      : QByteArray(mode) == "no password" ? 2 : 1);
     }
 }
 
-// tarvix-mediaserver against the loopback server: the home, a search and an item as the
+// tarvix-mediaserver against the loopback server: the home, a search, a movie and a series as the
 // screens would show them, and one line saying why for each failure; the password and the
 // token never appear.
 void MediaServerLogicTest::tool()
@@ -741,6 +742,8 @@ void MediaServerLogicTest::tool()
         args << u"--search"_s << u"movie 000"_s;
     else if (mode == u"item"_s)
         args << u"--item"_s << first;
+    else if (mode == u"series"_s)
+        args << u"--item"_s << server.idOf(u"Lost"_s);
     else if (mode == u"wrong password"_s)
         env.insert(u"TARVIX_MEDIASERVER_PASSWORD"_s, u"wrong"_s);
     else if (mode == u"no password"_s)
@@ -787,10 +790,20 @@ void MediaServerLogicTest::tool()
     } else if (mode == u"search"_s) {
         QCOMPARE(lines.size(), 9);
         QCOMPARE(lines.first(), u"item\tsearch\t"_s + movie);
+    } else if (mode == u"series"_s) {
+        QCOMPARE(lines.first(), u"detail\tSeries\tLost\t2004"_s);
+        QVERIFY(!out.contains(u"stream"_s));
+        QCOMPARE(lines.mid(lines.size() - 2),
+                 (QStringList{u"season\t%1\tSeason 1"_s.arg(server.idOf(u"Season 1"_s)),
+                              u"season\t%1\tSeason 2"_s.arg(server.idOf(u"Season 2"_s))}));
     } else {
         const QString prefix = server.address() + server.prefix();
-        QCOMPARE(lines, (QStringList{u"detail\tMovie\tMovie 0001\t%1"_s.arg(server.entry(first)->year),
-                                     u"stream\t%1/Videos/%2/stream?static=true"_s.arg(prefix, first),
+        QStringList expected{u"detail\tMovie\tMovie 0001\t%1"_s.arg(server.entry(first)->year),
+                             u"fact\tArea\tUnited States,United Kingdom"_s, u"fact\tGenres\tDrama,Sci-Fi"_s,
+                             u"fact\tDirector\tJane Director"_s, u"fact\tMain Actors\tActor 1,Actor 2"_s};
+        for (int i = 1; i <= 8; ++i)
+            expected << u"person\tActor\tActor %1"_s.arg(i);
+        QCOMPARE(lines, expected + (QStringList{u"stream\t%1/Videos/%2/stream?static=true"_s.arg(prefix, first),
                                      u"subtitle\tChinese - SUBRIP - External\t%1/Videos/%2/%2/Subtitles/2/Stream.subrip"_s
                                          .arg(prefix, first)}));
     }

@@ -14,7 +14,10 @@
 #include "files/LibrarySettingPage.h"
 #include "media_server/MovieCard.h"
 #include "media_server/MovieGrids.h"
+#include "media_server/MovieDetailPage.h"
 #include "media_server/MovieHomePage.h"
+#include "media_server/MovieSearchPage.h"
+#include "media_server/SeriesDetailPage.h"
 #include "models/EventBus.h"
 #include "support/LoopbackMediaServer.h"
 #include "support/TestSupport.h"
@@ -199,8 +202,7 @@ void MovieHomeTest::tabsFromHomeRoute()
     QCOMPARE(page->area(), MovieHomePage::Area::Tab);
     QCOMPARE(page->currentGrid()->items().size(), 48);
     QCOMPARE(page->titleBar()->title(), QString());
-    // Search is not offered while the program has no search screen.
-    QVERIFY(!page->actionButton(MovieHomePage::Search));
+    QVERIFY(page->actionButton(MovieHomePage::Search));
 
     const auto views = server.requests(dialect == Dialect::Emby ? u"/Users/%1/Views"_s.arg(server.userId())
                                                                 : u"/UserViews"_s);
@@ -238,8 +240,8 @@ void MovieHomeTest::opensFromSourcesScreen()
 // The focus areas by remote: the tab row switches tabs (and stops at both ends), Up goes to
 // the title bar's buttons, Down from there back to the tabs, Down from the tabs into the
 // grid, where the cards keep the focus at the grid's sides and Up on the top row returns to
-// the tabs, so Left then switches the tab. Back in the grid returns to the tab row with the
-// grid at its top; Back on the tab row closes the screen.
+// the tabs, so Left then switches the tab. A card opens its movie or series page. Back in the
+// grid returns to the tab row with the grid at its top; Back on the tab row closes the screen.
 void MovieHomeTest::focusAreaKeys()
 {
     LoopbackMediaServer server(Dialect::Emby);
@@ -259,12 +261,22 @@ void MovieHomeTest::focusAreaKeys()
     press(Qt::Key_Right);
     press(Qt::Key_Right);
 
-    // Title bar buttons: Switch first (no search), Sort to its right, the ends hold.
+    // Title bar buttons: Up lands on Search, which opens the search of this source; Switch
+    // to its left, Sort to its right, the ends hold.
     press(Qt::Key_Up);
     QCOMPARE(page->area(), Area::Setting);
+    QCOMPARE(focused(), page->actionButton(MovieHomePage::Search));
+    press(Qt::Key_Select);
+    MovieSearchPage *search = nullptr;
+    QTRY_VERIFY(search = qobject_cast<MovieSearchPage *>(Navigator::instance().top()));
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), page);
+    QTRY_COMPARE(focused(), page->actionButton(MovieHomePage::Search));
+    press(Qt::Key_Left);
     QCOMPARE(focused(), page->actionButton(MovieHomePage::SwitchLine));
     press(Qt::Key_Left);
     QCOMPARE(focused(), page->actionButton(MovieHomePage::SwitchLine));
+    press(Qt::Key_Right);
     press(Qt::Key_Right);
     QCOMPARE(focused(), page->actionButton(MovieHomePage::Sort));
     press(Qt::Key_Right);
@@ -316,11 +328,27 @@ void MovieHomeTest::focusAreaKeys()
     QCOMPARE(page->currentTab(), 1);
     press(Qt::Key_Right);
 
-    // Select on a card shows nothing new.
+    // Select on a movie's card opens its detail page; Back returns to the card.
     press(Qt::Key_Down);
     QTRY_COMPARE(page->area(), Area::Content);
+    QWidget *card = focused();
     press(Qt::Key_Select);
-    QCOMPARE(Navigator::instance().top(), page);
+    MovieDetailPage *detail = nullptr;
+    QTRY_VERIFY(detail = qobject_cast<MovieDetailPage *>(Navigator::instance().top()));
+    QCOMPARE(detail->item().name, grid->items().at(grid->list()->indexOf(card)).name);
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), page);
+    QTRY_COMPARE(focused(), card);
+
+    // On the series tab a card opens the series page.
+    press(Qt::Key_Up);
+    press(Qt::Key_Right);
+    QTRY_VERIFY(page->currentGrid()->loaded());
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QTRY_VERIFY(qobject_cast<SeriesDetailPage *>(Navigator::instance().top()));
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), page);
 
     press(Qt::Key_Escape);
     QCOMPARE(Navigator::instance().top(), page);

@@ -5,8 +5,10 @@
 //   without options, the movie home: "tab TITLE TOTAL" per tab in the home's order, then the
 //   first page of each tab as "item TAB-TITLE TYPE ID NAME YEAR";
 //   --search TERM: "item search TYPE ID NAME YEAR" per result;
-//   --item ID: "detail TYPE NAME YEAR", then for a video "stream ADDRESS" and one
-//   "subtitle TITLE ADDRESS" per external subtitle, as the player gets them.
+//   --item ID: "detail TYPE NAME YEAR", the facts of the detail page as "fact LABEL VALUE"
+//   (Area, Genres, Director, Main Actors), "person TYPE NAME" per person kept, then for a
+//   video "stream ADDRESS" and one "subtitle TITLE ADDRESS" per external subtitle, as the
+//   player gets them, and for a series "season ID NAME" per season.
 // The server is spoken to as Emby unless --jellyfin is given. The login comes from
 // TARVIX_MEDIASERVER_USER and TARVIX_MEDIASERVER_PASSWORD; neither it nor the token is printed.
 // Exit status: 0 done; 1 the sign-in failed or a request failed (one line saying why);
@@ -138,14 +140,31 @@ int main(int argc, char *argv[])
                                           [&, api](const MediaServerApi::Outcome &o, const QJsonObject &reply) {
                 if (!o.ok())
                     return fail(u"Item failed"_s, o);
-                const Item item = MediaItemReader::detailOf(reply);
+                // Completed as the detail pages complete it.
+                Item item = MediaItemReader::detailOf(reply);
+                api->completeDetails(reply, item);
                 print({u"detail"_s, text(item.type), text(item.name), text(item.year)});
-                if (const auto source = MediaItemReader::firstMediaSource(reply)) {
-                    print({u"stream"_s, api->streamUrl(text(item.id))});
-                    for (const auto &s : source->externalSubtitles)
-                        print({u"subtitle"_s, s.displayTitle, api->subtitleUrl(text(item.id), source->id, s.index, s.codec)});
+                const QList<std::pair<QString, std::optional<QString>>> facts{
+                    {u"Area"_s, item.area}, {u"Genres"_s, item.genres}, {u"Director"_s, item.director},
+                    {u"Main Actors"_s, item.actors}};
+                for (const auto &[label, value] : facts)
+                    print({u"fact"_s, label, text(value)});
+                for (const People &person : item.people)
+                    print({u"person"_s, person.type, person.name});
+                if (MediaItemReader::firstMediaSource(reply)) {
+                    print({u"stream"_s, text(item.url)});
+                    for (const JSubtitle &s : item.subtitles)
+                        print({u"subtitle"_s, s.displayTitle, s.url});
                 }
-                finish();
+                if (item.type != u"Series"_s)
+                    return finish();
+                api->seasons(text(item.id), &context, [&](const MediaServerApi::Outcome &so, const QList<Season> &seasons) {
+                    if (!so.ok())
+                        return fail(u"Seasons failed"_s, so);
+                    for (const Season &season : seasons)
+                        print({u"season"_s, season.id, season.name});
+                    finish();
+                });
             });
             return;
         }

@@ -790,4 +790,106 @@
         <translation>按最新发行日期排序</translation>
     </message>
 </context>
+<context>
+    <name>StartDialog</name>
+    <message>
+        <source>Play from the beginning</source>
+        <translation>从头播放</translation>
+    </message>
+    <message>
+        <source>Play From %1</source>
+        <translation>从 %1 播放</translation>
+    </message>
+</context>
+<context>
+    <name>ServerDetailPage</name>
+    <message>
+        <source>Favorites</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Favorites, marked</source>
+        <translation>收藏，已收藏</translation>
+    </message>
+</context>
+<context>
+    <name>CastView</name>
+    <message>
+        <source>Actors</source>
+        <translation>演员</translation>
+    </message>
+</context>
+<context>
+    <name>MovieDetailPage</name>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Release</source>
+        <translation>上映</translation>
+    </message>
+    <message>
+        <source>Area</source>
+        <translation>地区</translation>
+    </message>
+    <message>
+        <source>Genres</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Director</source>
+        <translation>导演</translation>
+    </message>
+    <message>
+        <source>Main Actors</source>
+        <translation>主演</translation>
+    </message>
+    <message>
+        <source>Intro</source>
+        <translation>剧情</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesDetailPage</name>
+    <message>
+        <source>Release</source>
+        <translation>上映</translation>
+    </message>
+    <message>
+        <source>Genres</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Main Actors</source>
+        <translation>主演</translation>
+    </message>
+    <message>
+        <source>Intro</source>
+        <translation>剧情</translation>
+    </message>
+    <message>
+        <source>selected</source>
+        <translation>已选</translation>
+    </message>
+</context>
+<context>
+    <name>MovieSearchPage</name>
+    <message>
+        <source>Input Keywords</source>
+        <translation>请输入关键词</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>Result：Null</source>
+        <translation>搜索结果：无</translation>
+    </message>
+</context>
 </TS>

@@ -19,7 +19,10 @@
 #include "files/WebdavListPage.h"
 #include "files/WebdavSelectFolderPage.h"
 #include "media_server/MediaServerAddPage.h"
+#include "media_server/MovieDetailPage.h"
 #include "media_server/MovieHomePage.h"
+#include "media_server/MovieSearchPage.h"
+#include "media_server/SeriesDetailPage.h"
 #include "setting/Screens.h"
 #include "setting/SettingsPage.h"
 
@@ -50,5 +53,8 @@ void registerScreens(Navigator &nav)
     nav.registerScreen<Screen::PhotoViewer>([](const FileChoice &choice) { return new PhotoSwiper(choice); });
     nav.registerScreen<Screen::MediaServerAdd>([](const QString &kind) { return new MediaServerAddPage(kind); });
     nav.registerScreen<Screen::MovieHome>([](const NetworkFolder &account) { return new MovieHomePage(account); });
-    // Not yet part of the program: MovieSearch, MusicHome.
+    nav.registerScreen<Screen::MovieSearch>([](const NetworkFolder &account) { return new MovieSearchPage(account); });
+    nav.registerScreen<Screen::MovieDetail>([](const ServerItemChoice &choice) { return new MovieDetailPage(choice); });
+    nav.registerScreen<Screen::SeriesDetail>([](const ServerItemChoice &choice) { return new SeriesDetailPage(choice); });
+    // Not yet part of the program: MusicHome.
 }

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 IconButton::IconButton(QChar glyph, QWidget *parent)
     : FocusButton(parent)
     , m_glyph(glyph)
@@ -40,6 +42,18 @@ void IconButton::setLabelBeside(bool beside)
     update();
 }
 
+void IconButton::setFill(const QColor &fill)
+{
+    m_fill = fill;
+    update();
+}
+
+void IconButton::setGlyphColour(const QColor &colour)
+{
+    m_glyphColour = colour;
+    update();
+}
+
 QSize IconButton::sizeHint() const
 {
     const int pad = qMax(2, m_glyphPx / 4);
@@ -68,14 +82,24 @@ void IconButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = highlighted() ? Theme::focusBlue : QColor(Qt::white);
+    const bool filled = m_fill.isValid();
+    if (filled) {
+        p.fillPath(outline(), highlighted() ? Theme::focusBlue : m_fill);
+        if (hovered())
+            p.fillPath(outline(), hoverWash());
+    }
+    const QColor colour = filled ? m_glyphColour : highlighted() ? Theme::focusBlue : m_glyphColour;
     p.setPen(colour);
     p.setFont(Theme::iconFont(m_glyphPx));
     QRect glyphRect = rect();
     if (!m_label.isEmpty() && m_beside) {
         const int pad = qMax(2, m_glyphPx / 4);
-        glyphRect = QRect(pad, 0, m_glyphPx, height());
+        // A filled button centres glyph and label together.
+        const int labelW = QFontMetrics(Theme::textFont(m_labelPx)).horizontalAdvance(m_label);
+        const int left = filled ? std::max(pad, (width() - m_glyphPx - pad - labelW) / 2) : pad;
+        glyphRect = QRect(left, 0, m_glyphPx, height());
         p.drawText(glyphRect, Qt::AlignCenter, QString(m_glyph));
+        p.setPen(filled ? QColor(Qt::white) : colour);
         p.setFont(Theme::textFont(m_labelPx));
         p.drawText(rect().adjusted(glyphRect.right() + pad, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_label);
         return;

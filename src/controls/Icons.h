@@ -32,4 +32,5 @@ inline constexpr QChar queueMusic{0xe03d};
 inline constexpr QChar repeatOne{0xe041};
 inline constexpr QChar search{0xe8b6};
 inline constexpr QChar sort{0xe164};
+inline constexpr QChar favorite{0xe87d};
 } // namespace Icons

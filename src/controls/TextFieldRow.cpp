@@ -1,48 +1,12 @@
 #include "controls/TextFieldRow.h"
 
+#include "controls/RemoteLineEdit.h"
 #include "controls/Theme.h"
 #include "tool/Units.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-
-namespace {
-// Up and Down leave the field for the directional focus movement; Left and Right move the
-// text cursor; Escape goes on to the screen as the remote's back key.
-class RowLineEdit final : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_Escape) {
-            event->ignore();
-            return;
-        }
-        QLineEdit::keyPressEvent(event);
-    }
-    void keyReleaseEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Escape) {
-            event->ignore();
-            return;
-        }
-        QLineEdit::keyReleaseEvent(event);
-    }
-    bool event(QEvent *event) override
-    {
-        // The field would claim Escape as a shortcut of its own and keep it from the screen.
-        if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-            event->ignore();
-            return false;
-        }
-        return QLineEdit::event(event);
-    }
-};
-} // namespace
 
 TextFieldRow::TextFieldRow(const QString &label, const QString &hint, QWidget *parent)
     : QWidget(parent)
@@ -53,7 +17,7 @@ TextFieldRow::TextFieldRow(const QString &label, const QString &hint, QWidget *p
     row->setSpacing(0);
     m_label = new QLabel(label, this);
     m_label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    m_field = new RowLineEdit(this);
+    m_field = new RemoteLineEdit(this);
     m_field->setPlaceholderText(hint);
     // A screen reader reads the field by its label.
     m_field->setAccessibleName(label);

@@ -302,6 +302,56 @@ HttpCall MediaServerApi::search(const QString &term, QObject *context, Handler<M
     });
 }
 
+void MediaServerApi::completeDetails(const QJsonObject &reply, Item &item) const
+{
+    MediaItemReader::readDetails(reply, item);
+    const QString itemId = item.id.value_or(QString());
+    const auto source = MediaItemReader::firstMediaSource(reply);
+    const QString sourceId = source ? source->id : QString();
+    item.url = streamUrl(sourceId.isEmpty() ? itemId : sourceId);
+    item.subtitles.clear();
+    if (!source)
+        return;
+    for (const auto &s : source->externalSubtitles)
+        item.subtitles.append({s.displayTitle, subtitleUrl(itemId, sourceId, s.index, s.codec)});
+}
+
+HttpCall MediaServerApi::details(const Item &item, QObject *context, Handler<Details> done) const
+{
+    MediaServerApi api = *this;
+    return sendForObject(detailsRequest(item.id.value_or(QString())), context,
+                         [api, item, done](const Outcome &outcome, const QJsonObject &reply) {
+        Details details{item, false, 0};
+        if (outcome.ok()) {
+            api.completeDetails(reply, details.item);
+            details.favorite = MediaItemReader::isFavorite(reply);
+            details.resumeTicks = details.item.playbackPositionTicks;
+        }
+        done(outcome, details);
+    });
+}
+
+HttpCall MediaServerApi::seasons(const QString &seriesId, QObject *context, Handler<QList<Season>> done) const
+{
+    return sendForObject(seasonsRequest(seriesId), context, [done](const Outcome &outcome, const QJsonObject &reply) {
+        done(outcome, outcome.ok() ? MediaItemReader::seasons(reply) : QList<Season>());
+    });
+}
+
+HttpCall MediaServerApi::episodes(const QString &seriesId, const QString &seasonId, QObject *context,
+                                  Handler<QList<Item>> done) const
+{
+    return sendForObject(episodesRequest(seriesId, seasonId), context,
+                         [done](const Outcome &outcome, const QJsonObject &reply) {
+        done(outcome, outcome.ok() ? MediaItemReader::episodes(reply) : QList<Item>());
+    });
+}
+
+void MediaServerApi::setFavorite(const QString &itemId, bool mark) const
+{
+    HttpClient::send(favoriteRequest(itemId, mark), QCoreApplication::instance(), [](const HttpResult &) {});
+}
+
 QString MediaServerApi::imageUrl(const QString &itemId, Image image, const QString &tag, int maxWidth) const
 {
     QUrl url = address(u"/Items/"_s + segment(itemId) + (image == Image::Primary ? u"/Images/Primary"_s : u"/Images/Backdrop"_s));

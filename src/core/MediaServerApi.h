@@ -93,6 +93,27 @@ public:
     HttpCall tabPage(const Item &tab, int page, const QString &sort, QObject *context,
                      Handler<MediaItemReader::Page> done) const;
     HttpCall search(const QString &term, QObject *context, Handler<MediaItemReader::Page> done) const;
+
+    // What a detail page learns from the details of a movie or series: the item completed
+    // (completeDetails), whether the user marked it as a favourite and the saved position.
+    struct Details {
+        Item item;
+        bool favorite = false;
+        qint64 resumeTicks = 0;
+    };
+    // Writes a detail reply into item: the reader's facts (MediaItemReader::readDetails), the
+    // direct stream address of the first media source (of the item itself when the reply has
+    // none) and that source's external subtitles in stream order.
+    void completeDetails(const QJsonObject &reply, Item &item) const;
+    // The details of item (by its id), completed into a copy of it.
+    HttpCall details(const Item &item, QObject *context, Handler<Details> done) const;
+    HttpCall seasons(const QString &seriesId, QObject *context, Handler<QList<Season>> done) const;
+    // The episodes of a season as the series page lists them, with their saved positions.
+    HttpCall episodes(const QString &seriesId, const QString &seasonId, QObject *context,
+                      Handler<QList<Item>> done) const;
+    // Marks or unmarks a favourite. Nobody waits for the outcome: the request belongs to the
+    // application, so it is sent in full even when the screen that asked closes at once.
+    void setFavorite(const QString &itemId, bool mark) const;
     // Any browsing request whose reply is a JSON object.
     static HttpCall sendForObject(const HttpRequest &request, QObject *context, Handler<QJsonObject> done);
 

@@ -1,6 +1,9 @@
 #include "media_server/MovieCard.h"
 
 #include "controls/ImageCache.h"
+#include "controls/Navigator.h"
+#include "core/MediaServerApi.h"
+#include "files/Screens.h"
 #include "controls/Icons.h"
 #include "controls/Theme.h"
 #include "tool/Units.h"
@@ -94,6 +97,35 @@ void MovieCardBase::drawPicture(QPainter &p, const QRectF &target) const
         p.setFont(Theme::iconFont(qMax(1, int(qMin(target.width(), target.height()) / 3))));
         p.drawText(target, Qt::AlignCenter, QString(Icons::movie));
     }
+}
+
+MovieCardBase::Picture MovieCardBase::pictureOf(const MediaServerApi &api, const Item &item, bool preferBackdrop,
+                                                int width, int backWidth)
+{
+    const QString id = item.id.value_or(QString());
+    const QString primary = item.image.value_or(QString());
+    const QString backdrop = item.backImage.value_or(QString());
+    if (id.isEmpty())
+        return {};
+    using Image = MediaServerApi::Image;
+    if (!backdrop.isEmpty() && (preferBackdrop || primary.isEmpty()))
+        return {QUrl(api.imageUrl(id, Image::Backdrop, backdrop, backWidth)), api.headers()};
+    if (!primary.isEmpty())
+        return {QUrl(api.imageUrl(id, Image::Primary, primary, width)), api.headers()};
+    return {};
+}
+
+MovieCard *MovieCard::of(const MediaServerApi &api, const Item &item)
+{
+    return new MovieCard(item, pictureOf(api, item, false, 600, 800));
+}
+
+void MovieCard::open(const NetworkFolder &source, const Item &item)
+{
+    if (item.type == QStringLiteral("Movie"))
+        Navigator::instance().open<Screen::MovieDetail>(ServerItemChoice{source, item});
+    else
+        Navigator::instance().open<Screen::SeriesDetail>(ServerItemChoice{source, item});
 }
 
 MovieCard::MovieCard(Item item, Picture picture, QWidget *parent)

@@ -2,11 +2,13 @@
 
 #include "controls/FocusButton.h"
 #include "models/Item.h"
+#include "models/NetworkFolder.h"
 #include "tool/HttpRequest.h"
 
 #include <QImage>
 #include <QUrl>
 
+class MediaServerApi;
 class QVariantAnimation;
 
 // What the cards of the movie grids share: the picture fetched through the image cache once
@@ -24,6 +26,11 @@ public:
     };
 
     MovieCardBase(Item item, Picture picture, QWidget *parent = nullptr);
+
+    // The picture of an item: its primary image at width, else (or first, with preferBackdrop)
+    // its backdrop at backWidth, else none.
+    static Picture pictureOf(const MediaServerApi &api, const Item &item, bool preferBackdrop, int width,
+                             int backWidth);
 
     const Item &item() const { return m_item; }
     // Whether the picture is drawn (false: still loading, or the placeholder).
@@ -65,6 +72,11 @@ class MovieCard final : public MovieCardBase {
     Q_OBJECT
 public:
     MovieCard(Item item, Picture picture, QWidget *parent = nullptr);
+    // A poster card of the source's item: primary image at 600, else backdrop at 800.
+    static MovieCard *of(const MediaServerApi &api, const Item &item);
+    // What choosing a poster does: a movie opens its detail page, anything else (a series, an
+    // episode standing for its series) the series page.
+    static void open(const NetworkFolder &source, const Item &item);
 
 protected:
     QSize pictureSize() const override;

@@ -106,27 +106,6 @@ bool MovieGridBase::cardKey(int index, int key)
     }
 }
 
-namespace {
-
-// The picture of an item: its primary image at width, else its backdrop at backWidth, else none.
-MovieCardBase::Picture pictureOf(const MediaServerApi &api, const Item &item, bool preferBackdrop, int width,
-                                 int backWidth)
-{
-    const QString id = item.id.value_or(QString());
-    const QString primary = item.image.value_or(QString());
-    const QString backdrop = item.backImage.value_or(QString());
-    if (id.isEmpty())
-        return {};
-    using Image = MediaServerApi::Image;
-    if (!backdrop.isEmpty() && (preferBackdrop || primary.isEmpty()))
-        return {QUrl(api.imageUrl(id, Image::Backdrop, backdrop, backWidth)), api.headers()};
-    if (!primary.isEmpty())
-        return {QUrl(api.imageUrl(id, Image::Primary, primary, width)), api.headers()};
-    return {};
-}
-
-} // namespace
-
 MovieGrideView::MovieGrideView(Item tab, MediaServerApi api, QWidget *parent)
     : MovieGridBase(std::move(tab), std::move(api), gridColumns, 0.8, parent)
     , m_paging(m_tab.type.value_or(QString()) != QLatin1String("favorite"))
@@ -202,15 +181,16 @@ void MovieGrideView::changeSort(const QString &sort)
     startLoading();
 }
 
-void MovieGrideView::choose(int)
+void MovieGrideView::choose(int index)
 {
-    // The detail pages open from here once the program has them.
+    if (index >= 0 && index < m_items.size())
+        MovieCard::open(m_api.source(), m_items.at(index));
 }
 
 MovieCardBase *MovieGrideView::makeCard(int index)
 {
     const Item &item = m_items.at(index);
-    return new MovieCard(item, pictureOf(m_api, item, false, 600, 800));
+    return MovieCard::of(m_api, item);
 }
 
 MovieGrideView2::MovieGrideView2(Item tab, MediaServerApi api, QWidget *parent)
@@ -240,5 +220,5 @@ void MovieGrideView2::startLoading()
 MovieCardBase *MovieGrideView2::makeCard(int index)
 {
     const Item &item = m_items.at(index);
-    return new MovieCard2(item, pictureOf(m_api, item, true, 600, 600));
+    return new MovieCard2(item, MovieCardBase::pictureOf(m_api, item, true, 600, 600));
 }

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -264,6 +265,36 @@ void LoopbackMediaServer::populate(int movieCount)
     pilot->playedPercentage = 50;
 }
 
+void LoopbackMediaServer::addDetailFixtures()
+{
+    if (Entry *first = entry(idOf(u"Movie 0001"_s))) {
+        first->mediaStreams = QJsonArray{
+            QJsonObject{{u"Type"_s, u"Video"_s}, {u"Index"_s, 0}, {u"IsExternal"_s, false}, {u"Codec"_s, u"h264"_s}},
+            QJsonObject{{u"Type"_s, u"Audio"_s}, {u"Index"_s, 1}, {u"IsExternal"_s, false}, {u"Codec"_s, u"aac"_s}},
+            QJsonObject{{u"Type"_s, u"Subtitle"_s}, {u"Index"_s, 2}, {u"IsExternal"_s, true},
+                        {u"DisplayTitle"_s, u"Chinese - SUBRIP - External"_s}, {u"Codec"_s, u"subrip"_s}},
+            QJsonObject{{u"Type"_s, u"Subtitle"_s}, {u"Index"_s, 3}, {u"IsExternal"_s, false},
+                        {u"DisplayTitle"_s, u"English - MOV_TEXT"_s}, {u"Codec"_s, u"mov_text"_s}},
+            QJsonObject{{u"Type"_s, u"Subtitle"_s}, {u"Index"_s, 4}, {u"IsExternal"_s, true},
+                        {u"DisplayTitle"_s, u"English - ASS - External"_s}, {u"Codec"_s, u"ass"_s}}};
+    }
+    if (Entry *lost = entry(idOf(u"Lost"_s))) {
+        lost->overview = u"Survivors of a plane crash on a strange island."_s;
+        lost->genres = {u"Drama"_s, u"Mystery"_s};
+        QJsonArray people;
+        const QStringList names{u"Ann Actor"_s, u"Ben Actor"_s, u"Cy Actor"_s};
+        for (qsizetype i = 0; i < names.size(); ++i)
+            people.append(QJsonObject{{u"Id"_s, u"lost-person%1"_s.arg(i)}, {u"Name"_s, names[i]},
+                                      {u"Type"_s, u"Actor"_s}, {u"PrimaryImageTag"_s, u"face"_s}});
+        lost->people = people;
+    }
+    const QString shows = libraryId(u"Shows"_s);
+    add({.name = u"Quiet"_s, .type = u"Series"_s, .libraryId = shows, .year = 2020, .primaryTag = u"series-quiet"_s});
+    const QString movies = libraryId(u"Movies"_s);
+    for (const QString &name : {u"Tom & Jerry #1"_s, u"100% Pure + Simple"_s, u"流浪 地球"_s})
+        add({.name = name, .type = u"Movie"_s, .libraryId = movies, .year = 2019, .primaryTag = u"special"_s});
+}
+
 QJsonObject LoopbackMediaServer::itemJson(const Entry &e, bool details) const
 {
     QJsonObject o{{u"Id"_s, e.id}, {u"Type"_s, e.type}, {u"ServerId"_s, u"loopback"_s}};
@@ -335,6 +366,13 @@ void LoopbackMediaServer::addRoute(const QByteArray &method, const QString &patt
 void LoopbackMediaServer::setFault(const QString &pathSuffix, const Fault &fault)
 {
     m_faults.prepend({pathSuffix, fault});
+}
+
+void LoopbackMediaServer::setDelay(const QString &pathSuffix, int ms)
+{
+    m_delays.removeIf([&](const auto &d) { return d.first == pathSuffix; });
+    if (ms > 0)
+        m_delays.prepend({pathSuffix, ms});
 }
 
 QList<LoopbackMediaServer::Request> LoopbackMediaServer::requests(const QString &pathSuffix) const
@@ -627,13 +665,22 @@ bool LoopbackMediaServer::handleRequest(const QHttpServerRequest &incoming, QTcp
     m_requests.append(request);
     if (silent)
         return true;
-    QHttpServerResponder responder = makeResponder(incoming, socket);
-    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
-    responder.writeHeader("Content-Type", response.contentType);
-    for (const auto &[name, value] : response.headers)
-        responder.writeHeader(name, value);
-    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
-    responder.writeBody(response.body);
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(incoming, socket));
+    auto answer = [responder, response] {
+        responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
+        responder->writeHeader("Content-Type", response.contentType);
+        for (const auto &[name, value] : response.headers)
+            responder->writeHeader(name, value);
+        responder->writeHeader("Content-Length", QByteArray::number(response.body.size()));
+        responder->writeBody(response.body);
+    };
+    for (const auto &[suffix, ms] : std::as_const(m_delays)) {
+        if (request.path.endsWith(suffix)) {
+            QTimer::singleShot(ms, socket, answer);
+            return true;
+        }
+    }
+    answer();
     return true;
 }
 

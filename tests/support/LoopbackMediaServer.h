@@ -116,6 +116,12 @@ public:
     // Adds count movies "<prefix> 0001"... to a library, every 7th without a year and every 5th
     // without a poster; returns their ids in order.
     QStringList addMovies(const QString &libraryId, int count, const QString &namePrefix = QStringLiteral("Movie"));
+    // What the detail pages and the search are tried on, added to populate()'s library:
+    // "Movie 0001" gets video, audio and three subtitle streams (external at index 2, embedded
+    // at 3, external at 4), "Lost" its overview, genres and a cast of three actors, a
+    // series "Quiet" without seasons, and movies whose names hold "&", "#", "%", "+", spaces
+    // and Chinese ("Tom & Jerry #1", "100% Pure + Simple", "流浪 地球").
+    void addDetailFixtures();
     QString add(Entry entry);
     Entry *entry(const QString &id);
     QString libraryId(const QString &name) const;
@@ -130,6 +136,9 @@ public:
     // Answers requests whose path (without prefix) ends with suffix with the fault.
     void setFault(const QString &pathSuffix, const Fault &fault);
     void clearFaults() { m_faults.clear(); }
+    // Answers requests whose path (without prefix) ends with suffix only after ms
+    // milliseconds (a slow server); 0 removes the delay.
+    void setDelay(const QString &pathSuffix, int ms);
 
     QList<Request> requests() const { return m_requests; }
     // Requests whose path (without prefix) ends with suffix.
@@ -171,6 +180,7 @@ private:
     QStringList m_tokens;
     QList<RouteEntry> m_routes;
     QList<std::pair<QString, Fault>> m_faults;
+    QList<std::pair<QString, int>> m_delays;
     QList<Entry> m_entries;
     QHash<QString, qsizetype> m_index;
     QList<Request> m_requests;

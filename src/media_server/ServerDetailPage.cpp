@@ -1,0 +1,129 @@
+#include "media_server/ServerDetailPage.h"
+
+#include "controls/IconButton.h"
+#include "controls/Icons.h"
+#include "controls/Navigator.h"
+#include "controls/ScrollColumn.h"
+#include "controls/StartDialog.h"
+#include "controls/Theme.h"
+#include "controls/TitleBar.h"
+#include "media_server/DetailParts.h"
+#include "tool/Units.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+ServerDetailPage::ServerDetailPage(const ServerItemChoice &choice, QWidget *parent)
+    : Page(parent)
+    , m_api(choice.source)
+    , m_item(choice.item)
+{
+    setBackground(Theme::screenBackground);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_titleBar = new TitleBar({.title = QString(), .showBack = true}, this);
+    layout->addWidget(m_titleBar);
+    m_scroll = new ScrollColumn(this);
+    m_scroll->setSideMargins(16);
+    layout->addWidget(m_scroll, 1);
+
+    QWidget *content = m_scroll->content();
+    m_picture = new DetailPicture(240, 160, QStringLiteral(":/assets/place_image.jpg"), content);
+    m_picture->setObjectName(QStringLiteral("detailPicture"));
+    const QString id = m_item.id.value_or(QString());
+    if (!id.isEmpty())
+        m_picture->load(QUrl(m_api.imageUrl(id, MediaServerApi::Image::Backdrop, m_item.image.value_or(QString()), 800)),
+                        m_api.headers());
+    m_name = new QLabel(m_item.name.value_or(QString()), content);
+    m_name->setObjectName(QStringLiteral("detailName"));
+    m_name->setWordWrap(true);
+    m_name->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    m_favoriteButton = new IconButton(Icons::favorite, content);
+    m_favoriteButton->setObjectName(QStringLiteral("favoriteButton"));
+    m_favoriteButton->setLabelBeside(true);
+    m_favoriteButton->setFill(Theme::tileBackground);
+    connect(m_favoriteButton, &QAbstractButton::clicked, this, &ServerDetailPage::_toggleFavorite);
+    m_cast = new CastView(content);
+    units().apply(this, [this] {
+        const auto &u = units();
+        m_name->setFont(Theme::textFont(u.sp(14), true));
+        m_favoriteButton->setGlyphPixelSize(u.sp(11));
+        m_favoriteButton->setLabel(tr("Favorites"), u.sp(10));
+        m_favoriteButton->setFixedSize(u.w(70), u.h(20));
+    });
+    _showFavorite();
+}
+
+QList<ClampedText *> ServerDetailPage::makeFactLines(int otherLines)
+{
+    const qsizetype count = facts().size();
+    for (qsizetype i = 0; i < count; ++i) {
+        auto *line = new ClampedText(i == count - 1 ? 5 : otherLines, m_scroll->content());
+        units().apply(line, [line] { line->setTextFont(Theme::textFont(units().sp(9))); });
+        m_facts << line;
+    }
+    showFacts();
+    return m_facts;
+}
+
+void ServerDetailPage::showFacts()
+{
+    const Facts shown = facts();
+    for (qsizetype i = 0; i < shown.size() && i < m_facts.size(); ++i)
+        m_facts[i]->setText(DetailTexts::fact(shown[i].first, shown[i].second.value_or(QString())));
+}
+
+QStringList ServerDetailPage::factTexts() const
+{
+    QStringList texts;
+    for (const ClampedText *line : m_facts)
+        texts << line->text();
+    return texts;
+}
+
+void ServerDetailPage::showDetails(const MediaServerApi::Details &details)
+{
+    m_item = details.item;
+    m_favorite = details.favorite;
+    _showFavorite();
+    showFacts();
+    m_cast->setPeople(m_item.people, [this](const People &person) {
+        if (person.id.isEmpty() || person.primaryImageTag.isEmpty())
+            return QUrl();
+        return QUrl(m_api.imageUrl(person.id, MediaServerApi::Image::Primary, person.primaryImageTag, 400));
+    });
+}
+
+void ServerDetailPage::_toggleFavorite()
+{
+    const QString id = m_item.id.value_or(QString());
+    if (id.isEmpty())
+        return;
+    m_api.setFavorite(id, !m_favorite);
+    m_favorite = !m_favorite;
+    _showFavorite();
+}
+
+void ServerDetailPage::_showFavorite()
+{
+    m_favoriteButton->setGlyphColour(m_favorite ? Theme::red : QColor(Qt::white));
+    m_favoriteButton->setAccessibleName(m_favorite ? tr("Favorites, marked") : tr("Favorites"));
+}
+
+void ServerDetailPage::playFrom(qint64 ticks, const std::function<void(std::optional<qint64>)> &play)
+{
+    const std::optional<qint64> at = MediaItemReader::startPositionMs(ticks);
+    if (!at) {
+        play(std::nullopt);
+        return;
+    }
+    StartDialog::show(*at, play);
+}
+
+void ServerDetailPage::openPlayer(const Item &item, const QString &title, std::optional<qint64> startMs,
+                                  const QList<Item> &items, int index)
+{
+    Navigator::instance().open<Screen::ServerVideoPlayer>(
+        ServerPlayback{item, title, startMs, items, index, m_api.source()});
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "controls/Page.h"
+#include "core/MediaServerApi.h"
+#include "files/Screens.h"
+#include "models/Item.h"
+
+#include <optional>
+
+class CastView;
+class ClampedText;
+class DetailPicture;
+class IconButton;
+class QLabel;
+class QVBoxLayout;
+class ScrollColumn;
+class TitleBar;
+
+// What the movie and series detail pages share: the source and the item (completed in place
+// by the details), the picture (the item's backdrop, the placeholder when it fails), the name,
+// the favourite toggle with its red or white heart, the cast, and starting the player with
+// the start dialog for a saved position. The page scrolls as one column under the title
+// bar; arrows move the focus between its buttons and tiles.
+class ServerDetailPage : public Page {
+    Q_OBJECT
+public:
+    ServerDetailPage(const ServerItemChoice &choice, QWidget *parent = nullptr);
+
+    const Item &item() const { return m_item; }
+    const NetworkFolder &source() const { return m_api.source(); }
+    bool favorite() const { return m_favorite; }
+    IconButton *favoriteButton() const { return m_favoriteButton; }
+    CastView *cast() const { return m_cast; }
+    DetailPicture *picture() const { return m_picture; }
+    TitleBar *titleBar() const { return m_titleBar; }
+    // The fact lines as shown ("<label>：<value>"), in order.
+    QStringList factTexts() const;
+
+protected:
+    // The labels and values of the fact lines, in order.
+    using Facts = QList<std::pair<QString, std::optional<QString>>>;
+    virtual Facts facts() const = 0;
+    // Builds the fact lines of the info column, the last one (the overview) of up to five
+    // lines, the others of up to otherLines.
+    QList<ClampedText *> makeFactLines(int otherLines);
+    // Shows the facts of the item (the empty text for those absent).
+    void showFacts();
+    // Shows what the details brought: the facts, the favourite flag, the cast.
+    void showDetails(const MediaServerApi::Details &details);
+    // Plays from the beginning when ticks is below 1; else asks where to start first.
+    void playFrom(qint64 ticks, const std::function<void(std::optional<qint64> startMs)> &play);
+    void openPlayer(const Item &item, const QString &title, std::optional<qint64> startMs, const QList<Item> &items,
+                    int index);
+    void _toggleFavorite();
+
+    MediaServerApi m_api;
+    Item m_item;
+    bool m_favorite = false;
+    TitleBar *m_titleBar;
+    ScrollColumn *m_scroll;
+    DetailPicture *m_picture;
+    QLabel *m_name;
+    IconButton *m_favoriteButton;
+    CastView *m_cast;
+    QList<ClampedText *> m_facts;
+
+private:
+    void _showFavorite();
+};
