@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -102,6 +103,8 @@ private slots:
     void searchTermsReachServerWhole();
     void searchByRemote();
     void chineseDetailTexts();
+    void introAtMostFiveLines();
+    void detailsWithoutMediaSource();
     void detailScreenshots();
 
 private:
@@ -776,6 +779,47 @@ void MediaServerScreensTest::chineseDetailTexts()
     QTRY_VERIFY(search->nullText()->isVisible());
     QCOMPARE(search->nullText()->text(), u"搜索结果：无"_s);
     Language::setChinese(false);
+}
+
+// A long overview shows in five lines at most, the last one ending in an ellipsis; a short
+// one as it is, its own line breaks kept.
+void MediaServerScreensTest::introAtMostFiveLines()
+{
+    ClampedText text(5);
+    text.setTextFont(Theme::textFont(14));
+    QString words;
+    for (int i = 0; i < 200; ++i)
+        words += u"word%1 "_s.arg(i);
+    text.setText(words);
+    const QStringList lines = text.lines(300);
+    QCOMPARE(lines.size(), 5);
+    QVERIFY(lines.last().endsWith(QChar(0x2026)));
+    QVERIFY(lines.first().startsWith(u"word0 word1"_s));
+    text.setText(u"One.\nTwo."_s);
+    QCOMPARE(text.lines(300), (QStringList{u"One."_s, u"Two."_s}));
+    QCOMPARE(text.text(), u"One.\nTwo."_s);
+}
+
+// A detail reply without media sources still gives a stream to play (the item's own, which
+// both servers serve) and no subtitles, where the page would otherwise stop at a toast.
+void MediaServerScreensTest::detailsWithoutMediaSource()
+{
+    NetworkFolder source;
+    source.networkAddress = u"http://127.0.0.1:8096"_s;
+    source.protocol = u"Jellyfin"_s;
+    source.userID = u"u1"_s;
+    const MediaServerApi api(source);
+    Item item;
+    item.id = u"abc"_s;
+    item.subtitles = {{u"old"_s, u"http://old"_s}};
+    api.completeDetails(QJsonDocument::fromJson(R"({"Id":"abc","Overview":"x","UserData":{"PlaybackPositionTicks":5}})")
+                            .object(),
+                        item);
+    QCOMPARE(item.url, u"http://127.0.0.1:8096/Videos/abc/stream?static=true"_s);
+    QCOMPARE(item.mediaSourceId, QString());
+    QVERIFY(item.subtitles.isEmpty());
+    QCOMPARE(item.intro, u"x"_s);
+    QCOMPARE(item.playbackPositionTicks, 5);
 }
 
 // Pictures of the detail pages, the start dialog and the search, in both languages, for a
