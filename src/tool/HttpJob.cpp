@@ -129,6 +129,9 @@ void HttpJob::start()
         m_reply = manager.head(request);
     else
         m_reply = manager.sendCustomRequest(request, m_request.method, body.data);
+    // A download waits for the disk instead of piling up in memory when the network is faster.
+    if (!m_filePath.isEmpty())
+        m_reply->setReadBufferSize(downloadBufferBytes);
 
     connect(m_reply, &QNetworkReply::requestSent, &m_connectTimer, &QTimer::stop);
     connect(m_reply, &QNetworkReply::metaDataChanged, &m_connectTimer, &QTimer::stop);

@@ -28,6 +28,8 @@ public:
     bool isRunning() const { return m_running; }
 
 private:
+    static constexpr qint64 downloadBufferBytes = 4 * 1024 * 1024;
+
     void onActivity();
     void onReadyRead();
     void onMetaData();
