@@ -8,6 +8,7 @@
 // One line per call on standard output: time, peer, what was asked and the outcome (never the
 // sign). Exit status: 1 when it cannot start, 2 usage.
 
+#include "core/FormFields.h"
 #include "tool/BuildSettings.h"
 #include "tool/Sealing.h"
 
@@ -148,38 +149,6 @@ private:
     QHash<QString, Release> m_releases;
 };
 
-// The fields of a multipart/form-data body in their sequence; nothing when it is not one.
-std::optional<QList<std::pair<QString, QString>>> formFields(const QByteArray &contentType, const QByteArray &body)
-{
-    static const QRegularExpression boundaryParam(u"^multipart/form-data\\s*;.*\\bboundary=\"?([^\";]{1,70})\"?"_s,
-                                                  QRegularExpression::CaseInsensitiveOption);
-    const auto match = boundaryParam.match(QString::fromLatin1(contentType));
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QByteArray delimiter = "--" + match.captured(1).toLatin1();
-    static const QRegularExpression nameParam(u"\\bname=\"((?:[^\"\\\\]|\\\\.)*)\""_s);
-    QList<std::pair<QString, QString>> fields;
-    qsizetype at = body.startsWith(delimiter) ? 0 : -1;
-    while (at >= 0) {
-        at += delimiter.size();
-        if (body.mid(at, 2) == "--")
-            return fields;
-        if (body.mid(at, 2) != "\r\n" || fields.size() >= 32)
-            return std::nullopt;
-        at += 2;
-        const qsizetype headEnd = body.indexOf("\r\n\r\n", at);
-        const qsizetype next = body.indexOf("\r\n" + delimiter, at);
-        if (headEnd < 0 || next < 0 || headEnd > next)
-            return std::nullopt;
-        const auto name = nameParam.match(QString::fromUtf8(body.mid(at, headEnd - at)));
-        if (!name.hasMatch())
-            return std::nullopt;
-        fields.append({name.captured(1), QString::fromUtf8(body.mid(headEnd + 4, next - headEnd - 4))});
-        at = next + 2;
-    }
-    return std::nullopt;
-}
-
 // Equal texts, compared in a time that does not depend on where they differ.
 bool sameText(const QByteArray &a, const QByteArray &b)
 {
@@ -256,7 +225,7 @@ protected:
 private:
     QByteArray check(const QHttpServerRequest &request, bool chinese, QString *outcome)
     {
-        const auto fields = formFields(request.value("content-type"), request.body());
+        const auto fields = FormFields::read(request.value("content-type"), request.body());
         if (!fields) {
             *outcome = u"refused: not a multipart form"_s;
             return refusal(u"Malformed request"_s);
