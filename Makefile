@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 # Tests run as on a desktop: a session bus of their own and a virtual display.
 SESSION := dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24"
 
-.PHONY: run test test-asan fuzz deps build build-release bench clean
+.PHONY: run test test-asan fuzz deps build build-release bench clean install package test-package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,6 +24,21 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && $(SESSION) ctest --output-on-failure -j 1
+
+# Installs the program, its desktop entry and icon under PREFIX (CMake's default: /usr/local);
+# DESTDIR is honoured.
+install: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarvix
+	cmake --install $(BUILD_DIR) --strip $(if $(PREFIX),--prefix $(PREFIX))
+
+# A Debian package in $(BUILD_DIR)/package/.
+package: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarvix
+	cd $(BUILD_DIR) && cpack -G DEB -B package
+
+# Makes the package and checks what it holds, unpacked into a throw-away root.
+test-package: package
+	bash scripts/test-package.sh $(BUILD_DIR)/package
 
 # The suite built with AddressSanitizer and UndefinedBehaviorSanitizer (the test programs and
 # the tools they run, nothing else), optimised lightly and with line tables only, which is

@@ -20,3 +20,7 @@ echo "== file video player: open, held Right, memory =="
 xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_file_player" 7 2>/dev/null
 echo "== movie home: library tab, held Down through 1000 titles, memory =="
 xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_movie_home" --titles 1000 --runs 5 2>/dev/null
+echo "== update backend under load =="
+"$build/bench/bench_backend" --calls 20000 --parallel 6
+echo "== install dialog download of 200 MiB vs curl =="
+xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_install_download" --mib 200 2>/dev/null

@@ -13,6 +13,7 @@ packages=(
   xvfb xauth x11-utils x11-xserver-utils imagemagick xdotool time
   rclone
   dbus-x11 dbus-daemon dbus-bin xdg-utils
+  desktop-file-utils dpkg-dev fakeroot
   clang libclang-rt-dev
 )
 

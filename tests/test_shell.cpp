@@ -26,8 +26,11 @@
 #include "setting/SettingsPage.h"
 #include "state/TitleBarStateModel.h"
 #include "support/TestSupport.h"
+#include "support/UrlCatcher.h"
 #include "tool/BuildSettings.h"
 #include "tool/Global.h"
+#include "tool/SettingsStore.h"
+#include "tool/StoreKeys.h"
 #include "controls/Icons.h"
 #include "tool/Language.h"
 #include "controls/Toast.h"
@@ -48,15 +51,6 @@
 using namespace Qt::StringLiterals;
 using TestSupport::focused;
 using TestSupport::press;
-
-// Records the addresses handed to the system browser.
-class UrlCatcher final : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 namespace {
 
@@ -137,6 +131,10 @@ QProcessEnvironment isolatedEnvironment(const QString &root)
     env.remove(u"XDG_DATA_HOME"_s);
     env.remove(u"XDG_CONFIG_HOME"_s);
     env.remove(u"XDG_CACHE_HOME"_s);
+    // Checked for updates just now: the started program calls no backend.
+    const QString data = root + u"/home/.local/share/Tarvix"_s;
+    QDir().mkpath(data);
+    SettingsStore(data + u"/settings.sqlite"_s).setInteger(StoreKeys::check, QDateTime::currentSecsSinceEpoch());
     return env;
 }
 

@@ -190,6 +190,77 @@
         <source>Music</source>
         <translation>音乐</translation>
     </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Tarvix has released a new version. Download And install now?</source>
+        <translation>Tarvix检测到新版本，是否下载并安装？</translation>
+    </message>
+</context>
+<context>
+    <name>InstallDialog</name>
+    <message>
+        <source>Apk detected, Do you want to download And install?</source>
+        <translation>检测到安装包，是否下载并安装？</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>下载中，请稍后</translation>
+    </message>
+    <message>
+        <source>Download Complete, Install Now？</source>
+        <translation>下载完成，现在安装？</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>安装</translation>
+    </message>
+    <message>
+        <source>Install Success</source>
+        <translation>安装成功</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>下载失败</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>The server refused the user name or password.</source>
+        <translation>服务器拒绝了用户名或密码。</translation>
+    </message>
+    <message>
+        <source>The server answered with HTTP status %1.</source>
+        <translation>服务器返回了 HTTP 状态 %1。</translation>
+    </message>
+    <message>
+        <source>The server stopped sending.</source>
+        <translation>服务器停止了发送。</translation>
+    </message>
+    <message>
+        <source>The file could not be saved.</source>
+        <translation>无法保存文件。</translation>
+    </message>
+    <message>
+        <source>The server could not be reached.</source>
+        <translation>无法连接服务器。</translation>
+    </message>
 </context>
 <context>
     <name>LibrarySettingPage</name>

@@ -5,11 +5,21 @@
 #include "controls/Navigator.h"
 #include "controls/TitleBar.h"
 #include "controls/Icons.h"
+#include "controls/DialogBox.h"
+#include "controls/Theme.h"
+#include "controls/Toast.h"
+#include "core/UpdateCheck.h"
+#include "tool/BuildSettings.h"
+#include "tool/PackageInfo.h"
+#include "tool/Request.h"
+#include "tool/StoreKeys.h"
 #include "files/Screens.h"
 #include "tool/Global.h"
 #include "tool/SettingsStore.h"
 #include "tool/Units.h"
 
+#include <QDateTime>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QTimer>
@@ -61,6 +71,50 @@ QWidget *HomePage::initialFocus()
 void HomePage::_initAll()
 {
     m_store = Global::instance().pref;
+    _checkUpdate();
+}
+
+void HomePage::_reshown()
+{
+    // The home screen lives for the whole run: coming back to it after a day checks again.
+    _checkUpdate();
+}
+
+void HomePage::_checkUpdate()
+{
+    if (!m_store || !Request::hasBackend())
+        return;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (!UpdateCheck::isDue(m_store->integer(StoreKeys::check), now))
+        return;
+    _checkWindowsUpdate2();
+    // Stored before any reply: a failed check waits for the next day too.
+    m_store->setInteger(StoreKeys::check, now);
+}
+
+void HomePage::_checkWindowsUpdate2()
+{
+    Request::postWithSession(UpdateCheck::path, UpdateCheck::params(getPackageNumber()), this,
+                             [this](const std::optional<QJsonObject> &reply) {
+                                 const UpdateCheck::Verdict verdict = UpdateCheck::readReply(reply);
+                                 if (verdict.kind == UpdateCheck::Verdict::Kind::Message)
+                                     Toast::show(verdict.message);
+                                 else if (verdict.kind == UpdateCheck::Verdict::Kind::Offer)
+                                     _showWindowsUpdateDialog(verdict.forced);
+                             });
+}
+
+void HomePage::_showWindowsUpdateDialog(bool forced)
+{
+    const DialogBox::Look look{.messageColor = Theme::focusBlue, .messageSp = 12, .buttonSp = 10, .gapH = 10,
+                               .buttonWidthW = 130};
+    QList<DialogBox::Button> buttons{{tr("Download"), Theme::tileBackground, [] {
+                                          QDesktopServices::openUrl(QUrl(BuildSettings::instance().downloadPage));
+                                      }}};
+    if (!forced)
+        buttons.append({tr("Cancel"), Theme::tileBackground, {}});
+    DialogBox::show(150, look, tr("Tarvix has released a new version. Download And install now?"), buttons, 0)
+        ->setObjectName(QStringLiteral("updateDialog"));
 }
 
 void HomePage::applyUnits()

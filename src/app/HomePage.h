@@ -23,6 +23,7 @@ public:
 
 protected:
     void _initAll() override;
+    void _reshown() override;
 
 private:
     void openTv();
@@ -36,6 +37,10 @@ private:
     void _openMovieHome(const NetworkFolder &source);
     void _openMusicHome();
     void applyUnits();
+    // Once a day: asks the backend whether a newer build exists (the time is stored first).
+    void _checkUpdate();
+    void _checkWindowsUpdate2();
+    void _showWindowsUpdateDialog(bool forced);
 
     std::shared_ptr<SettingsStore> m_store;
     TitleBar *m_titleBar;

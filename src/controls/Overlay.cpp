@@ -1,5 +1,6 @@
 #include "controls/Overlay.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -33,8 +34,15 @@ void Overlay::close()
 void Overlay::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    if (m_options.dismissible && !m_content->geometry().contains(event->position().toPoint()))
+    if (m_options.dismissible && !m_content->geometry().contains(event->position().toPoint())) {
         close();
+        return;
+    }
+    // The press has handed the focus to the window below; it belongs to the content, so that
+    // the remote's keys still reach it.
+    QWidget *last = m_content->focusWidget();
+    if (last && QApplication::focusWidget() != last)
+        last->setFocus(Qt::OtherFocusReason);
 }
 
 void Overlay::resizeEvent(QResizeEvent *)

@@ -43,9 +43,9 @@ void TextButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPainterPath path = outline();
-    // Grey buttons turn blue; a coloured one (a dialog's red Yes) darkens and shows a white
-    // ring inside its edge, so the focus shows on a white dialog too.
-    const bool plain = m_fill == Theme::grey;
+    // Grey and tile-coloured buttons turn blue; a coloured one (a dialog's red Yes) darkens and
+    // shows a white ring inside its edge, so the focus shows on a white dialog too.
+    const bool plain = m_fill == Theme::grey || m_fill == Theme::tileBackground;
     p.fillPath(path, !highlighted() ? m_fill : plain ? Theme::focusBlue : m_fill.darker(150));
     if (highlighted() && !plain) {
         QPainterPath ring;

@@ -2,8 +2,8 @@
 
 #include "controls/FocusButton.h"
 
-// A filled button with white text: grey by default, or another colour; blue while focused
-// or hovered.
+// A filled button with white text: grey by default, or another colour; a grey or tile-coloured
+// one turns blue while focused or hovered, another darkens with a white ring.
 class TextButton final : public FocusButton {
     Q_OBJECT
 public:

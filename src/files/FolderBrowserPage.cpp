@@ -160,9 +160,7 @@ void FolderBrowserPage::choose(int index)
     choice.headers = fileHeaders();
     switch (choice.kind) {
     case FileKinds::FileKind::Installer:
-        // The desktop has no package installer: a refusal shows nothing.
-        if (PackageInstaller::install(choice.location))
-            Toast::show(tr("Install Success"));
+        openInstaller(choice);
         return;
     case FileKinds::FileKind::Video:
         Navigator::instance().open<Screen::FileVideoPlayer>(choice);
@@ -181,6 +179,13 @@ void FolderBrowserPage::choose(int index)
             Toast::show(QStringLiteral("Not Support"));
         return;
     }
+}
+
+void FolderBrowserPage::openInstaller(const FileChoice &choice)
+{
+    // The desktop has no package installer: a refusal shows nothing.
+    if (PackageInstaller::install(choice.location).success)
+        Toast::show(tr("Install Success"));
 }
 
 void FolderBrowserPage::openSwitch()

@@ -46,6 +46,8 @@ protected:
     virtual QMap<QString, QString> fileHeaders() const { return {}; }
     // Opens the page of a sub-folder on top.
     virtual void openSubFolder(const BrowseFolder &sub) = 0;
+    // An installation package was chosen: by default it goes to the package installer.
+    virtual void openInstaller(const FileChoice &choice);
     // All entries of the folder (hidden ones included); shows those the area shows.
     void showListing(const QList<FolderEntry> &entities);
     // The listing failed: the reason and Retry in place of the list (no toast: it would

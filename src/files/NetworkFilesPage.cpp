@@ -1,5 +1,6 @@
 #include "files/NetworkFilesPage.h"
 
+#include "controls/InstallDialog.h"
 #include "controls/LoadingToken.h"
 #include "controls/Navigator.h"
 #include "files/Screens.h"
@@ -26,6 +27,11 @@ QMap<QString, QString> NetworkFilesPage::fileHeaders() const
 void NetworkFilesPage::openSubFolder(const BrowseFolder &sub)
 {
     Navigator::instance().open<Screen::NetworkFolder>(sub);
+}
+
+void NetworkFilesPage::openInstaller(const FileChoice &choice)
+{
+    InstallDialog::open(choice.location, m_client.credentialText());
 }
 
 void NetworkFilesPage::startListing()

@@ -15,6 +15,8 @@ protected:
     FolderPlayList playList() const override;
     QMap<QString, QString> fileHeaders() const override;
     void openSubFolder(const BrowseFolder &sub) override;
+    // A package on the server is downloaded first, in the install dialog.
+    void openInstaller(const FileChoice &choice) override;
 
 private:
     // What a failed listing tells the user, by the HTTP status that came (0: none).

@@ -2,9 +2,9 @@
 
 namespace PackageInstaller {
 
-bool install(const QString &)
+Result install(const QString &)
 {
-    return false;
+    return {false, QStringLiteral("unsupported device")};
 }
 
 } // namespace PackageInstaller

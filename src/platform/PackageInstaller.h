@@ -3,7 +3,14 @@
 #include <QString>
 
 // Installs an application package. Desktop systems have no such installer: every request
-// fails (the caller then shows nothing).
+// fails with the error "unsupported device" (the caller then shows nothing).
 namespace PackageInstaller {
-bool install(const QString &path);
-}
+
+struct Result {
+    bool success = false;
+    QString error;
+};
+
+Result install(const QString &path);
+
+} // namespace PackageInstaller

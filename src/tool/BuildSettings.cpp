@@ -13,6 +13,7 @@ BuildSettings &BuildSettings::instance()
         QStringLiteral(TARVIX_SAMPLE_IMAGE_HOST),
         QStringLiteral(TARVIX_VERSION_NAME),
         QStringLiteral(TARVIX_BUILD_NUMBER),
+        QStringLiteral(TARVIX_SIGN_PREFIX),
     };
     return settings;
 }

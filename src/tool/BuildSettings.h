@@ -8,11 +8,14 @@ struct BuildSettings final {
     QString aesKey;
     QString aesIv;
     QString homePage;
+    // Ends in "/api/v1/"; empty when the build has no backend (no update check).
     QString backendUrl;
     QString downloadPage;
     QString sampleImageHost;
     QString versionName;
     QString buildNumber;
+    // Begins the signature of every backend call; agreed with the backend.
+    QString signPrefix;
 
     static BuildSettings &instance();
 };

@@ -129,6 +129,9 @@ void HttpJob::start()
         m_reply = manager.head(request);
     else
         m_reply = manager.sendCustomRequest(request, m_request.method, body.data);
+    // A download waits for the disk instead of piling up in memory when the network is faster.
+    if (!m_filePath.isEmpty())
+        m_reply->setReadBufferSize(downloadBufferBytes);
 
     connect(m_reply, &QNetworkReply::requestSent, &m_connectTimer, &QTimer::stop);
     connect(m_reply, &QNetworkReply::metaDataChanged, &m_connectTimer, &QTimer::stop);
@@ -144,10 +147,11 @@ void HttpJob::start()
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpJob::onMetaData);
     connect(m_reply, &QNetworkReply::finished, this, &HttpJob::onFinished);
     if (m_progress) {
-        connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-            const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (m_progress && !m_writeFailed && isSuccess(status))
-                m_progress(received, total > 0 ? total : -1);
+        // Only the total is taken from here: the network layer holds back reports that follow
+        // one another within 100 ms, so the last bytes before a pause would go unreported.
+        connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64 total) {
+            if (total > 0)
+                m_total = total;
         });
     }
     if (m_request.connectTimeoutMs > 0)
@@ -228,7 +232,11 @@ void HttpJob::onReadyRead()
         // The disk is full or gone: stop reading, report it as it is.
         m_writeFailed = true;
         m_reply->abort();
+        return;
     }
+    m_received += bytes.size();
+    if (m_progress)
+        m_progress(m_received, m_total);
 }
 
 void HttpJob::onMetaData()
@@ -241,6 +249,9 @@ void HttpJob::onMetaData()
     const bool kept = !m_file || !isSuccess(status);
     bool announced = false;
     const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+    // A redirect or a retry starts the count again.
+    m_received = 0;
+    m_total = announced && length > 0 ? length : -1;
     if (kept && announced && m_request.maxBodyBytes > 0 && length > m_request.maxBodyBytes) {
         refuseBody();
         return;

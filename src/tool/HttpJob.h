@@ -28,6 +28,8 @@ public:
     bool isRunning() const { return m_running; }
 
 private:
+    static constexpr qint64 downloadBufferBytes = 4 * 1024 * 1024;
+
     void onActivity();
     void onReadyRead();
     void onMetaData();
@@ -56,6 +58,8 @@ private:
     QTimer m_deadlineTimer;
     QUrl m_at;                 // the address of the reply being read, after redirects
     QByteArray m_body;
+    qint64 m_received = 0;     // bytes of a download written so far
+    qint64 m_total = -1;       // its announced size; -1 when unknown
     int m_refusedRedirect = 0; // the 3xx status of a redirect not followed
     bool m_tooLarge = false;
     bool m_running = true;

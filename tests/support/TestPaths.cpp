@@ -1,5 +1,6 @@
 #include "TestPaths.h"
 
+#include "tool/BuildSettings.h"
 #include "tool/Global.h"
 #include "tool/SettingsStore.h"
 
@@ -15,6 +16,8 @@ void isolateStandardPaths()
 {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setApplicationName(QStringLiteral("Tarvix"));
+    // No test reaches past the loopback: the update check runs only where a test starts a backend.
+    BuildSettings::instance().backendUrl.clear();
     removeStore();
 }
 

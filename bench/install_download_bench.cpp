@@ -1,0 +1,85 @@
+// Downloads one large file from a loopback HTTP server (python3 -m http.server) with curl and
+// with the install dialog; prints the rate of each and the dialog process's peak resident
+// memory before and after, which shows the file is streamed to disk, not held.
+//   bench_install_download [--mib N]
+
+#include "app/MyApp.h"
+#include "controls/InstallDialog.h"
+#include "controls/TextButton.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString peakMemory()
+{
+    QFile status(u"/proc/self/status"_s);
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return QString::fromLatin1(line.mid(6).trimmed());
+    }
+    return u"?"_s;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    int mib = 200;
+    if (argc == 3 && QByteArray(argv[1]) == "--mib")
+        mib = QByteArray(argv[2]).toInt();
+    TestSupport::isolateStandardPaths();
+    QTemporaryDir served;
+    QTemporaryDir saved;
+    qputenv("TMPDIR", saved.path().toLocal8Bit());
+    {
+        QFile file(served.filePath(u"big.apk"_s));
+        file.open(QIODevice::WriteOnly);
+        const QByteArray block(1024 * 1024, 'a');
+        for (int i = 0; i < mib; ++i)
+            file.write(block);
+    }
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QProcess server;
+    server.setWorkingDirectory(served.path());
+    server.start(u"python3"_s, {u"-m"_s, u"http.server"_s, QString::number(port), u"--bind"_s, u"127.0.0.1"_s});
+    QTest::qWait(1500);
+    const QString url = u"http://127.0.0.1:%1/big.apk"_s.arg(port);
+
+    QElapsedTimer timer;
+    timer.start();
+    QProcess::execute(u"curl"_s, {u"-s"_s, u"-o"_s, saved.filePath(u"curl.apk"_s), url});
+    const double curlSeconds = timer.nsecsElapsed() / 1e9;
+
+    auto root = TestSupport::startRoot();
+    std::printf("peak memory before the download: %s\n", qPrintable(peakMemory()));
+    auto *dialog = InstallDialog::open(url, QString());
+    timer.restart();
+    dialog->buttons().first()->click();
+    while (dialog->stage() == InstallDialog::Stage::Downloading)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double dialogSeconds = timer.nsecsElapsed() / 1e9;
+    std::printf("%d MiB: curl %.0f MiB/s (%.2f s), install dialog %.0f MiB/s (%.2f s), ended %s; peak memory after: %s\n",
+                mib, mib / curlSeconds, curlSeconds, mib / dialogSeconds, dialogSeconds,
+                dialog->stage() == InstallDialog::Stage::WaitForInstall ? "ready to install" : "failed",
+                qPrintable(peakMemory()));
+    server.kill();
+    server.waitForFinished();
+    return 0;
+}

@@ -1,0 +1,495 @@
+// tarvix-backend --port N --releases FILE [--listen ADDRESS] [--key-file FILE]
+// Answers Tarvix's daily update check: POST /api/v1/tarvix/check_update with a multipart body
+// of "platform", "version", "uid", "timestamp" and "sign". The sign is the sealed text of the
+// signature prefix, the uid and the time stamp, under the program's key and IV; a stamp more
+// than 5 minutes from this machine's clock is refused. The releases file is a JSON object keyed
+// by platform: {"Linux": {"version": 120, "url": "https://...", "forced": false}}; it is read
+// again when it changes. Every refusal is a JSON reply {"succeed": 0, "error_desc": ...}.
+// One line per call on standard output: time, peer, what was asked and the outcome (never the
+// sign). Exit status: 1 when it cannot start, 2 usage.
+
+#include "core/FormFields.h"
+#include "tool/BuildSettings.h"
+#include "tool/Sealing.h"
+
+#include <QtHttpServer/QAbstractHttpServer>
+#include <QtHttpServer/QHttpServerRequest>
+#include <QtHttpServer/QHttpServerResponder>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cstdio>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 maxBodyBytes = 1024 * 1024;
+constexpr qint64 maxHeadBytes = 16 * 1024;
+// What a refused upload may still send before the connection is closed, so that its client
+// reads the refusal instead of a reset.
+constexpr qint64 maxDrainBytes = 64 * 1024 * 1024;
+constexpr qint64 maxClockSkewSeconds = 5 * 60;
+constexpr int maxConnections = 512;
+constexpr int idleMs = 30000;
+const QString checkPath = u"/api/v1/tarvix/check_update"_s;
+
+void logLine(const QString &peer, const QString &what)
+{
+    const QString line = QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + u' ' + peer + u' ' + what + u'\n';
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// Outside text in a log line: printable, bounded, no line breaks.
+QString loggable(const QString &text)
+{
+    QString out;
+    for (const QChar c : text.left(40))
+        out += c.isPrint() && c != u' ' ? c : u'?';
+    return out.isEmpty() ? u"-"_s : out;
+}
+
+QByteArray refusal(const QString &why)
+{
+    return QJsonDocument(QJsonObject{{u"succeed"_s, 0}, {u"error_desc"_s, why}}).toJson(QJsonDocument::Compact);
+}
+
+// Texts a user may see as a toast, in the language the call asked for.
+QString userText(bool chinese, const char *english, const char *chineseText)
+{
+    return chinese ? QString::fromUtf8(chineseText) : QString::fromUtf8(english);
+}
+
+struct Release {
+    qint64 version = 0;
+    QString url;
+    bool forced = false;
+};
+
+// The releases file, read again when its time or size changes; a broken new version keeps
+// the last good one.
+class Releases final {
+public:
+    explicit Releases(QString path)
+        : m_path(std::move(path))
+    {
+    }
+
+    // False (with why) when the file cannot be read as a releases object.
+    bool load(QString *why)
+    {
+        const QFileInfo info(m_path);
+        QFile file(m_path);
+        if (!info.isFile() || info.size() > maxBodyBytes || !file.open(QIODevice::ReadOnly)) {
+            *why = u"cannot read %1 (a regular file of at most 1 MiB)"_s.arg(m_path);
+            return false;
+        }
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+        if (!doc.isObject()) {
+            *why = u"%1 is not a JSON object: %2"_s.arg(m_path, error.errorString());
+            return false;
+        }
+        QHash<QString, Release> releases;
+        const QJsonObject root = doc.object();
+        for (auto it = root.begin(); it != root.end(); ++it) {
+            const QJsonObject o = it.value().toObject();
+            const QJsonValue version = o.value(u"version"_s);
+            const QString url = o.value(u"url"_s).toString();
+            const QJsonValue forced = o.value(u"forced"_s);
+            if (!version.isDouble() || version.toDouble() != double(version.toInteger()) || version.toInteger() < 0
+                || !(url.startsWith(u"https://"_s) || url.startsWith(u"http://"_s))
+                || !(forced.isUndefined() || forced.isBool())) {
+                *why = u"%1: \"%2\" needs a whole \"version\", an http(s) \"url\" and an optional boolean \"forced\""_s
+                           .arg(m_path, it.key());
+                return false;
+            }
+            releases.insert(it.key(), {version.toInteger(), url, forced.toBool()});
+        }
+        m_releases = releases;
+        m_stamp = stampOf(info);
+        return true;
+    }
+
+    std::optional<Release> forPlatform(const QString &platform)
+    {
+        QFileInfo info(m_path);
+        if (stampOf(info) != m_stamp) {
+            QString why;
+            if (!load(&why)) {
+                m_stamp = stampOf(info);
+                logLine(u"-"_s, u"releases not reloaded: "_s + why);
+            }
+        }
+        const auto it = m_releases.constFind(platform);
+        return it == m_releases.cend() ? std::nullopt : std::optional<Release>(*it);
+    }
+
+private:
+    static QString stampOf(const QFileInfo &info)
+    {
+        return QString::number(info.lastModified().toMSecsSinceEpoch()) + u'/' + QString::number(info.size());
+    }
+
+    QString m_path;
+    QString m_stamp;
+    QHash<QString, Release> m_releases;
+};
+
+// Equal texts, compared in a time that does not depend on where they differ.
+bool sameText(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+class Backend;
+
+// Watches one connection before Qt's parser sees its bytes: refuses what is not HTTP, a head
+// over 16 KiB and a body over 1 MiB (announced or sent), and closes a connection idle for 30 s.
+// Lives as a child of its socket.
+class Gate final : public QObject {
+    Q_OBJECT
+public:
+    Gate(QTcpSocket *socket, Backend *backend);
+    // The request on this connection has been answered.
+    void requestDone() { m_pending = 0; }
+
+private:
+    void onReadyRead();
+    void refuse(QByteArray status, const QString &why, qint64 drain);
+    void drain();
+
+    QTcpSocket *m_socket;
+    Backend *m_backend;
+    QTimer m_idle;
+    qint64 m_pending = 0;
+    qint64 m_drainLeft = -1;
+};
+
+class Backend final : public QAbstractHttpServer {
+public:
+    Backend(Releases *releases)
+        : m_releases(releases)
+    {
+    }
+
+    void log(const QTcpSocket *socket, const QString &what) const
+    {
+        logLine(socket ? socket->peerAddress().toString() : u"-"_s, what);
+    }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        if (auto *gate = socket->findChild<Gate *>(QString(), Qt::FindDirectChildrenOnly))
+            gate->requestDone();
+        const QString path = request.url().path();
+        const QString what = u"%1 %2"_s.arg(request.method() == QHttpServerRequest::Method::Post ? u"POST"_s : u"other"_s,
+                                            loggable(path));
+        if (path != checkPath) {
+            answer(request, socket, QHttpServerResponder::StatusCode::NotFound, refusal(u"Not found"_s), what + u" 404"_s);
+            return true;
+        }
+        if (request.method() != QHttpServerRequest::Method::Post) {
+            answer(request, socket, QHttpServerResponder::StatusCode::MethodNotAllowed,
+                   refusal(u"Method not allowed"_s), what + u" 405"_s);
+            return true;
+        }
+        const bool chinese = request.value("accept-language").toLower().startsWith("zh");
+        QString outcome;
+        const QByteArray reply = check(request, chinese, &outcome);
+        answer(request, socket, QHttpServerResponder::StatusCode::Ok, reply, what + u" 200 "_s + outcome);
+        return true;
+    }
+
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
+
+private:
+    QByteArray check(const QHttpServerRequest &request, bool chinese, QString *outcome)
+    {
+        const auto fields = FormFields::read(request.value("content-type"), request.body());
+        if (!fields) {
+            *outcome = u"refused: not a multipart form"_s;
+            return refusal(u"Malformed request"_s);
+        }
+        QHash<QString, QString> f;
+        for (const auto &[name, value] : *fields)
+            f.insert(name, value);
+        const QString platform = f.value(u"platform"_s);
+        const QString uid = f.value(u"uid"_s);
+        const QString timestamp = f.value(u"timestamp"_s);
+        const QString who = u"platform=%1 version=%2 "_s.arg(loggable(platform), loggable(f.value(u"version"_s)));
+        bool versionOk = false;
+        const qint64 version = f.value(u"version"_s).toLongLong(&versionOk);
+        static const QRegularExpression digits(u"^[0-9]{1,12}$"_s);
+        if (!f.contains(u"platform"_s) || !f.contains(u"uid"_s) || !f.contains(u"sign"_s) || !versionOk || version < 0
+            || !digits.match(timestamp).hasMatch()) {
+            *outcome = who + u"refused: fields missing or malformed"_s;
+            return refusal(u"Malformed request"_s);
+        }
+        const QString expected = aesEncode(BuildSettings::instance().signPrefix + uid + timestamp);
+        if (expected.isEmpty() || !sameText(expected.toUtf8(), f.value(u"sign"_s).toUtf8())) {
+            *outcome = who + u"refused: bad sign"_s;
+            return refusal(userText(chinese, "Invalid signature", "签名无效"));
+        }
+        if (qAbs(QDateTime::currentSecsSinceEpoch() - timestamp.toLongLong()) > maxClockSkewSeconds) {
+            *outcome = who + u"refused: stale timestamp"_s;
+            return refusal(userText(chinese, "The system clock is more than 5 minutes off; please set the time.",
+                                    "系统时间偏差超过5分钟，请校准时间"));
+        }
+        const std::optional<Release> release = m_releases->forPlatform(platform);
+        QJsonObject reply{{u"succeed"_s, 1}, {u"update"_s, 0}};
+        if (release && release->version > version) {
+            reply.insert(u"update"_s, 1);
+            reply.insert(u"update_url"_s, release->url);
+            reply.insert(u"forced_update"_s, release->forced ? 1 : 0);
+            *outcome = who + (release->forced ? u"forced update to %1"_s : u"update to %1"_s).arg(release->version);
+        } else {
+            *outcome = who + u"up to date"_s;
+        }
+        return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    }
+
+    void answer(const QHttpServerRequest &request, QTcpSocket *socket, QHttpServerResponder::StatusCode status,
+                const QByteArray &body, const QString &what)
+    {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        responder.writeStatusLine(status);
+        responder.writeHeader("Content-Type", "application/json; charset=utf-8");
+        responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+        responder.writeBody(body);
+        log(socket, what);
+    }
+
+    Releases *m_releases;
+};
+
+Gate::Gate(QTcpSocket *socket, Backend *backend)
+    : QObject(socket)
+    , m_socket(socket)
+    , m_backend(backend)
+{
+    // Connected before Qt's parser sees the socket, so this runs first on every read.
+    connect(socket, &QTcpSocket::readyRead, this, &Gate::onReadyRead);
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(idleMs);
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        m_socket->abort();
+        m_socket->deleteLater();
+    });
+    m_idle.start();
+}
+
+void Gate::onReadyRead()
+{
+    m_idle.start();
+    if (m_drainLeft >= 0) {
+        drain();
+        return;
+    }
+    if (m_pending == 0) {
+        const QByteArray head = m_socket->peek(maxHeadBytes);
+        static const QRegularExpression requestLine(u"^[A-Z]{1,16} [^ ]{1,8000} HTTP/1\\.[01]$"_s);
+        const qsizetype lineEnd = head.indexOf("\r\n");
+        if (lineEnd >= 0 && !requestLine.match(QString::fromLatin1(head.left(lineEnd))).hasMatch()) {
+            refuse("400 Bad Request", u"refused: not an HTTP request"_s, 0);
+            return;
+        }
+        const qsizetype headEnd = head.indexOf("\r\n\r\n");
+        if (headEnd >= 0) {
+            static const QRegularExpression length(u"\\r\\ncontent-length:[ \\t]*([0-9]{1,18})"_s,
+                                                   QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression chunked(u"\\r\\ntransfer-encoding:[^\\r]*chunked"_s,
+                                                    QRegularExpression::CaseInsensitiveOption);
+            const QString text = QString::fromLatin1(head.left(headEnd));
+            const auto announced = length.match(text);
+            if (announced.hasMatch() && announced.captured(1).toLongLong() > maxBodyBytes) {
+                refuse("413 Payload Too Large", u"refused: body over 1 MiB"_s,
+                       qMin(maxDrainBytes, announced.captured(1).toLongLong() + headEnd + 4));
+                return;
+            }
+            if (chunked.match(text).hasMatch()) {
+                refuse("411 Length Required", u"refused: body without a length"_s, maxHeadBytes);
+                return;
+            }
+        } else if (head.size() >= maxHeadBytes) {
+            refuse("431 Request Header Fields Too Large", u"refused: head over 16 KiB"_s, 0);
+            return;
+        }
+    }
+    m_pending += m_socket->bytesAvailable();
+    if (m_pending > maxBodyBytes + maxHeadBytes)
+        refuse("413 Payload Too Large", u"refused: body over 1 MiB"_s, maxDrainBytes);
+}
+
+void Gate::refuse(QByteArray status, const QString &why, qint64 drain)
+{
+    // Qt's parser hears nothing more of this connection; the refusal is the last answer on it.
+    m_socket->disconnect(SIGNAL(readyRead()), m_backend);
+    const QByteArray body = refusal(why.mid(why.indexOf(u':') + 2));
+    m_socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
+                    + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    m_backend->log(m_socket, QString::fromLatin1(status.left(3)) + u' ' + why);
+    m_drainLeft = drain;
+    this->drain();
+}
+
+void Gate::drain()
+{
+    // Read in bounded steps and forget; what is already buffered counts too.
+    while (m_drainLeft > 0 && m_socket->bytesAvailable() > 0)
+        m_drainLeft -= m_socket->skip(qMin<qint64>(m_socket->bytesAvailable(), 1 << 20));
+    if (m_drainLeft <= 0)
+        m_socket->disconnectFromHost();
+}
+
+// Hands each new connection to Qt's server with a gate in front of it; over the limit of open
+// connections a newcomer is told so and closed.
+class GatedTcpServer final : public QTcpServer {
+public:
+    void setBackend(Backend *backend) { m_backend = backend; }
+
+    QTcpSocket *nextPendingConnection() override
+    {
+        while (QTcpSocket *socket = QTcpServer::nextPendingConnection()) {
+            if (m_open >= maxConnections) {
+                const QByteArray body = refusal(u"Busy"_s);
+                socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nContent-Length: "
+                              + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                socket->disconnectFromHost();
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                m_backend->log(socket, u"503 refused: too many connections"_s);
+                continue;
+            }
+            ++m_open;
+            connect(socket, &QObject::destroyed, this, [this] { --m_open; });
+            new Gate(socket, m_backend);
+            return socket;
+        }
+        return nullptr;
+    }
+
+private:
+    Backend *m_backend = nullptr;
+    int m_open = 0;
+};
+
+int usage(std::FILE *to, int status)
+{
+    std::fputs("usage: tarvix-backend --port N --releases FILE [--listen ADDRESS] [--key-file FILE]\n"
+               "Answers Tarvix's update check at POST /api/v1/tarvix/check_update.\n"
+               "  --listen    address to listen on (default 127.0.0.1)\n"
+               "  --key-file  lines key=..., iv=..., prefix=... replacing the built-in sealing key,\n"
+               "              IV and signature prefix (those of the program's build by default)\n",
+               to);
+    return status;
+}
+
+// Reads key=, iv= and prefix= lines; false (with why) when the file or a value is unusable.
+bool readKeyFile(const QString &path, QString *why)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > 4096) {
+        *why = u"cannot read the key file %1"_s.arg(path);
+        return false;
+    }
+    auto &settings = BuildSettings::instance();
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        const qsizetype eq = line.indexOf(u'=');
+        if (line.isEmpty() || line.startsWith(u'#') || eq < 0)
+            continue;
+        const QString name = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (name == u"key"_s)
+            settings.aesKey = value;
+        else if (name == u"iv"_s)
+            settings.aesIv = value;
+        else if (name == u"prefix"_s)
+            settings.signPrefix = value;
+    }
+    if (settings.aesKey.toUtf8().size() != 16 || settings.aesIv.toUtf8().size() != 16) {
+        *why = u"the key and the IV must be 16 bytes each"_s;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QString releasesPath;
+    QString keyFile;
+    QHostAddress listen(QHostAddress::LocalHost);
+    int port = -1;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == u"-h"_s || arg == u"--help"_s)
+            return usage(stdout, 0);
+        if (i + 1 >= args.size())
+            return usage(stderr, 2);
+        const QString value = args.at(++i);
+        bool ok = true;
+        if (arg == u"--port"_s)
+            port = value.toInt(&ok);
+        else if (arg == u"--releases"_s)
+            releasesPath = value;
+        else if (arg == u"--listen"_s)
+            ok = listen.setAddress(value);
+        else if (arg == u"--key-file"_s)
+            keyFile = value;
+        else
+            ok = false;
+        if (!ok)
+            return usage(stderr, 2);
+    }
+    if (port < 0 || port > 65535 || releasesPath.isEmpty())
+        return usage(stderr, 2);
+
+    QString why;
+    if (!keyFile.isEmpty() && !readKeyFile(keyFile, &why)) {
+        std::fprintf(stderr, "tarvix-backend: %s\n", qPrintable(why));
+        return 1;
+    }
+    Releases releases(releasesPath);
+    if (!releases.load(&why)) {
+        std::fprintf(stderr, "tarvix-backend: %s\n", qPrintable(why));
+        return 1;
+    }
+    Backend backend(&releases);
+    auto *server = new GatedTcpServer;
+    server->setParent(&backend);
+    server->setBackend(&backend);
+    if (!server->listen(listen, quint16(port))) {
+        std::fprintf(stderr, "tarvix-backend: cannot listen on %s port %d: %s\n", qPrintable(listen.toString()), port,
+                     qPrintable(server->errorString()));
+        return 1;
+    }
+    backend.bind(server);
+    // The chosen port (useful with --port 0), for whoever started the backend.
+    logLine(u"-"_s, u"listening on %1 port %2"_s.arg(listen.toString()).arg(server->serverPort()));
+    return app.exec();
+}
+
+#include "tarvix-backend.moc"
