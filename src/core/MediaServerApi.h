@@ -2,6 +2,7 @@
 
 #include "core/MediaItemReader.h"
 #include "core/MediaServerDialect.h"
+#include "core/PlaybackReports.h"
 #include "models/Item.h"
 #include "models/NetworkFolder.h"
 #include "tool/HttpCall.h"
@@ -86,6 +87,10 @@ public:
     HttpRequest episodesRequest(const QString &seriesId, const QString &seasonId) const;
     HttpRequest resumeEpisodesRequest(const QString &seriesId, const QString &seasonId) const;
     HttpRequest searchRequest(const QString &term) const;
+    // Playback: the playback information of an item (POST, with the device profile) and the
+    // start, progress and stop reports, with the same headers and time limits.
+    HttpRequest playbackInfoRequest(const QString &itemId) const;
+    HttpRequest reportRequest(PlaybackReports::Kind kind, const PlaybackReports::Report &report) const;
 
     // The home's tabs (MediaItemReader::homeTabs).
     HttpCall tabs(QObject *context, Handler<QList<Item>> done) const;
@@ -93,6 +98,10 @@ public:
     HttpCall tabPage(const Item &tab, int page, const QString &sort, QObject *context,
                      Handler<MediaItemReader::Page> done) const;
     HttpCall search(const QString &term, QObject *context, Handler<MediaItemReader::Page> done) const;
+    HttpCall playbackInfo(const QString &itemId, QObject *context, Handler<PlaybackReports::PlaybackInfo> done) const;
+    // A report; its reply is not read. done (if any) gets the outcome.
+    HttpCall report(PlaybackReports::Kind kind, const PlaybackReports::Report &report, QObject *context,
+                    Handler<bool> done = {}) const;
     // Any browsing request whose reply is a JSON object.
     static HttpCall sendForObject(const HttpRequest &request, QObject *context, Handler<QJsonObject> done);
 
