@@ -9,7 +9,11 @@
 #include "controls/Toast.h"
 #include "core/SourceStore.h"
 #include "files/LibrarySettingPage.h"
+#include "core/MediaServerApi.h"
 #include "media_server/MediaServerAddPage.h"
+#include "media_server/ServerVideoPlayerPage.h"
+#include "player/MediaEngine.h"
+#include "support/MediaFixtures.h"
 #include "player/ChoiceMenu.h"
 #include "support/LoopbackMediaServer.h"
 #include "support/TestSupport.h"
@@ -17,6 +21,9 @@
 #include "tool/Language.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QStringEncoder>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -25,6 +32,39 @@ using TestSupport::focused;
 using TestSupport::press;
 
 Q_DECLARE_METATYPE(LoopbackMediaServer::Dialect)
+
+namespace {
+
+using Dialect = LoopbackMediaServer::Dialect;
+
+const QStringList chineseLines{u"你好，今天天气怎么样？"_s, u"我们下午去公园散步吧。"_s, u"好的，我先把工作做完。"_s};
+
+// A subtitle file whose first cue shows for ten minutes, then a few more, as a real file has
+// (an encoding detector needs more than a dozen bytes).
+QByteArray srt(const QString &cue, const char *encoding)
+{
+    QString text = u"1\n00:00:00,000 --> 00:10:00,000\n"_s + cue + u"\n\n"_s;
+    for (int i = 0; i < chineseLines.size(); ++i)
+        text += u"%1\n00:1%2:00,000 --> 00:1%2:05,000\n%3\n\n"_s.arg(i + 2).arg(i).arg(chineseLines.at(i));
+    QStringEncoder encoder(encoding);
+    return encoder.encode(text);
+}
+
+// The reports the server received, as "kind item" lines.
+QStringList reportLines(const LoopbackMediaServer &server)
+{
+    QStringList lines;
+    for (const auto &[kind, request] : server.reports())
+        lines << kind + u' ' + QJsonDocument::fromJson(request.body).object().value(u"ItemId"_s).toString();
+    return lines;
+}
+
+QJsonObject bodyOf(const LoopbackMediaServer::Request &request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+} // namespace
 
 // The media-server sign-in form, opened from the Movies sources screen and driven by keys
 // against the loopback server in both dialects.
@@ -39,9 +79,18 @@ private slots:
     void signInAddsTheSource();
     void failedSignInKeepsTheForm();
     void schemeDropDown();
+    void playerStreamsAndReports_data();
+    void playerStreamsAndReports();
+    void reportsOnEveryRoadOut();
+    void reportsAcrossCompletion();
+    void failuresLeavePlaybackAlone();
+    void screenshots();
 
 private:
     MediaServerAddPage *openForm(const QString &kind);
+    // Opens the player on items[index] of the server, with the given pace of progress reports.
+    ServerVideoPlayerPage *play(const LoopbackMediaServer &server, const NetworkFolder &source, const QStringList &names,
+                                int index, std::optional<qint64> startMs, int intervalMs);
 
     std::unique_ptr<MyApp> m_root;
 };
@@ -50,6 +99,256 @@ void MediaServerScreensTest::initTestCase()
 {
     TestSupport::isolateStandardPaths();
     Language::setChinese(false);
+    Global::instance().videoOutput = u"null"_s;
+    Global::instance().audioOutput = u"null"_s;
+    QVERIFY2(!MediaFixtures::instance().longVideo().isEmpty(), qPrintable(MediaFixtures::instance().lastError()));
+    QVERIFY2(!MediaFixtures::instance().videoWithAudio().isEmpty(), qPrintable(MediaFixtures::instance().lastError()));
+}
+
+ServerVideoPlayerPage *MediaServerScreensTest::play(const LoopbackMediaServer &server, const NetworkFolder &source,
+                                                    const QStringList &names, int index,
+                                                    std::optional<qint64> startMs, int intervalMs)
+{
+    auto &s = const_cast<LoopbackMediaServer &>(server);
+    ServerPlayback playback;
+    for (const QString &name : names) {
+        const auto *e = s.entry(s.idOf(name));
+        Item item;
+        item.id = e->id;
+        item.name = e->name;
+        item.type = e->type;
+        if (e->type == u"Episode"_s) {
+            item.seriesName = u"Lost"_s;
+            item.seriesId = e->seriesId;
+            item.seasonId = e->seasonId;
+            item.seasonName = s.entry(e->seasonId)->name;
+        }
+        playback.items << item;
+    }
+    playback.index = index;
+    playback.item = playback.items.value(index);
+    playback.title = u"First title"_s;
+    playback.startMs = startMs;
+    playback.source = source;
+    auto *page = new ServerVideoPlayerPage(playback, intervalMs);
+    Navigator::instance().push(page);
+    return page;
+}
+
+void MediaServerScreensTest::playerStreamsAndReports_data()
+{
+    QTest::addColumn<Dialect>("dialect");
+    QTest::addColumn<bool>("sessionInReply");
+    QTest::addRow("Emby") << Dialect::Emby << true;
+    QTest::addRow("Jellyfin") << Dialect::Jellyfin << true;
+    QTest::addRow("Jellyfin, no PlaySessionId in the reply") << Dialect::Jellyfin << false;
+}
+
+// A resumed movie, opened as the detail pages open it: the server is asked with the device
+// profile; the stream carries the token in one comma-free header, intact, and no token in its
+// address; the engine starts at the saved point; the GBK external subtitle, fetched with the
+// source's own headers, shows as Chinese; start and progress (the first ten seconds after the
+// start) carry the server's play session id, or the player's own when the reply has none;
+// Back with the overlay hidden leaves and sends the stop.
+void MediaServerScreensTest::playerStreamsAndReports()
+{
+    QFETCH(Dialect, dialect);
+    QFETCH(bool, sessionInReply);
+    LoopbackMediaServer server(dialect);
+    server.populate(2);
+    server.setMediaFile(MediaFixtures::instance().longVideo());
+    server.setSendsPlaySessionId(sessionInReply);
+    const QString id = server.idOf(u"Movie 0001"_s);
+    server.addExternalSubtitle(id, 3, u"srt"_s, u"Chinese"_s, srt(u"这是中文字幕"_s, "GBK"));
+    QVERIFY(server.start());
+    const NetworkFolder source = server.signedInSource();
+    const QString token = *source.token;
+
+    ServerPlayback playback;
+    playback.item.id = id;
+    playback.item.name = u"Movie 0001"_s;
+    playback.item.type = u"Movie"_s;
+    playback.item.playbackPositionTicks = 300000000;
+    playback.items = {playback.item};
+    playback.title = u"Movie 0001"_s;
+    playback.startMs = 30000;
+    playback.source = source;
+    QVERIFY(Navigator::instance().open<Screen::ServerVideoPlayer>(playback));
+    auto *player = qobject_cast<ServerVideoPlayerPage *>(Navigator::instance().top());
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+    QCOMPARE(player->titleText(), u"Movie 0001"_s);
+    QVERIFY(player->engine()->position().value_or(std::chrono::milliseconds(0)).count() >= 29000);
+    // The saved point of the item stays what the opener knew: the reply has no UserData.
+    QCOMPARE(player->playingItem().playbackPositionTicks, 300000000);
+
+    const auto info = server.requests(u"/PlaybackInfo"_s);
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(info[0].body, PlaybackReports::playbackInfoBody());
+    const auto streams = server.requests(u"/Videos/%1/stream"_s.arg(id));
+    QVERIFY(!streams.isEmpty());
+    for (const auto &r : streams) {
+        QCOMPARE(r.path, server.prefix() + u"/Videos/%1/stream"_s.arg(id));
+        QCOMPARE(r.rawQuery, u"static=true"_s);
+        if (dialect == Dialect::Emby) {
+            QCOMPARE(QString::fromUtf8(r.header("X-Emby-Token")), token);
+        } else {
+            QCOMPARE(QString::fromUtf8(r.header("Authorization")), u"MediaBrowser Token=\"%1\""_s.arg(token));
+            QVERIFY(!r.hasHeader("X-Emby-Token"));
+        }
+    }
+    const auto subtitles = server.requests(u"/Subtitles/3/Stream.srt"_s);
+    QCOMPARE(subtitles.size(), 1);
+    QCOMPARE(QString::fromUtf8(subtitles[0].header(dialect == Dialect::Emby ? "X-Emby-Authorization" : "Authorization")),
+             *source.auth);
+    QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), u"这是中文字幕"_s, 10000);
+
+    const QString session = sessionInReply ? server.lastPlaySessionId() : player->playSessionId();
+    QVERIFY(QRegularExpression(u"^[0-9a-f]{32}$"_s).match(session).hasMatch());
+    QCOMPARE(player->playSessionId(), session);
+    QTRY_COMPARE_WITH_TIMEOUT(server.reports().size(), 2, 15000);
+    const auto reports = server.reports();
+    QCOMPARE(reportLines(server), (QStringList{u"Playing "_s + id, u"Progress "_s + id}));
+    const qint64 gap = reports[1].second.receivedMs - reports[0].second.receivedMs;
+    QVERIFY2(gap >= 9500, qPrintable(QString::number(gap)));
+    const QJsonObject start = bodyOf(reports[0].second);
+    QCOMPARE(start.value(u"PlaySessionId"_s).toString(), session);
+    QCOMPARE(start.value(u"MediaSourceId"_s).toString(), id);
+    const QJsonObject progress = bodyOf(reports[1].second);
+    QCOMPARE(progress.value(u"PlaySessionId"_s).toString(), session);
+    QVERIFY(progress.value(u"PositionTicks"_s).toInteger() >= 390000000);
+
+    QVERIFY(!player->overlayShown());
+    QPointer<ServerVideoPlayerPage> gone(player);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!gone);
+    QTRY_COMPARE(server.reports().size(), 3);
+    const auto stop = server.reports().last();
+    QCOMPARE(stop.first, u"Stopped"_s);
+    QCOMPARE(bodyOf(stop.second).value(u"PlaySessionId"_s).toString(), session);
+    QVERIFY(bodyOf(stop.second).value(u"PositionTicks"_s).toInteger() >= 390000000);
+    for (const auto &r : server.requests()) {
+        QVERIFY(!r.rawQuery.contains(token));
+        QVERIFY(!r.rawQuery.contains(u"api_key"_s, Qt::CaseInsensitive));
+    }
+}
+
+// Another episode chosen from the Episodes menu: a stop for the one that played, then the new
+// one's playback information, open and start; its title "<series> <season>: <n> <name>". The
+// title bar's close button leaves with a stop; so does the window closing while playing, its
+// stop waited for before the program ends, and sent once.
+void MediaServerScreensTest::reportsOnEveryRoadOut()
+{
+    LoopbackMediaServer server(Dialect::Jellyfin);
+    server.populate(2);
+    server.setMediaFile(MediaFixtures::instance().longVideo());
+    QVERIFY(server.start());
+    const NetworkFolder source = server.signedInSource();
+    const QString first = server.idOf(u"Opening"_s);
+    const QString second = server.idOf(u"Second"_s);
+
+    auto *player = play(server, source, {u"Opening"_s, u"Second"_s, u"Pilot"_s}, 0, std::nullopt, 400);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+    QCOMPARE(player->titleText(), u"First title"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(reportLines(server).contains(u"Progress "_s + first), 5000);
+    press(Qt::Key_Select);
+    QCOMPARE(player->menuEntries(VideoPlayerPage::MenuKind::Episodes),
+             (QStringList{u"1 Opening"_s, u"2 Second"_s, u"3 Pilot"_s}));
+    player->menuButton(VideoPlayerPage::MenuKind::Episodes)->setFocus();
+    press(Qt::Key_Select);
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QCOMPARE(player->currentIndex(), 1);
+    QCOMPARE(player->titleText(), u"Lost Season 1: 2 Second"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(reportLines(server).contains(u"Playing "_s + second), 5000);
+    QStringList lines = reportLines(server);
+    lines.removeAll(u"Progress "_s + first);
+    QCOMPARE(lines.mid(0, 3), (QStringList{u"Playing "_s + first, u"Stopped "_s + first, u"Playing "_s + second}));
+    // The new start carries no position of the previous item.
+    const auto starts = server.reports();
+    QVERIFY(bodyOf(starts[reportLines(server).indexOf(u"Playing "_s + second)].second).value(u"PositionTicks"_s).toInteger()
+            < 20000000);
+
+    // Closed by the title bar's close button.
+    QPointer<ServerVideoPlayerPage> gone(player);
+    player->titleBar()->findChild<QAbstractButton *>(u"closeButton"_s)->click();
+    QTRY_VERIFY(!gone);
+    QTRY_COMPARE(reportLines(server).last(), u"Stopped "_s + second);
+
+    // The window closes while playing: the stop reaches the server before the program ends.
+    server.clearRequests();
+    player = play(server, source, {u"Pilot"_s}, 0, std::nullopt, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(reportLines(server).contains(u"Playing "_s + server.idOf(u"Pilot"_s)), 15000);
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    QCOMPARE(reportLines(server).last(), u"Stopped "_s + server.idOf(u"Pilot"_s));
+    gone = player;
+    Navigator::instance().remove(player);
+    QTRY_VERIFY(!gone);
+    QTest::qWait(200);
+    QCOMPARE(reportLines(server).count(u"Stopped "_s + server.idOf(u"Pilot"_s)), 1);
+}
+
+// Playback goes on by itself to the next episode (stop, then start) and, after the last,
+// the player closes with its stop.
+void MediaServerScreensTest::reportsAcrossCompletion()
+{
+    LoopbackMediaServer server(Dialect::Emby);
+    server.populate(2);
+    server.setMediaFile(MediaFixtures::instance().videoWithAudio());
+    QVERIFY(server.start());
+    const NetworkFolder source = server.signedInSource();
+    const QString pilot = server.idOf(u"Pilot"_s);
+    const QString fourth = server.idOf(u"Fourth"_s);
+    auto *player = play(server, source, {u"Pilot"_s, u"Fourth"_s}, 0, std::nullopt, 10000);
+    QPointer<ServerVideoPlayerPage> gone(player);
+    QTRY_COMPARE_WITH_TIMEOUT(player->currentIndex(), 1, 15000);
+    QCOMPARE(player->titleText(), u"Lost Season 1: 2 Fourth"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!gone, 15000);
+    QTRY_COMPARE(reportLines(server), (QStringList{u"Playing "_s + pilot, u"Stopped "_s + pilot,
+                                                   u"Playing "_s + fourth, u"Stopped "_s + fourth}));
+    QCOMPARE(server.requests(u"/PlaybackInfo"_s).size(), 2);
+}
+
+// A subtitle that answers 404 leaves the video playing without one; a stream that answers
+// 401 says the video cannot be played, sends no start or progress and asks no more; Back
+// leaves with one stop.
+void MediaServerScreensTest::failuresLeavePlaybackAlone()
+{
+    LoopbackMediaServer server(Dialect::Jellyfin);
+    server.populate(3);
+    server.setMediaFile(MediaFixtures::instance().longVideo());
+    const QString movie = server.idOf(u"Movie 0001"_s);
+    server.addExternalSubtitle(movie, 3, u"srt"_s, u"Gone"_s, {});
+    const QString refused = server.idOf(u"Movie 0002"_s);
+    server.setStreamStatus(refused, 401);
+    QVERIFY(server.start());
+    const NetworkFolder source = server.signedInSource();
+
+    auto *player = play(server, source, {u"Movie 0001"_s}, 0, std::nullopt, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests(u"/Subtitles/3/Stream.srt"_s).size(), 1, 5000);
+    QCOMPARE(server.requests(u"/Subtitles/3/Stream.srt"_s).first().status, 404);
+    QTRY_COMPARE_WITH_TIMEOUT(player->menuEntries(VideoPlayerPage::MenuKind::Subtitles).last(), u"Gone"_s, 5000);
+    QVERIFY(player->engine()->isPlaying());
+    QCOMPARE(player->engine()->subtitleText(), QString());
+    QCOMPARE(player->message(), QString());
+    Navigator::instance().remove(player);
+    QTRY_COMPARE(reportLines(server).last(), u"Stopped "_s + movie);
+
+    server.clearRequests();
+    player = play(server, source, {u"Movie 0002"_s}, 0, std::nullopt, 300);
+    QTRY_COMPARE_WITH_TIMEOUT(player->message(), u"This video cannot be played"_s, 15000);
+    QVERIFY(!player->spinnerShown());
+    const qsizetype asked = server.requests(u"/stream"_s).size();
+    QVERIFY(asked >= 1);
+    QTest::qWait(1500);
+    QCOMPARE(server.requests(u"/stream"_s).size(), asked);
+    QCOMPARE(reportLines(server), QStringList());
+    QPointer<ServerVideoPlayerPage> gone(player);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!gone);
+    QTRY_COMPARE(reportLines(server), QStringList{u"Stopped "_s + refused});
 }
 
 void MediaServerScreensTest::init()
@@ -174,6 +473,60 @@ void MediaServerScreensTest::schemeDropDown()
     press(Qt::Key_Select);
     QTRY_COMPARE(form->schemeButton()->text(), u"https://"_s);
     QCOMPARE(form->scheme(), u"https://"_s);
+}
+
+// Pictures of the player by remote, in both languages, for a person to look at; only when
+// asked for with TARVIX_SHOTS=<folder>.
+void MediaServerScreensTest::screenshots()
+{
+    const QString folder = qEnvironmentVariable("TARVIX_SHOTS");
+    if (folder.isEmpty())
+        QSKIP("TARVIX_SHOTS not set");
+    QDir().mkpath(folder);
+    Global::instance().videoOutput = u"libmpv"_s;
+    const auto shot = [&](const QString &name) {
+        QTest::qWait(400);
+        m_root->grab().save(QDir(folder).filePath(name + u".png"_s));
+    };
+    LoopbackMediaServer server(Dialect::Jellyfin);
+    server.populate(2);
+    server.setMediaFile(MediaFixtures::instance().longVideo());
+    const QString opening = server.idOf(u"Opening"_s);
+    server.addExternalSubtitle(opening, 3, u"srt"_s, u"Chinese - SUBRIP - External"_s, srt(u"这是中文字幕"_s, "UTF-8"));
+    server.addExternalSubtitle(opening, 4, u"srt"_s, u"Chinese GBK - SUBRIP - External"_s, srt(u"简体中文"_s, "GBK"));
+    QVERIFY(server.start());
+    const NetworkFolder source = server.signedInSource();
+    for (bool chinese : {false, true}) {
+        Language::setChinese(chinese);
+        m_root.reset();
+        m_root = TestSupport::startRoot();
+        const QString lang = chinese ? u"zh"_s : u"en"_s;
+        auto *player = play(server, source, {u"Opening"_s, u"Second"_s, u"Pilot"_s}, 0, 20000, 10000);
+        shot(u"server-player-loading-"_s + lang);
+        QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), u"这是中文字幕"_s, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->menuEntries(VideoPlayerPage::MenuKind::Subtitles).size() > 2, 5000);
+        shot(u"server-player-"_s + lang);
+        press(Qt::Key_Select);
+        shot(u"server-player-overlay-"_s + lang);
+        player->menuButton(VideoPlayerPage::MenuKind::Episodes)->setFocus();
+        press(Qt::Key_Select);
+        shot(u"server-player-episodes-"_s + lang);
+        press(Qt::Key_Escape);
+        player->menuButton(VideoPlayerPage::MenuKind::Subtitles)->setFocus();
+        press(Qt::Key_Select);
+        shot(u"server-player-subtitles-"_s + lang);
+        press(Qt::Key_Down);
+        press(Qt::Key_Select);
+        QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), u"简体中文"_s, 10000);
+        shot(u"server-player-gbk-subtitle-"_s + lang);
+        QPointer<ServerVideoPlayerPage> gone(player);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!gone);
+        shot(u"server-player-after-back-"_s + lang);
+    }
+    Language::setChinese(false);
+    Global::instance().videoOutput = u"null"_s;
 }
 
 QTEST_MAIN(MediaServerScreensTest)

@@ -20,6 +20,7 @@
 #include "files/WebdavSelectFolderPage.h"
 #include "media_server/MediaServerAddPage.h"
 #include "media_server/MovieHomePage.h"
+#include "media_server/ServerVideoPlayerPage.h"
 #include "setting/Screens.h"
 #include "setting/SettingsPage.h"
 
@@ -50,5 +51,7 @@ void registerScreens(Navigator &nav)
     nav.registerScreen<Screen::PhotoViewer>([](const FileChoice &choice) { return new PhotoSwiper(choice); });
     nav.registerScreen<Screen::MediaServerAdd>([](const QString &kind) { return new MediaServerAddPage(kind); });
     nav.registerScreen<Screen::MovieHome>([](const NetworkFolder &account) { return new MovieHomePage(account); });
+    nav.registerScreen<Screen::ServerVideoPlayer>(
+        [](const ServerPlayback &playback) { return new ServerVideoPlayerPage(playback); });
     // Not yet part of the program: MovieSearch, MusicHome.
 }
