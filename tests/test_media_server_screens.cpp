@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QJsonDocument>
 #include <QStringEncoder>
 #include <QLineEdit>
@@ -484,9 +485,14 @@ void MediaServerScreensTest::screenshots()
         QSKIP("TARVIX_SHOTS not set");
     QDir().mkpath(folder);
     Global::instance().videoOutput = u"libmpv"_s;
+    // The screen as the display shows it: the picture and the subtitle over it come from
+    // OpenGL, which a grab of the widgets does not always hold.
     const auto shot = [&](const QString &name) {
         QTest::qWait(400);
-        m_root->grab().save(QDir(folder).filePath(name + u".png"_s));
+        const QRect frame = m_root->frameGeometry();
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            .save(QDir(folder).filePath(name + u".png"_s));
     };
     LoopbackMediaServer server(Dialect::Jellyfin);
     server.populate(2);
