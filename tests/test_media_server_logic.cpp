@@ -900,7 +900,7 @@ void MediaServerLogicTest::playbackInfoReply_data()
 void MediaServerLogicTest::playbackInfoReply()
 {
     QFETCH(QByteArray, reply);
-    const auto info = PlaybackReports::readPlaybackInfo(QJsonDocument::fromJson(reply).object());
+    const auto info = MediaItemReader::playbackInfo(QJsonDocument::fromJson(reply).object());
     QStringList subtitles;
     if (info.source) {
         for (const auto &s : info.source->externalSubtitles)
@@ -932,7 +932,7 @@ void MediaServerLogicTest::playbackRequests()
     const bool emby = dialect == Dialect::Emby;
     QObject context;
 
-    Answer<PlaybackReports::PlaybackInfo> info;
+    Answer<MediaItemReader::PlaybackInfo> info;
     api.playbackInfo(id, &context, info.handler());
     QTRY_VERIFY_WITH_TIMEOUT(info.done, 15000);
     QVERIFY2(info.outcome.ok(), qPrintable(info.outcome.reason));

@@ -300,10 +300,10 @@ HttpRequest MediaServerApi::reportRequest(PlaybackReports::Kind kind, const Play
 }
 
 HttpCall MediaServerApi::playbackInfo(const QString &itemId, QObject *context,
-                                      Handler<PlaybackReports::PlaybackInfo> done) const
+                                      Handler<MediaItemReader::PlaybackInfo> done) const
 {
     return sendForObject(playbackInfoRequest(itemId), context, [done](const Outcome &outcome, const QJsonObject &reply) {
-        done(outcome, outcome.ok() ? PlaybackReports::readPlaybackInfo(reply) : PlaybackReports::PlaybackInfo());
+        done(outcome, outcome.ok() ? MediaItemReader::playbackInfo(reply) : MediaItemReader::PlaybackInfo());
     });
 }
 

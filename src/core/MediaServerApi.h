@@ -98,7 +98,7 @@ public:
     HttpCall tabPage(const Item &tab, int page, const QString &sort, QObject *context,
                      Handler<MediaItemReader::Page> done) const;
     HttpCall search(const QString &term, QObject *context, Handler<MediaItemReader::Page> done) const;
-    HttpCall playbackInfo(const QString &itemId, QObject *context, Handler<PlaybackReports::PlaybackInfo> done) const;
+    HttpCall playbackInfo(const QString &itemId, QObject *context, Handler<MediaItemReader::PlaybackInfo> done) const;
     // A report; its reply is not read. done (if any) gets the outcome.
     HttpCall report(PlaybackReports::Kind kind, const PlaybackReports::Report &report, QObject *context,
                     Handler<bool> done = {}) const;

@@ -3,7 +3,6 @@
 #include "tool/DeviceId.h"
 #include "tool/JsonText.h"
 
-#include <QJsonValue>
 
 using namespace Qt::StringLiterals;
 
@@ -153,20 +152,6 @@ QByteArray body(Kind kind, const Report &r)
 QString newPlaySessionId()
 {
     return newTimeUuid().remove(u'-');
-}
-
-PlaybackInfo readPlaybackInfo(const QJsonObject &reply)
-{
-    PlaybackInfo info;
-    info.source = MediaItemReader::firstMediaSource(reply);
-    // The servers answer without "UserData": the session id is read on its own.
-    const QJsonValue session = reply.value("PlaySessionId"_L1);
-    if (session.isString() && !session.toString().isEmpty())
-        info.playSessionId = session.toString();
-    const QJsonValue ticks = reply.value("UserData"_L1).toObject().value("PlaybackPositionTicks"_L1);
-    if (ticks.isDouble())
-        info.positionTicks = std::max<qint64>(0, ticks.toInteger());
-    return info;
 }
 
 } // namespace PlaybackReports

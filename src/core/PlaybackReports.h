@@ -1,16 +1,12 @@
 #pragma once
 
-#include "core/MediaItemReader.h"
-
 #include <QByteArray>
-#include <QJsonObject>
 #include <QString>
 
-#include <optional>
 
-// What the media-server player sends to a server and reads back: the device profile of the
-// playback-information request, the bodies of the start, progress and stop reports, and the
-// reading of the playback-information reply. Bodies are JSON text with their members in the
+// What the media-server player sends to a server: the device profile of the
+// playback-information request and the bodies of the start, progress and stop reports (the
+// reply is read by MediaItemReader::playbackInfo). Bodies are JSON text with their members in the
 // order the servers' own clients send them (QJsonObject would sort them). Pure functions, any
 // thread.
 namespace PlaybackReports {
@@ -33,16 +29,5 @@ QByteArray body(Kind kind, const Report &report);
 
 // A new play session id: a time-based UUID without its dashes, 32 hex digits.
 QString newPlaySessionId();
-
-// The playback-information reply: the first media source (its id and external subtitle
-// streams), the server's play session id when the reply carries one as text, and the saved
-// position only when the reply has a "UserData" with "PlaybackPositionTicks" (neither server
-// sends it today).
-struct PlaybackInfo {
-    std::optional<MediaItemReader::MediaSource> source;
-    std::optional<QString> playSessionId;
-    std::optional<qint64> positionTicks;
-};
-PlaybackInfo readPlaybackInfo(const QJsonObject &reply);
 
 } // namespace PlaybackReports

@@ -113,7 +113,7 @@ void ServerVideoPlayerPage::_getMediaSource(std::function<void()> done)
     const int generation = m_generation;
     const QString id = currentItem().id.value_or(QString());
     m_api.playbackInfo(id, this, [this, generation, id, done = std::move(done)](const MediaServerApi::Outcome &outcome,
-                                                                             const PlaybackReports::PlaybackInfo &info) {
+                                                                             const MediaItemReader::PlaybackInfo &info) {
         if (generation != m_generation)
             return;
         m_loading = false;
