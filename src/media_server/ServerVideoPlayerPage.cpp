@@ -51,6 +51,8 @@ ServerVideoPlayerPage::ServerVideoPlayerPage(const ServerPlayback &playback, int
         index = 0;
     }
     setItems(items, index);
+    // A coarse timer may fire half a second early; the reports keep to their ten seconds.
+    m_progress->setTimerType(Qt::PreciseTimer);
     m_progress->setInterval(intervalMs);
     connect(m_progress, &QTimer::timeout, this, &ServerVideoPlayerPage::_updateProgress);
     // The window closed while playing: the program ends with this page, so the stop goes now
