@@ -4,6 +4,7 @@
 // steps) from the key's release to the engine's seek and to the first position at the target;
 // and the resident memory while playing. Prints medians. Argument 1: runs (default 7);
 // argument 2: "libmpv" to draw the picture (default: null outputs, as the tests).
+#include "PlayerBench.h"
 #include "app/MyApp.h"
 #include "controls/Navigator.h"
 #include "files/FileVideoPlayerPage.h"
@@ -27,33 +28,7 @@
 
 namespace {
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? -1 : v.at(v.size() / 2);
-}
-
-bool waitFor(const std::function<bool()> &done, int ms = 15000)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done() && limit.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    return done();
-}
-
-// Milliseconds from start until the engine's first position report, or -1.
-double untilFirstPosition(MediaEngine *engine, const QElapsedTimer &clock)
-{
-    double at = -1;
-    auto c = QObject::connect(engine, &MediaEngine::positionChanged, engine, [&at, &clock] {
-        if (at < 0)
-            at = clock.nsecsElapsed() / 1e6;
-    });
-    waitFor([&at] { return at >= 0; });
-    QObject::disconnect(c);
-    return at;
-}
+using namespace PlayerBench;
 
 long residentKiB()
 {

@@ -24,3 +24,5 @@ echo "== update backend under load =="
 "$build/bench/bench_backend" --calls 20000 --parallel 6
 echo "== install dialog download of 200 MiB vs curl =="
 xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_install_download" --mib 200 2>/dev/null
+echo "== media-server video player: open, reports over 35 s =="
+xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_server_player" 7 2>/dev/null

@@ -3,11 +3,13 @@
 #include "core/MediaServerDialect.h"
 #include "core/MediaServerForm.h"
 #include "core/GridPaging.h"
+#include "core/PlaybackReports.h"
 #include "support/LoopbackMediaServer.h"
 #include "tool/HttpClient.h"
 
 #include <QJsonArray>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -18,6 +20,7 @@ using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(MediaServerForm::Problem)
 Q_DECLARE_METATYPE(LoopbackMediaServer::Dialect)
 Q_DECLARE_METATYPE(MediaServerApi::Failure)
+Q_DECLARE_METATYPE(PlaybackReports::Kind)
 
 namespace {
 
@@ -102,6 +105,13 @@ private slots:
     void badReplies();
     void tool_data();
     void tool();
+    void deviceProfileBytes();
+    void reportBodies_data();
+    void reportBodies();
+    void playbackInfoReply_data();
+    void playbackInfoReply();
+    void playbackRequests_data();
+    void playbackRequests();
 
 private:
     // Signs in to the server and returns the source record.
@@ -806,6 +816,174 @@ void MediaServerLogicTest::tool()
         QCOMPARE(lines, expected + (QStringList{u"stream\t%1/Videos/%2/stream?static=true"_s.arg(prefix, first),
                                      u"subtitle\tChinese - SUBRIP - External\t%1/Videos/%2/%2/Subtitles/2/Stream.subrip"_s
                                          .arg(prefix, first)}));
+    }
+}
+
+// The device profile goes byte for byte as the servers' own clients send it: members in their
+// order, "MaxAudioChannels" as text, twelve subtitle profiles, h264 and hevc twice.
+void MediaServerLogicTest::deviceProfileBytes()
+{
+    const QByteArray expected =
+        R"({"TranscodingProfiles":[{"AudioCodec":"aac,mp3,wav,ac3,eac3,flac,opus","BreakOnNonKeyFrames":true,)"
+        R"("Type":"Video","Protocol":"hls","MaxAudioChannels":"6","VideoCodec":"hevc,h264,mpeg4","Container":"ts",)"
+        R"("Context":"Streaming","MinSegments":2}],"MaxStreamingBitrate":40000000,"CodecProfiles":[)"
+        R"({"Codec":"h264","ApplyConditions":[)"
+        R"({"Condition":"NotEquals","Property":"IsAnamorphic","Value":"true","IsRequired":false},)"
+        R"({"Condition":"EqualsAny","Property":"VideoProfile","Value":"high|main|baseline|constrained baseline","IsRequired":false},)"
+        R"({"Condition":"LessThanEqual","Property":"VideoLevel","Value":"80","IsRequired":false},)"
+        R"({"Condition":"NotEquals","Property":"IsInterlaced","Value":"true","IsRequired":false}],"Type":"Video"},)"
+        R"({"Type":"Video","ApplyConditions":[)"
+        R"({"Condition":"NotEquals","Property":"IsAnamorphic","Value":"true","IsRequired":false},)"
+        R"({"Condition":"EqualsAny","Property":"VideoProfile","Value":"high|main|main 10","IsRequired":false},)"
+        R"({"Condition":"LessThanEqual","Property":"VideoLevel","Value":"175","IsRequired":false},)"
+        R"({"Condition":"NotEquals","Property":"IsInterlaced","Value":"true","IsRequired":false}],"Codec":"hevc"}],)"
+        R"("MaxStaticBitrate":40000000,"ContainerProfiles":[],)"
+        R"("ResponseProfiles":[{"Container":"m4v","MimeType":"video/mp4","Type":"Video"}],"SubtitleProfiles":[)"
+        R"({"Method":"Embed","Format":"ass"},{"Method":"Embed","Format":"ssa"},{"Method":"Embed","Format":"subrip"},)"
+        R"({"Method":"Embed","Format":"sub"},{"Method":"Embed","Format":"pgssub"},{"Method":"External","Format":"subrip"},)"
+        R"({"Method":"External","Format":"sub"},{"Method":"External","Format":"ass"},{"Method":"External","Format":"ssa"},)"
+        R"({"Method":"External","Format":"vtt"},{"Method":"External","Format":"ass"},{"Method":"External","Format":"ssa"}],)"
+        R"("MusicStreamingTranscodingBitrate":40000000,"DirectPlayProfiles":[{"VideoCodec":)"
+        R"("h264,hevc,dvhe,dvh1,h264,hevc,hev1,mpeg4,vp9","AudioCodec":"aac,mp3,wav,ac3,eac3,flac,truehd,dts,dca,opus",)"
+        R"("Container":"mov,mp4,mkv,webm","Type":"Video"}]})";
+    QCOMPARE(PlaybackReports::deviceProfile(), expected);
+    QCOMPARE(PlaybackReports::playbackInfoBody(), "{\"DeviceProfile\":" + expected + '}');
+    QVERIFY(QJsonDocument::fromJson(PlaybackReports::playbackInfoBody()).isObject());
+}
+
+void MediaServerLogicTest::reportBodies_data()
+{
+    QTest::addColumn<PlaybackReports::Kind>("kind");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addRow("start") << PlaybackReports::Kind::Start
+        << QByteArray(R"({"PositionTicks":1234560000,"CanSeek":true,"PlayMethod":"DirectStream","PlaybackRate":1,)"
+                      R"("IsMuted":false,"MediaSourceId":"it\"1","PlaySessionId":"s1","ItemId":"it\"1","PlaylistIndex":0,)"
+                      R"("IsPaused":false,"NowPlayingQueue":[{"PlaylistItemId":"playlistItem0","Id":"it\"1"}],"PlaylistLength":1})");
+    QTest::addRow("progress") << PlaybackReports::Kind::Progress
+        << QByteArray(R"({"PlaylistLength":1,"RepeatMode":"RepeatNone","PositionTicks":1234560000,"IsPaused":false,)"
+                      R"("PlaylistIndex":0,"PlayMethod":"DirectStream","CanSeek":true,"ItemId":"it\"1","PlaySessionId":"s1",)"
+                      R"("PlaybackRate":1,"EventName":"TimeUpdate","MediaSourceId":"it\"1","IsMuted":false})");
+    QTest::addRow("stop") << PlaybackReports::Kind::Stop
+        << QByteArray(R"({"PlayMethod":"DirectStream","PlaylistIndex":0,"PlaybackRate":1,"RepeatMode":"RepeatNone",)"
+                      R"("CanSeek":true,"ItemId":"it\"1","MediaSourceId":"it\"1","PositionTicks":1234560000,)"
+                      R"("PlaylistLength":1,"IsMuted":false,"PlaySessionId":"s1","IsPaused":false})");
+}
+
+// The three reports in their members' order; the position in ticks of 100 ns, the item id as
+// the media source, and an id that holds a quote stays valid JSON. A new play session id is
+// 32 hex digits, another each time.
+void MediaServerLogicTest::reportBodies()
+{
+    QFETCH(PlaybackReports::Kind, kind);
+    QFETCH(QByteArray, expected);
+    const QByteArray body = PlaybackReports::body(kind, {u"it\"1"_s, u"s1"_s, 123456});
+    QCOMPARE(body, expected);
+    QVERIFY(QJsonDocument::fromJson(body).isObject());
+    const QString id = PlaybackReports::newPlaySessionId();
+    QVERIFY2(QRegularExpression(u"^[0-9a-f]{32}$"_s).match(id).hasMatch(), qPrintable(id));
+    QVERIFY(id != PlaybackReports::newPlaySessionId());
+}
+
+void MediaServerLogicTest::playbackInfoReply_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("subtitles");
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<qint64>("ticks");
+    const QByteArray streams = R"("MediaStreams":[{"Type":"Video","Index":0},
+        {"Type":"Subtitle","Index":1,"IsExternal":false,"Codec":"subrip"},
+        {"Type":"Subtitle","Index":3,"IsExternal":true,"Codec":"srt","DisplayTitle":"Chinese"},
+        {"Type":"Subtitle","Index":4,"IsExternal":true}])";
+    QTest::addRow("as the servers answer: no UserData")
+        << QByteArray(R"({"MediaSources":[{"Id":"ms1",)" + streams + R"(}],"PlaySessionId":"abc"})")
+        << u"ms1"_s << u"3 srt Chinese|4  "_s << u"abc"_s << qint64(-1);
+    QTest::addRow("no PlaySessionId")
+        << QByteArray(R"({"MediaSources":[{"Id":"ms1",)" + streams + R"(}]})")
+        << u"ms1"_s << u"3 srt Chinese|4  "_s << u"-"_s << qint64(-1);
+    QTest::addRow("PlaySessionId not a text, UserData with a position")
+        << QByteArray(R"({"MediaSources":[{"Id":null}],"PlaySessionId":7,"UserData":{"PlaybackPositionTicks":50000}})")
+        << QString() << QString() << u"-"_s << qint64(50000);
+    QTest::addRow("no media source") << QByteArray(R"({"PlaySessionId":"abc","ErrorCode":"NotAllowed"})")
+                                     << u"-"_s << QString() << u"abc"_s << qint64(-1);
+}
+
+// The reply's session id is read whenever it is a text, with or without "UserData"; the
+// saved position only when "UserData" carries it; external subtitles only, in stream order.
+void MediaServerLogicTest::playbackInfoReply()
+{
+    QFETCH(QByteArray, reply);
+    const auto info = MediaItemReader::playbackInfo(QJsonDocument::fromJson(reply).object());
+    QStringList subtitles;
+    if (info.source) {
+        for (const auto &s : info.source->externalSubtitles)
+            subtitles << u"%1 %2 %3"_s.arg(s.index).arg(s.codec, s.displayTitle);
+    }
+    QTEST(info.source ? info.source->id : u"-"_s, "source");
+    QTEST(subtitles.join(u'|'), "subtitles");
+    QTEST(info.playSessionId.value_or(u"-"_s), "session");
+    QTEST(info.positionTicks.value_or(-1), "ticks");
+}
+
+void MediaServerLogicTest::playbackRequests_data()
+{
+    browse_data();
+}
+
+// Playback information and the three reports against the server in each dialect: the
+// dialect's paths and queries, the source's headers, the device profile as the body, and the
+// stream and subtitle addresses made from the reply, with no token in any address.
+void MediaServerLogicTest::playbackRequests()
+{
+    QFETCH(Dialect, dialect);
+    LoopbackMediaServer server(dialect);
+    server.populate(2);
+    const QString id = server.idOf(u"Movie 0001"_s);
+    server.addExternalSubtitle(id, 3, u"srt"_s, u"Chinese"_s, "1\n00:00:00,000 --> 00:00:05,000\nx\n");
+    QVERIFY(server.start());
+    const MediaServerApi api(signedIn(server));
+    const bool emby = dialect == Dialect::Emby;
+    QObject context;
+
+    Answer<MediaItemReader::PlaybackInfo> info;
+    api.playbackInfo(id, &context, info.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(info.done, 15000);
+    QVERIFY2(info.outcome.ok(), qPrintable(info.outcome.reason));
+    const auto r = server.requests().last();
+    QCOMPARE(r.method, QByteArray("POST"));
+    QCOMPARE(r.path, server.prefix() + u"/Items/%1/PlaybackInfo"_s.arg(id));
+    QCOMPARE(r.rawQuery, emby ? u"AutoOpenLiveStream=false&IsPlayback=false&UserId=%1"_s.arg(server.userId())
+                              : u"userId=%1"_s.arg(server.userId()));
+    QCOMPARE(r.body, PlaybackReports::playbackInfoBody());
+    QVERIFY(r.header("Content-Type").startsWith("application/json"));
+    QCOMPARE(QString::fromUtf8(r.header(emby ? "X-Emby-Authorization" : "Authorization")), *api.source().auth);
+    QCOMPARE(info.value.playSessionId, server.lastPlaySessionId());
+    QVERIFY(info.value.source);
+    QCOMPARE(info.value.source->id, server.mediaSourceIdOf(id));
+    QCOMPARE(info.value.source->externalSubtitles.size(), 1);
+    const QString subtitle = api.subtitleUrl(id, info.value.source->id, 3, u"srt"_s);
+    QCOMPARE(subtitle, server.address() + server.prefix()
+                           + u"/Videos/%1/%2/Subtitles/3/Stream.srt"_s.arg(id, server.mediaSourceIdOf(id)));
+    QCOMPARE(api.streamUrl(id), server.address() + server.prefix() + u"/Videos/%1/stream?static=true"_s.arg(id));
+
+    using K = PlaybackReports::Kind;
+    const QList<std::pair<K, QString>> reports{{K::Start, u"/Sessions/Playing"_s},
+                                               {K::Progress, u"/Sessions/Playing/Progress"_s},
+                                               {K::Stop, u"/Sessions/Playing/Stopped"_s}};
+    for (const auto &[kind, path] : reports) {
+        Answer<bool> sent;
+        api.report(kind, {id, u"s1"_s, 5000}, &context, sent.handler());
+        QTRY_VERIFY_WITH_TIMEOUT(sent.done, 15000);
+        QVERIFY(sent.value);
+        const auto last = server.requests().last();
+        QCOMPARE(last.status, 204);
+        QCOMPARE(last.path, server.prefix() + path);
+        QCOMPARE(last.rawQuery, emby && kind != K::Stop ? u"reqformat=json"_s : QString());
+        QCOMPARE(last.body, PlaybackReports::body(kind, {id, u"s1"_s, 5000}));
+    }
+    for (const auto &req : server.requests()) {
+        QVERIFY(!req.rawQuery.contains(*api.source().token));
+        QVERIFY(!req.path.contains(*api.source().token));
     }
 }
 

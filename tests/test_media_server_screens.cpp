@@ -1,6 +1,5 @@
 #include "app/MyApp.h"
 #include "controls/DialogBox.h"
-#include "controls/ImageCache.h"
 #include "controls/FocusList.h"
 #include "controls/IconButton.h"
 #include "controls/Navigator.h"
@@ -11,26 +10,21 @@
 #include "core/SourceStore.h"
 #include "files/LibrarySettingPage.h"
 #include "core/MediaServerApi.h"
-#include "core/MediaServerForm.h"
-#include "media_server/DetailParts.h"
 #include "media_server/MediaServerAddPage.h"
-#include "media_server/MovieCard.h"
-#include "media_server/MovieDetailPage.h"
-#include "media_server/MovieSearchPage.h"
-#include "media_server/SeriesDetailPage.h"
-#include "tool/Formatting.h"
+#include "media_server/ServerVideoPlayerPage.h"
+#include "player/MediaEngine.h"
+#include "support/MediaFixtures.h"
 #include "player/ChoiceMenu.h"
 #include "support/LoopbackMediaServer.h"
 #include "support/TestSupport.h"
 #include "tool/Global.h"
 #include "tool/Language.h"
-#include "tool/Units.h"
-#include "controls/Theme.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QJsonDocument>
-#include <QLabel>
+#include <QStringEncoder>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -40,35 +34,35 @@ using TestSupport::press;
 
 Q_DECLARE_METATYPE(LoopbackMediaServer::Dialect)
 
-using Dialect = LoopbackMediaServer::Dialect;
-
 namespace {
 
-// Stands in for the media-server player: keeps what it was opened with.
-class PlayerProbe final : public Page {
-public:
-    explicit PlayerProbe(const ServerPlayback &playback)
-        : playback(playback)
-    {
-        setObjectName(QStringLiteral("PlayerProbe"));
-    }
-    ServerPlayback playback;
-};
+using Dialect = LoopbackMediaServer::Dialect;
 
-QStringList texts(const QList<TextButton *> &buttons)
+const QStringList chineseLines{u"你好，今天天气怎么样？"_s, u"我们下午去公园散步吧。"_s, u"好的，我先把工作做完。"_s};
+
+// A subtitle file whose first cue shows for ten minutes, then a few more, as a real file has
+// (an encoding detector needs more than a dozen bytes).
+QByteArray srt(const QString &cue, const char *encoding)
 {
-    QStringList list;
-    for (const TextButton *b : buttons)
-        list << b->text();
-    return list;
+    QString text = u"1\n00:00:00,000 --> 00:10:00,000\n"_s + cue + u"\n\n"_s;
+    for (int i = 0; i < chineseLines.size(); ++i)
+        text += u"%1\n00:1%2:00,000 --> 00:1%2:05,000\n%3\n\n"_s.arg(i + 2).arg(i).arg(chineseLines.at(i));
+    QStringEncoder encoder(encoding);
+    return encoder.encode(text);
 }
 
-QStringList names(const QList<Item> &items)
+// The reports the server received, as "kind item" lines.
+QStringList reportLines(const LoopbackMediaServer &server)
 {
-    QStringList list;
-    for (const Item &i : items)
-        list << i.name.value_or(QString());
-    return list;
+    QStringList lines;
+    for (const auto &[kind, request] : server.reports())
+        lines << kind + u' ' + QJsonDocument::fromJson(request.body).object().value(u"ItemId"_s).toString();
+    return lines;
+}
+
+QJsonObject bodyOf(const LoopbackMediaServer::Request &request)
+{
+    return QJsonDocument::fromJson(request.body).object();
 }
 
 } // namespace
@@ -86,35 +80,18 @@ private slots:
     void signInAddsTheSource();
     void failedSignInKeepsTheForm();
     void schemeDropDown();
-
-    void movieDetailFacts_data() { dialects(); }
-    void movieDetailFacts();
-    void favouriteToggle_data() { dialects(); }
-    void favouriteToggle();
-    void startDialogHandsOver_data();
-    void startDialogHandsOver();
-    void detailFailureKeepsPageUsable();
-    void seriesSeasonsAndEpisodes_data() { dialects(); }
-    void seriesSeasonsAndEpisodes();
-    void seriesShapes_data();
-    void seriesShapes();
-    void lateSeasonReplyDropped();
-    void searchTermsReachServerWhole_data();
-    void searchTermsReachServerWhole();
-    void searchByRemote();
-    void chineseDetailTexts();
-    void introAtMostFiveLines();
-    void detailsWithoutMediaSource();
-    void detailScreenshots();
+    void playerStreamsAndReports_data();
+    void playerStreamsAndReports();
+    void reportsOnEveryRoadOut();
+    void reportsAcrossCompletion();
+    void failuresLeavePlaybackAlone();
+    void screenshots();
 
 private:
     MediaServerAddPage *openForm(const QString &kind);
-    void dialects();
-    NetworkFolder signIn(LoopbackMediaServer &server);
-    // Opens a detail page of the named entry, as its poster would.
-    template <class P>
-    P *openDetail(LoopbackMediaServer &server, const NetworkFolder &source, const QString &name);
-    PlayerProbe *player() const { return dynamic_cast<PlayerProbe *>(Navigator::instance().top()); }
+    // Opens the player on items[index] of the server, with the given pace of progress reports.
+    ServerVideoPlayerPage *play(const LoopbackMediaServer &server, const NetworkFolder &source, const QStringList &names,
+                                int index, std::optional<qint64> startMs, int intervalMs);
 
     std::unique_ptr<MyApp> m_root;
 };
@@ -123,64 +100,263 @@ void MediaServerScreensTest::initTestCase()
 {
     TestSupport::isolateStandardPaths();
     Language::setChinese(false);
+    Global::instance().videoOutput = u"null"_s;
+    Global::instance().audioOutput = u"null"_s;
+    QVERIFY2(!MediaFixtures::instance().longVideo().isEmpty(), qPrintable(MediaFixtures::instance().lastError()));
+    QVERIFY2(!MediaFixtures::instance().videoWithAudio().isEmpty(), qPrintable(MediaFixtures::instance().lastError()));
+}
+
+ServerVideoPlayerPage *MediaServerScreensTest::play(const LoopbackMediaServer &server, const NetworkFolder &source,
+                                                    const QStringList &names, int index,
+                                                    std::optional<qint64> startMs, int intervalMs)
+{
+    auto &s = const_cast<LoopbackMediaServer &>(server);
+    ServerPlayback playback;
+    for (const QString &name : names) {
+        const auto *e = s.entry(s.idOf(name));
+        Item item;
+        item.id = e->id;
+        item.name = e->name;
+        item.type = e->type;
+        if (e->type == u"Episode"_s) {
+            item.seriesName = u"Lost"_s;
+            item.seriesId = e->seriesId;
+            item.seasonId = e->seasonId;
+            item.seasonName = s.entry(e->seasonId)->name;
+        }
+        playback.items << item;
+    }
+    playback.index = index;
+    playback.item = playback.items.value(index);
+    playback.title = u"First title"_s;
+    playback.startMs = startMs;
+    playback.source = source;
+    auto *page = new ServerVideoPlayerPage(playback, intervalMs);
+    Navigator::instance().push(page);
+    return page;
+}
+
+void MediaServerScreensTest::playerStreamsAndReports_data()
+{
+    QTest::addColumn<Dialect>("dialect");
+    QTest::addColumn<bool>("sessionInReply");
+    QTest::addRow("Emby") << Dialect::Emby << true;
+    QTest::addRow("Jellyfin") << Dialect::Jellyfin << true;
+    QTest::addRow("Jellyfin, no PlaySessionId in the reply") << Dialect::Jellyfin << false;
+}
+
+// A resumed movie, opened as the detail pages open it: the server is asked with the device
+// profile; the stream carries the token in one comma-free header, intact, and no token in its
+// address; the engine starts at the saved point; the GBK external subtitle, fetched with the
+// source's own headers, shows as Chinese; start and progress (the first ten seconds after the
+// start) carry the server's play session id, or the player's own when the reply has none;
+// Back with the overlay hidden leaves and sends the stop.
+void MediaServerScreensTest::playerStreamsAndReports()
+{
+    QFETCH(Dialect, dialect);
+    QFETCH(bool, sessionInReply);
+    LoopbackMediaServer server(dialect);
+    server.populate(2);
+    server.setMediaFile(MediaFixtures::instance().longVideo());
+    server.setSendsPlaySessionId(sessionInReply);
+    const QString id = server.idOf(u"Movie 0001"_s);
+    server.addExternalSubtitle(id, 3, u"srt"_s, u"Chinese"_s, srt(u"这是中文字幕"_s, "GBK"));
+    QVERIFY(server.start());
+    const NetworkFolder source = server.signedInSource();
+    const QString token = *source.token;
+
+    ServerPlayback playback;
+    playback.item.id = id;
+    playback.item.name = u"Movie 0001"_s;
+    playback.item.type = u"Movie"_s;
+    playback.item.playbackPositionTicks = 300000000;
+    playback.items = {playback.item};
+    playback.title = u"Movie 0001"_s;
+    playback.startMs = 30000;
+    playback.source = source;
+    QVERIFY(Navigator::instance().open<Screen::ServerVideoPlayer>(playback));
+    auto *player = qobject_cast<ServerVideoPlayerPage *>(Navigator::instance().top());
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+    QCOMPARE(player->titleText(), u"Movie 0001"_s);
+    QVERIFY(player->engine()->position().value_or(std::chrono::milliseconds(0)).count() >= 29000);
+    // The saved point of the item stays what the opener knew: the reply has no UserData.
+    QCOMPARE(player->playingItem().playbackPositionTicks, 300000000);
+
+    const auto info = server.requests(u"/PlaybackInfo"_s);
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(info[0].body, PlaybackReports::playbackInfoBody());
+    const auto streams = server.requests(u"/Videos/%1/stream"_s.arg(id));
+    QVERIFY(!streams.isEmpty());
+    for (const auto &r : streams) {
+        QCOMPARE(r.path, server.prefix() + u"/Videos/%1/stream"_s.arg(id));
+        QCOMPARE(r.rawQuery, u"static=true"_s);
+        if (dialect == Dialect::Emby) {
+            QCOMPARE(QString::fromUtf8(r.header("X-Emby-Token")), token);
+        } else {
+            QCOMPARE(QString::fromUtf8(r.header("Authorization")), u"MediaBrowser Token=\"%1\""_s.arg(token));
+            QVERIFY(!r.hasHeader("X-Emby-Token"));
+        }
+    }
+    const auto subtitles = server.requests(u"/Subtitles/3/Stream.srt"_s);
+    QCOMPARE(subtitles.size(), 1);
+    QCOMPARE(QString::fromUtf8(subtitles[0].header(dialect == Dialect::Emby ? "X-Emby-Authorization" : "Authorization")),
+             *source.auth);
+    QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), u"这是中文字幕"_s, 10000);
+
+    const QString session = sessionInReply ? server.lastPlaySessionId() : player->playSessionId();
+    QVERIFY(QRegularExpression(u"^[0-9a-f]{32}$"_s).match(session).hasMatch());
+    QCOMPARE(player->playSessionId(), session);
+    QTRY_COMPARE_WITH_TIMEOUT(server.reports().size(), 2, 15000);
+    const auto reports = server.reports();
+    QCOMPARE(reportLines(server), (QStringList{u"Playing "_s + id, u"Progress "_s + id}));
+    const qint64 gap = reports[1].second.receivedMs - reports[0].second.receivedMs;
+    // Ten seconds apart when sent; the start may reach the server a little late on a new connection.
+    QVERIFY2(gap >= 9000, qPrintable(QString::number(gap)));
+    const QJsonObject start = bodyOf(reports[0].second);
+    QCOMPARE(start.value(u"PlaySessionId"_s).toString(), session);
+    QCOMPARE(start.value(u"MediaSourceId"_s).toString(), id);
+    const QJsonObject progress = bodyOf(reports[1].second);
+    QCOMPARE(progress.value(u"PlaySessionId"_s).toString(), session);
+    QVERIFY(progress.value(u"PositionTicks"_s).toInteger() >= 390000000);
+
+    QVERIFY(!player->overlayShown());
+    QPointer<ServerVideoPlayerPage> gone(player);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!gone);
+    QTRY_COMPARE(server.reports().size(), 3);
+    const auto stop = server.reports().last();
+    QCOMPARE(stop.first, u"Stopped"_s);
+    QCOMPARE(bodyOf(stop.second).value(u"PlaySessionId"_s).toString(), session);
+    QVERIFY(bodyOf(stop.second).value(u"PositionTicks"_s).toInteger() >= 390000000);
+    for (const auto &r : server.requests()) {
+        QVERIFY(!r.rawQuery.contains(token));
+        QVERIFY(!r.rawQuery.contains(u"api_key"_s, Qt::CaseInsensitive));
+    }
+}
+
+// Another episode chosen from the Episodes menu: a stop for the one that played, then the new
+// one's playback information, open and start; its title "<series> <season>: <n> <name>". The
+// title bar's close button leaves with a stop; so does the window closing while playing, its
+// stop waited for before the program ends, and sent once.
+void MediaServerScreensTest::reportsOnEveryRoadOut()
+{
+    LoopbackMediaServer server(Dialect::Jellyfin);
+    server.populate(2);
+    server.setMediaFile(MediaFixtures::instance().longVideo());
+    QVERIFY(server.start());
+    const NetworkFolder source = server.signedInSource();
+    const QString first = server.idOf(u"Opening"_s);
+    const QString second = server.idOf(u"Second"_s);
+
+    auto *player = play(server, source, {u"Opening"_s, u"Second"_s, u"Pilot"_s}, 0, std::nullopt, 400);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+    QCOMPARE(player->titleText(), u"First title"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(reportLines(server).contains(u"Progress "_s + first), 5000);
+    press(Qt::Key_Select);
+    QCOMPARE(player->menuEntries(VideoPlayerPage::MenuKind::Episodes),
+             (QStringList{u"1 Opening"_s, u"2 Second"_s, u"3 Pilot"_s}));
+    player->menuButton(VideoPlayerPage::MenuKind::Episodes)->setFocus();
+    press(Qt::Key_Select);
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QCOMPARE(player->currentIndex(), 1);
+    QCOMPARE(player->titleText(), u"Lost Season 1: 2 Second"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(reportLines(server).contains(u"Playing "_s + second), 5000);
+    QStringList lines = reportLines(server);
+    lines.removeAll(u"Progress "_s + first);
+    QCOMPARE(lines.mid(0, 3), (QStringList{u"Playing "_s + first, u"Stopped "_s + first, u"Playing "_s + second}));
+    // The new start carries no position of the previous item.
+    const auto starts = server.reports();
+    QVERIFY(bodyOf(starts[reportLines(server).indexOf(u"Playing "_s + second)].second).value(u"PositionTicks"_s).toInteger()
+            < 20000000);
+
+    // Closed by the title bar's close button.
+    QPointer<ServerVideoPlayerPage> gone(player);
+    player->titleBar()->findChild<QAbstractButton *>(u"closeButton"_s)->click();
+    QTRY_VERIFY(!gone);
+    QTRY_COMPARE(reportLines(server).last(), u"Stopped "_s + second);
+
+    // The window closes while playing: the stop reaches the server before the program ends.
+    server.clearRequests();
+    player = play(server, source, {u"Pilot"_s}, 0, std::nullopt, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(reportLines(server).contains(u"Playing "_s + server.idOf(u"Pilot"_s)), 15000);
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    QCOMPARE(reportLines(server).last(), u"Stopped "_s + server.idOf(u"Pilot"_s));
+    gone = player;
+    Navigator::instance().remove(player);
+    QTRY_VERIFY(!gone);
+    QTest::qWait(200);
+    QCOMPARE(reportLines(server).count(u"Stopped "_s + server.idOf(u"Pilot"_s)), 1);
+}
+
+// Playback goes on by itself to the next episode (stop, then start) and, after the last,
+// the player closes with its stop.
+void MediaServerScreensTest::reportsAcrossCompletion()
+{
+    LoopbackMediaServer server(Dialect::Emby);
+    server.populate(2);
+    server.setMediaFile(MediaFixtures::instance().videoWithAudio());
+    QVERIFY(server.start());
+    const NetworkFolder source = server.signedInSource();
+    const QString pilot = server.idOf(u"Pilot"_s);
+    const QString fourth = server.idOf(u"Fourth"_s);
+    auto *player = play(server, source, {u"Pilot"_s, u"Fourth"_s}, 0, std::nullopt, 10000);
+    QPointer<ServerVideoPlayerPage> gone(player);
+    QTRY_COMPARE_WITH_TIMEOUT(player->currentIndex(), 1, 15000);
+    QCOMPARE(player->titleText(), u"Lost Season 1: 2 Fourth"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!gone, 15000);
+    QTRY_COMPARE(reportLines(server), (QStringList{u"Playing "_s + pilot, u"Stopped "_s + pilot,
+                                                   u"Playing "_s + fourth, u"Stopped "_s + fourth}));
+    QCOMPARE(server.requests(u"/PlaybackInfo"_s).size(), 2);
+}
+
+// A subtitle that answers 404 leaves the video playing without one; a stream that answers
+// 401 says the video cannot be played, sends no start or progress and asks no more; Back
+// leaves with one stop.
+void MediaServerScreensTest::failuresLeavePlaybackAlone()
+{
+    LoopbackMediaServer server(Dialect::Jellyfin);
+    server.populate(3);
+    server.setMediaFile(MediaFixtures::instance().longVideo());
+    const QString movie = server.idOf(u"Movie 0001"_s);
+    server.addExternalSubtitle(movie, 3, u"srt"_s, u"Gone"_s, {});
+    const QString refused = server.idOf(u"Movie 0002"_s);
+    server.setStreamStatus(refused, 401);
+    QVERIFY(server.start());
+    const NetworkFolder source = server.signedInSource();
+
+    auto *player = play(server, source, {u"Movie 0001"_s}, 0, std::nullopt, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests(u"/Subtitles/3/Stream.srt"_s).size(), 1, 5000);
+    QCOMPARE(server.requests(u"/Subtitles/3/Stream.srt"_s).first().status, 404);
+    QTRY_COMPARE_WITH_TIMEOUT(player->menuEntries(VideoPlayerPage::MenuKind::Subtitles).last(), u"Gone"_s, 5000);
+    QVERIFY(player->engine()->isPlaying());
+    QCOMPARE(player->engine()->subtitleText(), QString());
+    QCOMPARE(player->message(), QString());
+    Navigator::instance().remove(player);
+    QTRY_COMPARE(reportLines(server).last(), u"Stopped "_s + movie);
+
+    server.clearRequests();
+    player = play(server, source, {u"Movie 0002"_s}, 0, std::nullopt, 300);
+    QTRY_COMPARE_WITH_TIMEOUT(player->message(), u"This video cannot be played"_s, 15000);
+    QVERIFY(!player->spinnerShown());
+    const qsizetype asked = server.requests(u"/stream"_s).size();
+    QVERIFY(asked >= 1);
+    QTest::qWait(1500);
+    QCOMPARE(server.requests(u"/stream"_s).size(), asked);
+    QCOMPARE(reportLines(server), QStringList());
+    QPointer<ServerVideoPlayerPage> gone(player);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!gone);
+    QTRY_COMPARE(reportLines(server), QStringList{u"Stopped "_s + refused});
 }
 
 void MediaServerScreensTest::init()
 {
     TestSupport::removeStore();
-    ImageCache::instance().clear();
     m_root = TestSupport::startRoot();
-    Navigator::instance().registerScreen<Screen::ServerVideoPlayer>(
-        [](const ServerPlayback &playback) { return new PlayerProbe(playback); });
-}
-
-void MediaServerScreensTest::dialects()
-{
-    QTest::addColumn<Dialect>("dialect");
-    QTest::newRow("Emby") << Dialect::Emby;
-    QTest::newRow("Jellyfin") << Dialect::Jellyfin;
-}
-
-NetworkFolder MediaServerScreensTest::signIn(LoopbackMediaServer &server)
-{
-    const QString protocol = server.dialect() == Dialect::Emby ? u"Emby"_s : u"Jellyfin"_s;
-    const NetworkFolder form = MediaServerForm::check(protocol, {}, u"http://"_s, server.address(),
-                                                      LoopbackMediaServer::userName, LoopbackMediaServer::password)
-                                   .record;
-    bool done = false;
-    NetworkFolder record;
-    QObject context;
-    MediaServerApi::signIn(form, {u"0f8fad5b-d9cb-11e6-9b0d-0242ac120002"_s, u"1.0.0"_s}, &context,
-                           [&](const MediaServerApi::Outcome &, const NetworkFolder &r) {
-                               done = true;
-                               record = r;
-                           });
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(done, 15000); }();
-    record.type = NetworkFolder::movie;
-    record.name = u"Server"_s;
-    server.clearRequests();
-    return record;
-}
-
-template <class P>
-P *MediaServerScreensTest::openDetail(LoopbackMediaServer &server, const NetworkFolder &source, const QString &name)
-{
-    const LoopbackMediaServer::Entry *e = server.entry(server.idOf(name));
-    if (!e)
-        return nullptr;
-    Item item;
-    item.id = e->id;
-    item.type = e->type;
-    item.name = e->name;
-    item.image = e->primaryTag.isEmpty() ? std::optional<QString>() : e->primaryTag;
-    item.year = e->year > 0 ? QString::number(e->year) : QString();
-    MovieCard::open(source, item);
-    auto *page = qobject_cast<P *>(Navigator::instance().top());
-    [&] {
-        QVERIFY(page);
-        QTRY_VERIFY_WITH_TIMEOUT(page->loaded(), 10000);
-    }();
-    return page;
 }
 
 void MediaServerScreensTest::cleanup()
@@ -301,587 +477,63 @@ void MediaServerScreensTest::schemeDropDown()
     QCOMPARE(form->scheme(), u"https://"_s);
 }
 
-// The details of a movie as its page shows them: the director named though eight persons
-// stand before him, the first two actors joined, lists joined with ",", eight persons kept,
-// the stream of the first media source and its two external subtitles (of three) in stream
-// order. By remote the focus starts on Play and moves to Favorites and the cast; Back leaves.
-// A movie without a year shows an empty release, never "null".
-void MediaServerScreensTest::movieDetailFacts()
-{
-    QFETCH(Dialect, dialect);
-    LoopbackMediaServer server(dialect);
-    server.populate(10);
-    server.addDetailFixtures();
-    QVERIFY(server.start());
-    const NetworkFolder source = signIn(server);
-    auto *page = openDetail<MovieDetailPage>(server, source, u"Movie 0001"_s);
-    QVERIFY(page);
-    const QString id = server.idOf(u"Movie 0001"_s);
-    const QString year = QString::number(server.entry(id)->year);
-    QCOMPARE(page->factTexts(),
-             (QStringList{u"Release："_s + year, u"Area：United States,United Kingdom"_s, u"Genres：Drama,Sci-Fi"_s,
-                          u"Director：Jane Director"_s, u"Main Actors：Actor 1,Actor 2"_s,
-                          u"Intro：The first film of the shelf."_s}));
-    const Item &item = page->item();
-    QCOMPARE(item.people.size(), 8);
-    QCOMPARE(page->cast()->cards().size(), 8);
-    QCOMPARE(page->cast()->cards().at(7)->person().name, u"Actor 8"_s);
-    QCOMPARE(item.mediaSourceId, id);
-    const QString videos = server.address() + server.prefix() + u"/Videos/"_s + id;
-    QCOMPARE(item.url, videos + u"/stream?static=true"_s);
-    QCOMPARE(item.subtitles.size(), 2);
-    QCOMPARE(item.subtitles[0].displayTitle, u"Chinese - SUBRIP - External"_s);
-    QCOMPARE(item.subtitles[0].url, videos + u'/' + id + u"/Subtitles/2/Stream.subrip"_s);
-    QCOMPARE(item.subtitles[1].displayTitle, u"English - ASS - External"_s);
-    QCOMPARE(item.subtitles[1].url, videos + u'/' + id + u"/Subtitles/4/Stream.ass"_s);
-    QVERIFY(page->favorite());
-    const auto details = server.requests(dialect == Dialect::Emby ? u"/emby/Users/%1/Items/%2"_s.arg(server.userId(), id)
-                                                                  : u"/Items/"_s + id);
-    QCOMPARE(details.size(), 1);
-    QCOMPARE(details[0].status, 200);
-
-    QTRY_COMPARE(focused(), page->playButton());
-    press(Qt::Key_Right);
-    QCOMPARE(focused(), page->favoriteButton());
-    press(Qt::Key_Left);
-    QCOMPARE(focused(), page->playButton());
-    press(Qt::Key_Down);
-    QCOMPARE(focused(), page->cast()->cards().at(0));
-    press(Qt::Key_Right);
-    QCOMPARE(focused(), page->cast()->cards().at(1));
-    press(Qt::Key_Up);
-    QVERIFY(focused() == page->playButton() || focused() == page->favoriteButton());
-    QCOMPARE(TestSupport::unnamedFocusables(page), QStringList());
-    press(Qt::Key_Escape);
-    QTRY_VERIFY(Navigator::instance().top() != page);
-
-    auto *plain = openDetail<MovieDetailPage>(server, source, u"Movie 0007"_s);
-    QVERIFY(plain);
-    QCOMPARE(plain->factTexts().at(0), u"Release："_s);
-    QCOMPARE(plain->factTexts().at(3), u"Director："_s);
-}
-
-// Favorites flips the heart at once and sends the mark's removal, then the mark, in the
-// source's dialect; the server follows, even when the page is left right after the press,
-// and the page opened again shows the server's state.
-void MediaServerScreensTest::favouriteToggle()
-{
-    QFETCH(Dialect, dialect);
-    LoopbackMediaServer server(dialect);
-    server.populate(10);
-    QVERIFY(server.start());
-    const NetworkFolder source = signIn(server);
-    auto *page = openDetail<MovieDetailPage>(server, source, u"Movie 0001"_s);
-    QVERIFY(page);
-    const QString id = page->item().id.value_or(QString());
-    QVERIFY(page->favorite());
-    QCOMPARE(page->favoriteButton()->glyphColour(), Theme::red);
-    const QString path = dialect == Dialect::Emby ? u"/emby/Users/%1/FavoriteItems/%2"_s.arg(server.userId(), id)
-                                                  : u"/UserFavoriteItems/"_s + id;
-    const auto marks = [&] { return server.requests(u"FavoriteItems/"_s + id); };
-    QTRY_COMPARE(focused(), page->playButton());
-    press(Qt::Key_Right);
-    press(Qt::Key_Select);
-    QVERIFY(!page->favorite());
-    QCOMPARE(page->favoriteButton()->glyphColour(), QColor(Qt::white));
-    QTRY_COMPARE(marks().size(), 1);
-    QCOMPARE(marks()[0].method, QByteArray("DELETE"));
-    QCOMPARE(marks()[0].path, path);
-    QCOMPARE(marks()[0].status, 200);
-    QCOMPARE(marks()[0].body, QByteArray());
-    if (dialect == Dialect::Jellyfin)
-        QCOMPARE(marks()[0].queryValue(u"userId"_s), server.userId());
-    QVERIFY(!server.entry(id)->favorite);
-    press(Qt::Key_Select);
-    QVERIFY(page->favorite());
-    QTRY_COMPARE(marks().size(), 2);
-    QCOMPARE(marks()[1].method, QByteArray("POST"));
-    QCOMPARE(marks()[1].path, path);
-    QVERIFY(server.entry(id)->favorite);
-
-    press(Qt::Key_Select);
-    press(Qt::Key_Escape);
-    QTRY_VERIFY(Navigator::instance().top() != page);
-    QTRY_COMPARE(marks().size(), 3);
-    QTRY_VERIFY(!server.entry(id)->favorite);
-    auto *again = openDetail<MovieDetailPage>(server, source, u"Movie 0001"_s);
-    QVERIFY(again);
-    QVERIFY(!again->favorite());
-    QCOMPARE(again->favoriteButton()->glyphColour(), QColor(Qt::white));
-}
-
-void MediaServerScreensTest::startDialogHandsOver_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("button");      // -1: no dialog, 0 or 1: that button, 2: Back
-    QTest::addColumn<qint64>("startMs");  // -1: from the beginning; -2: no player
-    // "Movie 0002" has 12000000001 ticks saved: 1200001 ms, rounded up.
-    QTest::newRow("saved, from the beginning") << u"Movie 0002"_s << 0 << qint64(-1);
-    QTest::newRow("saved, from the position") << u"Movie 0002"_s << 1 << qint64(1200001);
-    QTest::newRow("saved, dismissed") << u"Movie 0002"_s << 2 << qint64(-2);
-    QTest::newRow("nothing saved") << u"Movie 0003"_s << -1 << qint64(-1);
-}
-
-// Play on a movie with a saved position asks where to start; each button hands the player
-// the movie alone (with its stream and subtitles), its name as the title, index 0 and the
-// start chosen; Back on the dialog plays nothing. Without a position Play plays at once.
-void MediaServerScreensTest::startDialogHandsOver()
-{
-    QFETCH(QString, name);
-    QFETCH(int, button);
-    QFETCH(qint64, startMs);
-    LoopbackMediaServer server(Dialect::Jellyfin);
-    server.populate(10);
-    QVERIFY(server.start());
-    const NetworkFolder source = signIn(server);
-    auto *page = openDetail<MovieDetailPage>(server, source, name);
-    QVERIFY(page);
-    QTRY_COMPARE(focused(), page->playButton());
-    press(Qt::Key_Select);
-    if (button >= 0) {
-        DialogBox *box = nullptr;
-        QTRY_VERIFY(box = m_root->findChild<DialogBox *>());
-        QCOMPARE(texts(box->buttons()), (QStringList{u"Play from the beginning"_s, u"Play From 20:00"_s}));
-        QCOMPARE(focused(), box->buttons().at(1));
-        if (button == 2) {
-            press(Qt::Key_Escape);
-            QTRY_VERIFY(!Navigator::instance().topOverlay());
-            QTest::qWait(100);
-            QCOMPARE(Navigator::instance().top(), page);
-            QCOMPARE(focused(), page->playButton());
-            return;
-        }
-        box->buttons().at(button)->setFocus();
-        press(Qt::Key_Select);
-    }
-    PlayerProbe *probe = nullptr;
-    QTRY_VERIFY(probe = player());
-    const ServerPlayback &p = probe->playback;
-    QCOMPARE(p.startMs, startMs < 0 ? std::optional<qint64>() : std::optional<qint64>(startMs));
-    QCOMPARE(p.title, name);
-    QCOMPARE(p.item, page->item());
-    QVERIFY(p.item.url.value_or(QString()).endsWith(u"/stream?static=true"_s));
-    QCOMPARE(p.items, QList<Item>{page->item()});
-    QCOMPARE(p.index, 0);
-    QCOMPARE(p.source, source);
-}
-
-// The details cannot be read: a toast with the error's text, the page stays usable and Play
-// starts from the beginning.
-void MediaServerScreensTest::detailFailureKeepsPageUsable()
-{
-    LoopbackMediaServer server(Dialect::Emby);
-    server.populate(10);
-    QVERIFY(server.start());
-    const NetworkFolder source = signIn(server);
-    server.setFault(u"/Items/"_s + server.idOf(u"Movie 0002"_s), {.status = 500, .body = "boom"});
-    auto *page = openDetail<MovieDetailPage>(server, source, u"Movie 0002"_s);
-    QVERIFY(page);
-    QTRY_VERIFY(Toast::visibleTexts().contains(u"The server answered HTTP 500"_s));
-    QCOMPARE(page->factTexts().at(0), u"Release："_s + page->item().year.value_or(QString()));
-    QTRY_COMPARE(focused(), page->playButton());
-    press(Qt::Key_Select);
-    PlayerProbe *probe = nullptr;
-    QTRY_VERIFY(probe = player());
-    QCOMPARE(probe->playback.startMs, std::optional<qint64>());
-}
-
-// A series of two seasons: the season row, the first season's episodes as buttons 1 to 4 with
-// the focus on the first; Season 2 (episodes numbered 5, 6, 7 by the server) shows buttons
-// 1, 2, 3, and its third plays at once with the season as the list and the title made of
-// series, season, full-width colon, button number and name. An episode with a saved position
-// asks first.
-void MediaServerScreensTest::seriesSeasonsAndEpisodes()
-{
-    QFETCH(Dialect, dialect);
-    LoopbackMediaServer server(dialect);
-    server.populate(10);
-    server.addDetailFixtures();
-    QVERIFY(server.start());
-    const NetworkFolder source = signIn(server);
-    auto *page = openDetail<SeriesDetailPage>(server, source, u"Lost"_s);
-    QVERIFY(page);
-    QTRY_VERIFY(!page->loadingEpisodes());
-    QCOMPARE(page->factTexts(), (QStringList{u"Release：2004"_s, u"Genres：Drama,Mystery"_s,
-                                             u"Main Actors：Ann Actor,Ben Actor"_s,
-                                             u"Intro：Survivors of a plane crash on a strange island."_s}));
-    QVERIFY(page->favorite());
-    QCOMPARE(page->cast()->cards().size(), 3);
-    QCOMPARE(page->seasons().size(), 2);
-    QVERIFY(page->seasonRow()->isVisible());
-    QCOMPARE(texts(page->episodeButtons()), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
-    QTRY_COMPARE(focused(), page->episodeButtons().at(0));
-    const auto episodes = server.requests(u"/Episodes"_s);
-    QCOMPARE(episodes.size(), 1);
-    QCOMPARE(episodes[0].queryValue(u"SeasonId"_s), page->seasons().at(0).id);
-    QCOMPARE(episodes[0].queryValue(u"UserId"_s), server.userId());
-
-    press(Qt::Key_Up);
-    QCOMPARE(focused(), page->seasonRow()->cellAt(0));
-    press(Qt::Key_Right);
-    press(Qt::Key_Select);
-    QCOMPARE(page->selectedSeason(), 1);
-    QTRY_COMPARE(names(page->episodes()), (QStringList{u"Fifth"_s, u"Sixth"_s, u"Seventh"_s}));
-    QTRY_VERIFY(!page->loadingEpisodes());
-    QCOMPARE(texts(page->episodeButtons()), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
-    QVERIFY(page->seasonRow()->cellAt(1)->accessibleName().endsWith(u"selected"_s));
-    QVERIFY(!page->seasonRow()->cellAt(0)->accessibleName().endsWith(u"selected"_s));
-    press(Qt::Key_Down);
-    QVERIFY(page->episodeButtons().contains(focused()));
-    page->episodeButtons().at(2)->setFocus();
-    press(Qt::Key_Select);
-    PlayerProbe *probe = nullptr;
-    QTRY_VERIFY(probe = player());
-    QCOMPARE(probe->playback.title, u"Lost Season 2： 3 Seventh"_s);
-    QCOMPARE(names(probe->playback.items), (QStringList{u"Fifth"_s, u"Sixth"_s, u"Seventh"_s}));
-    QCOMPARE(probe->playback.index, 2);
-    QCOMPARE(probe->playback.item.id, server.idOf(u"Seventh"_s));
-    QCOMPARE(probe->playback.startMs, std::optional<qint64>());
-    QCOMPARE(probe->playback.source, source);
-    press(Qt::Key_Escape);
-    QTRY_COMPARE(Navigator::instance().top(), page);
-
-    // Season 1's third episode, "Pilot", was left at 10 minutes.
-    page->seasonRow()->setCurrentIndex(0, true);
-    press(Qt::Key_Select);
-    QTRY_COMPARE(page->episodeButtons().size(), 4);
-    page->episodeButtons().at(2)->setFocus();
-    press(Qt::Key_Select);
-    DialogBox *box = nullptr;
-    QTRY_VERIFY(box = m_root->findChild<DialogBox *>());
-    QCOMPARE(texts(box->buttons()), (QStringList{u"Play from the beginning"_s, u"Play From 10:00"_s}));
-    press(Qt::Key_Select);
-    QTRY_VERIFY(probe = player());
-    QCOMPARE(probe->playback.startMs, std::optional<qint64>(600000));
-    QCOMPARE(probe->playback.title, u"Lost Season 1： 3 Pilot"_s);
-    QCOMPARE(probe->playback.index, 2);
-    QCOMPARE(probe->playback.items.size(), 4);
-}
-
-void MediaServerScreensTest::seriesShapes_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("seasonsFail");
-    QTest::addColumn<QStringList>("buttons");
-    QTest::addColumn<bool>("episodeArea");
-    QTest::newRow("one season") << u"Dark"_s << false << QStringList{u"1"_s, u"2"_s} << true;
-    QTest::newRow("no season") << u"Quiet"_s << false << QStringList() << false;
-    QTest::newRow("seasons fail") << u"Lost"_s << true << QStringList() << false;
-}
-
-// One season: its episodes but no season row. No season, or seasons that cannot be read:
-// the info row and the cast only, and no episode request.
-void MediaServerScreensTest::seriesShapes()
-{
-    QFETCH(QString, name);
-    QFETCH(bool, seasonsFail);
-    QFETCH(QStringList, buttons);
-    QFETCH(bool, episodeArea);
-    LoopbackMediaServer server(Dialect::Jellyfin);
-    server.populate(10);
-    server.addDetailFixtures();
-    QVERIFY(server.start());
-    const NetworkFolder source = signIn(server);
-    if (seasonsFail)
-        server.setFault(u"/Seasons"_s, {.status = 500, .body = "boom"});
-    auto *page = openDetail<SeriesDetailPage>(server, source, name);
-    QVERIFY(page);
-    QTRY_VERIFY(!page->loadingEpisodes());
-    QVERIFY(!page->seasonRow()->isVisible());
-    QCOMPARE(texts(page->episodeButtons()), buttons);
-    QCOMPARE(page->findChild<QWidget *>(u"episodeButtons"_s)->isVisible(), episodeArea);
-    QCOMPARE(server.requests(u"/Episodes"_s).size(), episodeArea ? 1 : 0);
-    QVERIFY(page->cast()->isVisible());
-    QVERIFY(!page->factTexts().at(0).contains(u"null"_s));
-    QTRY_VERIFY(focused() && page->isAncestorOf(focused()));
-}
-
-// A season chosen while the list of the one before is still on its way: the late reply of
-// the earlier season never lands in the list shown.
-void MediaServerScreensTest::lateSeasonReplyDropped()
-{
-    LoopbackMediaServer server(Dialect::Emby);
-    server.populate(10);
-    QVERIFY(server.start());
-    const NetworkFolder source = signIn(server);
-    server.setDelay(u"/Episodes"_s, 1500);
-    auto *page = openDetail<SeriesDetailPage>(server, source, u"Lost"_s);
-    QVERIFY(page);
-    QVERIFY(page->loadingEpisodes());
-    server.setDelay(u"/Episodes"_s, 0);
-    emit page->seasonRow()->activated(1);
-    QTRY_COMPARE(names(page->episodes()), (QStringList{u"Fifth"_s, u"Sixth"_s, u"Seventh"_s}));
-    QCOMPARE(server.requests(u"/Episodes"_s).size(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(!page->loadingEpisodes(), 5000);
-    QCOMPARE(names(page->episodes()), (QStringList{u"Fifth"_s, u"Sixth"_s, u"Seventh"_s}));
-    QCOMPARE(texts(page->episodeButtons()), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
-}
-
-void MediaServerScreensTest::searchTermsReachServerWhole_data()
-{
-    QTest::addColumn<Dialect>("dialect");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("term");
-    QTest::addColumn<QStringList>("hits");
-    QTest::newRow("ampersand, number sign") << Dialect::Emby << u"Tom & Jerry #1"_s << u"Tom & Jerry #1"_s
-                                            << QStringList{u"Tom & Jerry #1"_s};
-    QTest::newRow("percent, plus, trimmed") << Dialect::Jellyfin << u"  100% Pure + Simple "_s
-                                            << u"100% Pure + Simple"_s << QStringList{u"100% Pure + Simple"_s};
-    QTest::newRow("Chinese with a space") << Dialect::Emby << u"流浪 地球"_s << u"流浪 地球"_s
-                                          << QStringList{u"流浪 地球"_s};
-    QTest::newRow("query characters, no hit") << Dialect::Jellyfin << u"a+b&c=d#e%f?g/h"_s
-                                              << u"a+b&c=d#e%f?g/h"_s << QStringList();
-}
-
-// The typed term, trimmed, is the one search value the server reads ("+" sent as %2B, so a
-// server does not read it as a space); the hits show as cards, none as "Result：Null".
-void MediaServerScreensTest::searchTermsReachServerWhole()
-{
-    QFETCH(Dialect, dialect);
-    QFETCH(QString, typed);
-    QFETCH(QString, term);
-    QFETCH(QStringList, hits);
-    LoopbackMediaServer server(dialect);
-    server.populate(10);
-    server.addDetailFixtures();
-    QVERIFY(server.start());
-    const NetworkFolder source = signIn(server);
-    QVERIFY(Navigator::instance().open<Screen::MovieSearch>(source));
-    auto *page = qobject_cast<MovieSearchPage *>(Navigator::instance().top());
-    QVERIFY(page);
-    QTRY_COMPARE(focused(), page->field());
-    if (typed.front().unicode() < 128)
-        QTest::keyClicks(page->field(), typed);
-    else
-        page->field()->setText(typed);
-    press(Qt::Key_Return);
-    QTRY_VERIFY(page->searched());
-    const auto sent = server.requests(dialect == Dialect::Emby ? u"/emby/Users/%1/Items"_s.arg(server.userId())
-                                                               : u"/Items"_s);
-    QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].queryValue(u"SearchTerm"_s), term);
-    QVERIFY(!sent[0].rawQuery.section(u"SearchTerm="_s, 1).section(u'&', 0, 0).contains(u'+'));
-    QCOMPARE(sent[0].queryValue(u"IncludeItemTypes"_s), u"Movie,Series"_s);
-    QCOMPARE(names(page->items()), hits);
-    QCOMPARE(page->results()->isVisible(), !hits.isEmpty());
-    QCOMPARE(page->nullText()->isVisible(), hits.isEmpty());
-}
-
-// The search page by remote: a blank term gives the toast and sends nothing; Down from the
-// field reaches the buttons, then the cards (96 x 133 units), where Left stays and Right
-// moves; Select opens a movie's page, a series' page for a series; a failed search reads
-// "Result：Null"; Clear returns to the first state; Back from the field leaves the screen.
-void MediaServerScreensTest::searchByRemote()
-{
-    LoopbackMediaServer server(Dialect::Jellyfin);
-    server.populate(10);
-    QVERIFY(server.start());
-    const NetworkFolder source = signIn(server);
-    QVERIFY(Navigator::instance().open<Screen::MovieSearch>(source));
-    auto *page = qobject_cast<MovieSearchPage *>(Navigator::instance().top());
-    QVERIFY(page);
-    QTRY_COMPARE(focused(), page->field());
-    QCOMPARE(page->field()->placeholderText(), u"Input Keywords"_s);
-    QTest::keyClicks(page->field(), u"   "_s);
-    press(Qt::Key_Return);
-    QVERIFY(Toast::visibleTexts().contains(u"Input Keywords"_s));
-    QTest::qWait(100);
-    QVERIFY(server.requests().isEmpty());
-    QVERIFY(!page->nullText()->isVisible());
-
-    page->field()->clear();
-    QTest::keyClicks(page->field(), u"Movie 000"_s);
-    press(Qt::Key_Down);
-    QCOMPARE(focused(), page->searchButton());
-    press(Qt::Key_Select);
-    QTRY_COMPARE(page->items().size(), 9);
-    QTRY_COMPARE(focused(), page->searchButton());
-    press(Qt::Key_Down);
-    QCOMPARE(focused(), page->results()->cellAt(0));
-    QVERIFY(qobject_cast<MovieCard *>(focused()));
-    QCOMPARE(focused()->size(), QSize(units().w(96), units().w(133)));
-    press(Qt::Key_Left);
-    QCOMPARE(focused(), page->results()->cellAt(0));
-    press(Qt::Key_Right);
-    QCOMPARE(focused(), page->results()->cellAt(1));
-    press(Qt::Key_Select);
-    MovieDetailPage *detail = nullptr;
-    QTRY_VERIFY(detail = qobject_cast<MovieDetailPage *>(Navigator::instance().top()));
-    QCOMPARE(detail->item().name, u"Movie 0002"_s);
-    press(Qt::Key_Escape);
-    QTRY_COMPARE(Navigator::instance().top(), page);
-    QCOMPARE(page->items().size(), 9);
-    press(Qt::Key_Up);
-    QVERIFY(focused() == page->searchButton() || focused() == page->clearButton());
-
-    // One hit, a series: Right stays on it, Select opens the series page.
-    page->field()->setText(u"lost"_s);
-    page->searchButton()->setFocus();
-    press(Qt::Key_Select);
-    QTRY_COMPARE(names(page->items()), QStringList{u"Lost"_s});
-    page->results()->setCurrentIndex(0, true);
-    press(Qt::Key_Right);
-    QCOMPARE(focused(), page->results()->cellAt(0));
-    press(Qt::Key_Select);
-    QTRY_VERIFY(qobject_cast<SeriesDetailPage *>(Navigator::instance().top()));
-    press(Qt::Key_Escape);
-    QTRY_COMPARE(Navigator::instance().top(), page);
-
-    server.setFault(u"/Items"_s, {.status = 500, .body = "boom"});
-    page->searchButton()->setFocus();
-    press(Qt::Key_Select);
-    QTRY_VERIFY(page->nullText()->isVisible());
-    QCOMPARE(page->nullText()->text(), u"Result：Null"_s);
-    QVERIFY(page->items().isEmpty());
-
-    page->clearButton()->setFocus();
-    press(Qt::Key_Select);
-    QCOMPARE(page->field()->text(), QString());
-    QVERIFY(!page->searched());
-    QVERIFY(!page->results()->isVisible());
-    QVERIFY(!page->nullText()->isVisible());
-
-    page->field()->setFocus();
-    press(Qt::Key_Escape);
-    QTRY_VERIFY(Navigator::instance().top() != page);
-}
-
-void MediaServerScreensTest::chineseDetailTexts()
-{
-    Language::setChinese(true);
-    LoopbackMediaServer server(Dialect::Emby);
-    server.populate(10);
-    QVERIFY(server.start());
-    const NetworkFolder source = signIn(server);
-    auto *page = openDetail<MovieDetailPage>(server, source, u"Movie 0002"_s);
-    QVERIFY(page);
-    QCOMPARE(page->factTexts().first().left(3), u"上映："_s);
-    QCOMPARE(page->factTexts().last().left(3), u"剧情："_s);
-    QCOMPARE(page->playButton()->label(), u"播放"_s);
-    QCOMPARE(page->favoriteButton()->label(), u"收藏"_s);
-    QCOMPARE(page->cast()->heading()->text(), u"演员"_s);
-    QTRY_COMPARE(focused(), page->playButton());
-    press(Qt::Key_Select);
-    DialogBox *box = nullptr;
-    QTRY_VERIFY(box = m_root->findChild<DialogBox *>());
-    QCOMPARE(texts(box->buttons()), (QStringList{u"从头播放"_s, u"从 20:00 播放"_s}));
-    press(Qt::Key_Escape);
-    QTRY_VERIFY(!Navigator::instance().topOverlay());
-
-    QVERIFY(Navigator::instance().open<Screen::MovieSearch>(source));
-    auto *search = qobject_cast<MovieSearchPage *>(Navigator::instance().top());
-    QCOMPARE(search->field()->placeholderText(), u"请输入关键词"_s);
-    QCOMPARE(texts({search->searchButton(), search->clearButton()}), (QStringList{u"搜索"_s, u"清空"_s}));
-    search->searchButton()->click();
-    QVERIFY(Toast::visibleTexts().contains(u"请输入关键词"_s));
-    search->field()->setText(u"没有"_s);
-    search->searchButton()->click();
-    QTRY_VERIFY(search->nullText()->isVisible());
-    QCOMPARE(search->nullText()->text(), u"搜索结果：无"_s);
-    Language::setChinese(false);
-}
-
-// A long overview shows in five lines at most, the last one ending in an ellipsis; a short
-// one as it is, its own line breaks kept.
-void MediaServerScreensTest::introAtMostFiveLines()
-{
-    ClampedText text(5);
-    text.setTextFont(Theme::textFont(14));
-    QString words;
-    for (int i = 0; i < 200; ++i)
-        words += u"word%1 "_s.arg(i);
-    text.setText(words);
-    const QStringList lines = text.lines(300);
-    QCOMPARE(lines.size(), 5);
-    QVERIFY(lines.last().endsWith(QChar(0x2026)));
-    QVERIFY(lines.first().startsWith(u"word0 word1"_s));
-    text.setText(u"One.\nTwo."_s);
-    QCOMPARE(text.lines(300), (QStringList{u"One."_s, u"Two."_s}));
-    QCOMPARE(text.text(), u"One.\nTwo."_s);
-}
-
-// A detail reply without media sources still gives a stream to play (the item's own, which
-// both servers serve) and no subtitles, where the page would otherwise stop at a toast.
-void MediaServerScreensTest::detailsWithoutMediaSource()
-{
-    NetworkFolder source;
-    source.networkAddress = u"http://127.0.0.1:8096"_s;
-    source.protocol = u"Jellyfin"_s;
-    source.userID = u"u1"_s;
-    const MediaServerApi api(source);
-    Item item;
-    item.id = u"abc"_s;
-    item.subtitles = {{u"old"_s, u"http://old"_s}};
-    api.completeDetails(QJsonDocument::fromJson(R"({"Id":"abc","Overview":"x","UserData":{"PlaybackPositionTicks":5}})")
-                            .object(),
-                        item);
-    QCOMPARE(item.url, u"http://127.0.0.1:8096/Videos/abc/stream?static=true"_s);
-    QCOMPARE(item.mediaSourceId, QString());
-    QVERIFY(item.subtitles.isEmpty());
-    QCOMPARE(item.intro, u"x"_s);
-    QCOMPARE(item.playbackPositionTicks, 5);
-}
-
-// Pictures of the detail pages, the start dialog and the search, in both languages, for a
-// person to look at; only when asked for with TARVIX_SHOTS=<folder>.
-void MediaServerScreensTest::detailScreenshots()
+// Pictures of the player by remote, in both languages, for a person to look at; only when
+// asked for with TARVIX_SHOTS=<folder>.
+void MediaServerScreensTest::screenshots()
 {
     const QString folder = qEnvironmentVariable("TARVIX_SHOTS");
     if (folder.isEmpty())
         QSKIP("TARVIX_SHOTS not set");
     QDir().mkpath(folder);
+    Global::instance().videoOutput = u"libmpv"_s;
+    // The screen as the display shows it: the picture and the subtitle over it come from
+    // OpenGL, which a grab of the widgets does not always hold.
     const auto shot = [&](const QString &name) {
-        QTest::qWait(700);
-        m_root->grab().save(QDir(folder).filePath(name + u".png"_s));
+        QTest::qWait(400);
+        const QRect frame = m_root->frameGeometry();
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            .save(QDir(folder).filePath(name + u".png"_s));
     };
     LoopbackMediaServer server(Dialect::Jellyfin);
-    server.populate(30);
-    server.addDetailFixtures();
+    server.populate(2);
+    server.setMediaFile(MediaFixtures::instance().longVideo());
+    const QString opening = server.idOf(u"Opening"_s);
+    server.addExternalSubtitle(opening, 3, u"srt"_s, u"Chinese - SUBRIP - External"_s, srt(u"这是中文字幕"_s, "UTF-8"));
+    server.addExternalSubtitle(opening, 4, u"srt"_s, u"Chinese GBK - SUBRIP - External"_s, srt(u"简体中文"_s, "GBK"));
     QVERIFY(server.start());
-    const NetworkFolder source = signIn(server);
+    const NetworkFolder source = server.signedInSource();
     for (bool chinese : {false, true}) {
         Language::setChinese(chinese);
         m_root.reset();
         m_root = TestSupport::startRoot();
-        Navigator::instance().registerScreen<Screen::ServerVideoPlayer>(
-            [](const ServerPlayback &playback) { return new PlayerProbe(playback); });
         const QString lang = chinese ? u"zh"_s : u"en"_s;
-        openDetail<MovieDetailPage>(server, source, u"Movie 0001"_s);
-        shot(u"movie-detail-"_s + lang);
-        press(Qt::Key_Escape);
-        openDetail<MovieDetailPage>(server, source, u"Movie 0003"_s);
-        press(Qt::Key_Right);
-        shot(u"movie-detail-backdrop-"_s + lang);
-        press(Qt::Key_Escape);
-        openDetail<MovieDetailPage>(server, source, u"Movie 0002"_s);
+        auto *player = play(server, source, {u"Opening"_s, u"Second"_s, u"Pilot"_s}, 0, 20000, 10000);
+        shot(u"server-player-loading-"_s + lang);
+        QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), u"这是中文字幕"_s, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->menuEntries(VideoPlayerPage::MenuKind::Subtitles).size() > 2, 5000);
+        shot(u"server-player-"_s + lang);
         press(Qt::Key_Select);
-        shot(u"start-dialog-"_s + lang);
-        press(Qt::Key_Escape);
-        press(Qt::Key_Escape);
-        auto *series = openDetail<SeriesDetailPage>(server, source, u"Lost"_s);
-        QTRY_VERIFY(!series->loadingEpisodes());
-        shot(u"series-detail-"_s + lang);
-        press(Qt::Key_Up);
-        press(Qt::Key_Right);
+        shot(u"server-player-overlay-"_s + lang);
+        player->menuButton(VideoPlayerPage::MenuKind::Episodes)->setFocus();
         press(Qt::Key_Select);
-        QTRY_VERIFY(!series->loadingEpisodes());
-        shot(u"series-season2-"_s + lang);
+        shot(u"server-player-episodes-"_s + lang);
         press(Qt::Key_Escape);
-        Navigator::instance().open<Screen::MovieSearch>(source);
-        auto *search = qobject_cast<MovieSearchPage *>(Navigator::instance().top());
-        search->field()->setText(u"Movie"_s);
-        press(Qt::Key_Return);
-        QTRY_VERIFY(search->searched());
+        player->menuButton(VideoPlayerPage::MenuKind::Subtitles)->setFocus();
+        press(Qt::Key_Select);
+        shot(u"server-player-subtitles-"_s + lang);
         press(Qt::Key_Down);
-        press(Qt::Key_Down);
-        shot(u"search-results-"_s + lang);
-        search->field()->setText(u"nothing"_s);
-        search->searchButton()->click();
-        QTRY_VERIFY(search->nullText()->isVisible());
-        shot(u"search-null-"_s + lang);
-        Navigator::instance().remove(search);
+        press(Qt::Key_Select);
+        QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), u"简体中文"_s, 10000);
+        shot(u"server-player-gbk-subtitle-"_s + lang);
+        QPointer<ServerVideoPlayerPage> gone(player);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!gone);
+        shot(u"server-player-after-back-"_s + lang);
     }
     Language::setChinese(false);
+    Global::instance().videoOutput = u"null"_s;
 }
 
 QTEST_MAIN(MediaServerScreensTest)

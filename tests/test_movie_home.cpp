@@ -9,7 +9,6 @@
 #include "controls/TitleBar.h"
 #include "controls/Toast.h"
 #include "core/MediaServerApi.h"
-#include "core/MediaServerForm.h"
 #include "core/SourceStore.h"
 #include "files/LibrarySettingPage.h"
 #include "media_server/MovieCard.h"
@@ -18,6 +17,9 @@
 #include "media_server/MovieHomePage.h"
 #include "media_server/MovieSearchPage.h"
 #include "media_server/SeriesDetailPage.h"
+#include "media_server/ServerVideoPlayerPage.h"
+#include "player/MediaEngine.h"
+#include "support/MediaFixtures.h"
 #include "models/EventBus.h"
 #include "support/LoopbackMediaServer.h"
 #include "support/TestSupport.h"
@@ -38,13 +40,6 @@ using TestSupport::press;
 using Dialect = LoopbackMediaServer::Dialect;
 
 namespace {
-
-const MediaServerDialects::ClientInfo client{u"0f8fad5b-d9cb-11e6-9b0d-0242ac120002"_s, u"1.0.0"_s};
-
-QString protocolOf(Dialect d)
-{
-    return d == Dialect::Emby ? u"Emby"_s : u"Jellyfin"_s;
-}
 
 QStringList tabNames(const MovieHomePage *page)
 {
@@ -86,6 +81,8 @@ private slots:
     void favouritesLoadedOnce();
     void resumeRow_data() { dialects(); }
     void resumeRow();
+    void resumeCardPlaysAndRowReloads_data() { dialects(); }
+    void resumeCardPlaysAndRowReloads();
     void failedLoads_data();
     void failedLoads();
     void silentServerBackCancels();
@@ -133,23 +130,7 @@ void MovieHomeTest::dialects()
 
 NetworkFolder MovieHomeTest::signIn(LoopbackMediaServer &server)
 {
-    const NetworkFolder form = MediaServerForm::check(protocolOf(server.dialect()), {}, u"http://"_s, server.address(),
-                                                      LoopbackMediaServer::userName, LoopbackMediaServer::password)
-                                   .record;
-    bool done = false;
-    NetworkFolder record;
-    QObject context;
-    MediaServerApi::signIn(form, client, &context, [&](const MediaServerApi::Outcome &o, const NetworkFolder &r) {
-        done = true;
-        if (!o.ok())
-            qWarning("sign-in failed: %s", qPrintable(o.reason));
-        record = r;
-    });
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(done, 15000); }();
-    record.type = NetworkFolder::movie;
-    record.name = u"Server"_s;
-    server.clearRequests();
-    return record;
+    return server.signedInSource();
 }
 
 MovieHomePage *MovieHomeTest::openFromHome(const NetworkFolder &source)
@@ -495,6 +476,63 @@ void MovieHomeTest::resumeRow()
     QVERIFY(card);
     QCOMPARE(card->pictureUrl().path().section(u'/', -2), u"Images/Backdrop"_s);
     QCOMPARE(QUrlQuery(card->pictureUrl()).queryItemValue(u"tag"_s), u"back-started"_s);
+}
+
+// Select on a resume card plays at once from the saved point: an episode with the episodes of
+// its season (asked with the resume row's request) at its own index, titled "<series>
+// <season>: <episode>"; a movie alone. Back from the player reloads the row.
+void MovieHomeTest::resumeCardPlaysAndRowReloads()
+{
+    QFETCH(Dialect, dialect);
+    Global::instance().videoOutput = u"null"_s;
+    Global::instance().audioOutput = u"null"_s;
+    QVERIFY2(!MediaFixtures::instance().longVideo().isEmpty(), qPrintable(MediaFixtures::instance().lastError()));
+    LoopbackMediaServer server(dialect);
+    server.populate(10);
+    server.setMediaFile(MediaFixtures::instance().longVideo());
+    server.entry(server.idOf(u"Pilot"_s))->positionTicks = 300000001;
+    QVERIFY(server.start());
+    MovieHomePage *page = openLoaded(server);
+    press(Qt::Key_Left);
+    auto *grid = qobject_cast<MovieGrideView2 *>(page->currentGrid());
+    QVERIFY(grid);
+    QTRY_VERIFY(grid->loaded());
+    const auto &items = grid->items();
+    const int pilot = int(std::find_if(items.begin(), items.end(), [&](const Item &i) {
+                              return i.id == server.idOf(u"Pilot"_s);
+                          }) - items.begin());
+    QVERIFY(pilot < items.size());
+    const int movie = pilot == 0 ? 1 : 0;
+    const ServerPlayback moviePlayback = MovieGrideView2::playbackOf(items.at(movie), page->source());
+    QCOMPARE(moviePlayback.title, u"Movie 0002"_s);
+    QCOMPARE(moviePlayback.startMs, qint64(1200001));
+
+    press(Qt::Key_Down);
+    grid->list()->setCurrentIndex(pilot, true);
+    const qsizetype resumeLoads = server.requests(u"/Resume"_s).size();
+    press(Qt::Key_Select);
+    ServerVideoPlayerPage *player = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(player = qobject_cast<ServerVideoPlayerPage *>(Navigator::instance().top()), 10000);
+    QCOMPARE(player->titleText(), u"Lost Season 1: Pilot"_s);
+    QStringList names;
+    for (const Item &i : player->items())
+        names << i.name.value_or(QString());
+    QCOMPARE(names, (QStringList{u"Opening"_s, u"Second"_s, u"Pilot"_s, u"Fourth"_s}));
+    QCOMPARE(player->currentIndex(), 2);
+    const auto episodes = server.requests(u"/Episodes"_s);
+    QCOMPARE(episodes.size(), 1);
+    QCOMPARE(episodes[0].queryValue(u"SeasonId"_s), items.at(pilot).seasonId.value_or(QString()));
+    QCOMPARE(episodes[0].queryValue(u"Fields"_s), u"BasicSyncInfo,RunTimeTicks,CommunityRating,ProductionYear,EndDate,Container"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+    QVERIFY(player->engine()->position().value_or(std::chrono::milliseconds(0)).count() >= 29000);
+
+    QPointer<ServerVideoPlayerPage> gone(player);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!gone);
+    QCOMPARE(Navigator::instance().top(), page);
+    QTRY_COMPARE(server.requests(u"/Resume"_s).size(), resumeLoads + 1);
+    QTRY_VERIFY(!grid->loading());
+    QTRY_VERIFY(qobject_cast<MovieCard2 *>(focused()));
 }
 
 void MovieHomeTest::failedLoads_data()

@@ -117,6 +117,13 @@
     </message>
 </context>
 <context>
+    <name>ServerVideoPlayerPage</name>
+    <message>
+        <source>This video cannot be played</source>
+        <translation>无法播放此视频</translation>
+    </message>
+</context>
+<context>
     <name>FolderBrowserPage</name>
     <message>
         <source>SwitchLine</source>

@@ -23,6 +23,7 @@
 #include "media_server/MovieHomePage.h"
 #include "media_server/MovieSearchPage.h"
 #include "media_server/SeriesDetailPage.h"
+#include "media_server/ServerVideoPlayerPage.h"
 #include "setting/Screens.h"
 #include "setting/SettingsPage.h"
 
@@ -56,5 +57,7 @@ void registerScreens(Navigator &nav)
     nav.registerScreen<Screen::MovieSearch>([](const NetworkFolder &account) { return new MovieSearchPage(account); });
     nav.registerScreen<Screen::MovieDetail>([](const ServerItemChoice &choice) { return new MovieDetailPage(choice); });
     nav.registerScreen<Screen::SeriesDetail>([](const ServerItemChoice &choice) { return new SeriesDetailPage(choice); });
-    // Not yet part of the program: MusicHome.
+
+    nav.registerScreen<Screen::ServerVideoPlayer>(
+        [](const ServerPlayback &playback) { return new ServerVideoPlayerPage(playback); });
 }

@@ -285,6 +285,20 @@ std::optional<MediaSource> firstMediaSource(const QJsonObject &reply)
     return source;
 }
 
+PlaybackInfo playbackInfo(const QJsonObject &reply)
+{
+    PlaybackInfo info;
+    info.source = firstMediaSource(reply);
+    // The servers answer without "UserData": the session id is read on its own.
+    const QJsonValue session = reply.value("PlaySessionId"_L1);
+    if (session.isString() && !session.toString().isEmpty())
+        info.playSessionId = session.toString();
+    const QJsonObject user = reply.value("UserData"_L1).toObject();
+    if (user.value("PlaybackPositionTicks"_L1).isDouble())
+        info.positionTicks = std::max<qint64>(0, integer(user, "PlaybackPositionTicks"_L1));
+    return info;
+}
+
 std::optional<qint64> startPositionMs(qint64 ticks)
 {
     if (ticks <= 0)
@@ -332,6 +346,9 @@ int fuzzMediaItemReader(const std::uint8_t *data, std::size_t size)
     checkItem(detail);
     isFavorite(reply);
     if (const auto ms = startPositionMs(detail.playbackPositionTicks); ms && *ms <= 0)
+        std::abort();
+    const auto info = playbackInfo(reply);
+    if ((info.positionTicks && *info.positionTicks < 0) || (info.playSessionId && info.playSessionId->isEmpty()))
         std::abort();
     return 0;
 }

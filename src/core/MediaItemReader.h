@@ -76,6 +76,17 @@ struct MediaSource {
 };
 std::optional<MediaSource> firstMediaSource(const QJsonObject &reply);
 
+// The playback-information reply: the first media source (its id and external subtitle
+// streams), the server's play session id when the reply carries one as text, and the saved
+// position only when the reply has a "UserData" with "PlaybackPositionTicks" (neither server
+// sends it today).
+struct PlaybackInfo {
+    std::optional<MediaSource> source;
+    std::optional<QString> playSessionId;
+    std::optional<qint64> positionTicks;
+};
+PlaybackInfo playbackInfo(const QJsonObject &reply);
+
 // A saved position in ticks of 100 ns as milliseconds, rounded up; nothing unless above 0.
 std::optional<qint64> startPositionMs(qint64 ticks);
 

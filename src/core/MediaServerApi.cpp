@@ -275,6 +275,47 @@ HttpRequest MediaServerApi::searchRequest(const QString &term) const
     return request;
 }
 
+HttpRequest MediaServerApi::playbackInfoRequest(const QString &itemId) const
+{
+    HttpRequest request = browse("POST", u"/Items/"_s + segment(itemId) + u"/PlaybackInfo"_s);
+    if (m_dialect == MediaServerDialect::Emby)
+        request.withQuery(u"AutoOpenLiveStream"_s, u"false"_s).withQuery(u"IsPlayback"_s, u"false"_s);
+    const auto [name, value] = userQuery();
+    request.withQuery(name, value).withBody(PlaybackReports::playbackInfoBody(), "application/json");
+    return request;
+}
+
+HttpRequest MediaServerApi::reportRequest(PlaybackReports::Kind kind, const PlaybackReports::Report &report) const
+{
+    using K = PlaybackReports::Kind;
+    const QString path = kind == K::Start ? u"/Sessions/Playing"_s
+        : kind == K::Progress             ? u"/Sessions/Playing/Progress"_s
+                                          : u"/Sessions/Playing/Stopped"_s;
+    HttpRequest request = browse("POST", path);
+    // Emby's own clients ask for JSON on the first two; Jellyfin takes no query here.
+    if (m_dialect == MediaServerDialect::Emby && kind != K::Stop)
+        request.withQuery(u"reqformat"_s, u"json"_s);
+    request.withBody(PlaybackReports::body(kind, report), "application/json");
+    return request;
+}
+
+HttpCall MediaServerApi::playbackInfo(const QString &itemId, QObject *context,
+                                      Handler<MediaItemReader::PlaybackInfo> done) const
+{
+    return sendForObject(playbackInfoRequest(itemId), context, [done](const Outcome &outcome, const QJsonObject &reply) {
+        done(outcome, outcome.ok() ? MediaItemReader::playbackInfo(reply) : MediaItemReader::PlaybackInfo());
+    });
+}
+
+HttpCall MediaServerApi::report(PlaybackReports::Kind kind, const PlaybackReports::Report &report, QObject *context,
+                                Handler<bool> done) const
+{
+    return HttpClient::send(reportRequest(kind, report), context, [done](const HttpResult &r) {
+        if (done)
+            done(outcomeOf(r), r.ok());
+    });
+}
+
 HttpCall MediaServerApi::tabs(QObject *context, Handler<QList<Item>> done) const
 {
     return sendForObject(viewsRequest(), context, [done](const Outcome &outcome, const QJsonObject &reply) {

@@ -2,6 +2,7 @@
 
 #include "core/MediaItemReader.h"
 #include "core/MediaServerDialect.h"
+#include "core/PlaybackReports.h"
 #include "models/Item.h"
 #include "models/NetworkFolder.h"
 #include "tool/HttpCall.h"
@@ -86,6 +87,10 @@ public:
     HttpRequest episodesRequest(const QString &seriesId, const QString &seasonId) const;
     HttpRequest resumeEpisodesRequest(const QString &seriesId, const QString &seasonId) const;
     HttpRequest searchRequest(const QString &term) const;
+    // Playback: the playback information of an item (POST, with the device profile) and the
+    // start, progress and stop reports, with the same headers and time limits.
+    HttpRequest playbackInfoRequest(const QString &itemId) const;
+    HttpRequest reportRequest(PlaybackReports::Kind kind, const PlaybackReports::Report &report) const;
 
     // The home's tabs (MediaItemReader::homeTabs).
     HttpCall tabs(QObject *context, Handler<QList<Item>> done) const;
@@ -114,6 +119,10 @@ public:
     // Marks or unmarks a favourite. Nobody waits for the outcome: the request belongs to the
     // application, so it is sent in full even when the screen that asked closes at once.
     void setFavorite(const QString &itemId, bool mark) const;
+    HttpCall playbackInfo(const QString &itemId, QObject *context, Handler<MediaItemReader::PlaybackInfo> done) const;
+    // A report; its reply is not read. done (if any) gets the outcome.
+    HttpCall report(PlaybackReports::Kind kind, const PlaybackReports::Report &report, QObject *context,
+                    Handler<bool> done = {}) const;
     // Any browsing request whose reply is a JSON object.
     static HttpCall sendForObject(const HttpRequest &request, QObject *context, Handler<QJsonObject> done);
 

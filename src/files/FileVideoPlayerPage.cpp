@@ -105,16 +105,6 @@ void FileVideoPlayerPage::openCurrent(std::optional<double> startSeconds)
     focusVideo();
 }
 
-void FileVideoPlayerPage::loadFirstSubtitle(std::function<void()> done)
-{
-    const QList<JSubtitle> &subtitles = currentItem().subtitles;
-    if (subtitles.isEmpty()) {
-        done();
-        return;
-    }
-    _setCustomSubtitle(subtitles.first().url, std::move(done));
-}
-
 void FileVideoPlayerPage::_selectMedia(int index)
 {
     rememberPosition();
@@ -143,11 +133,7 @@ void FileVideoPlayerPage::onCompleted()
 
 void FileVideoPlayerPage::_setCustomSubtitle(const QString &location, std::function<void()> done)
 {
-    QString title = location;
-    for (const JSubtitle &s : currentItem().subtitles) {
-        if (s.url == location)
-            title = s.displayTitle;
-    }
+    const QString title = subtitleTitle(location);
     if (!location.contains(QLatin1String("http://")) && !location.contains(QLatin1String("https://"))) {
         const QUrl url(location);
         const QFileInfo file(url.isLocalFile() ? url.toLocalFile() : location);

@@ -31,7 +31,6 @@ private:
     // Opens the current item (at startSeconds), with the spinner until it is open.
     void openCurrent(std::optional<double> startSeconds);
     void _nextMedia();
-    void loadFirstSubtitle(std::function<void()> done);
     void rememberPosition();
 
     QMap<QString, QString> m_headers;

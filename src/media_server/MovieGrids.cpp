@@ -1,6 +1,8 @@
 #include "media_server/MovieGrids.h"
 
 #include "controls/FocusList.h"
+#include "controls/Navigator.h"
+#include "controls/Page.h"
 #include "controls/Theme.h"
 #include "controls/Toast.h"
 #include "models/EventBus.h"
@@ -9,6 +11,7 @@
 #include "tool/StoreKeys.h"
 #include "tool/Units.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -197,6 +200,70 @@ MovieGrideView2::MovieGrideView2(Item tab, MediaServerApi api, QWidget *parent)
     : MovieGridBase(std::move(tab), std::move(api), gridColumns, 1.1, parent)
 {
     setObjectName(QStringLiteral("MovieGrideView2"));
+    connect(list(), &FocusList::activated, this, &MovieGrideView2::choose);
+}
+
+ServerPlayback MovieGrideView2::playbackOf(const Item &item, const NetworkFolder &source)
+{
+    ServerPlayback playback;
+    playback.item = item;
+    playback.source = source;
+    playback.startMs = MediaItemReader::startPositionMs(item.playbackPositionTicks);
+    playback.title = item.name.value_or(QString());
+    // In the resume row an episode's name is its series' and its year the episode's name.
+    if (item.type == QLatin1String("Episode"))
+        playback.title += u' ' + item.seasonName.value_or(QString()) + QStringLiteral(": ") + item.year.value_or(QString());
+    return playback;
+}
+
+void MovieGrideView2::choose(int index)
+{
+    if (m_opening || index < 0 || index >= m_items.size())
+        return;
+    const Item item = m_items.at(index);
+    ServerPlayback playback = playbackOf(item, m_api.source());
+    const QString type = item.type.value_or(QString());
+    if (type == QLatin1String("Movie")) {
+        playback.items = {item};
+        openPlayer(playback);
+        return;
+    }
+    if (type != QLatin1String("Episode")) {
+        openPlayer(playback);
+        return;
+    }
+    m_opening = true;
+    const auto request = m_api.resumeEpisodesRequest(item.seriesId.value_or(QString()), item.seasonId.value_or(QString()));
+    MediaServerApi::sendForObject(request, this, [this, playback](const MediaServerApi::Outcome &outcome,
+                                                                  const QJsonObject &reply) mutable {
+        m_opening = false;
+        if (outcome.failure == MediaServerApi::Failure::Cancelled)
+            return;
+        playback.items = outcome.ok() ? MediaItemReader::episodes(reply) : QList<Item>();
+        playback.index = 0;
+        for (int i = 0; i < playback.items.size(); ++i) {
+            if (playback.items.at(i).id == playback.item.id) {
+                playback.index = i;
+                break;
+            }
+        }
+        openPlayer(playback);
+    });
+}
+
+void MovieGrideView2::openPlayer(ServerPlayback playback)
+{
+    // The user may have left the home while the episodes were on their way.
+    if (!isVisible())
+        return;
+    auto &nav = Navigator::instance();
+    if (!nav.open<Screen::ServerVideoPlayer>(playback))
+        return;
+    // Back from the player: the row follows what was just watched (progress and order).
+    connect(nav.top(), &QObject::destroyed, this, [this] {
+        m_loading = false;
+        startLoading();
+    });
 }
 
 void MovieGrideView2::startLoading()
@@ -213,7 +280,12 @@ void MovieGrideView2::startLoading()
                           Toast::show(outcome.reason);
                           return;
                       }
+                      // Reloaded under the user's eyes (back from the player): the focus
+                      // stays in the row, on its first card.
+                      const bool hadFocus = isAncestorOf(QApplication::focusWidget());
                       showItems(page.items.mid(0, MediaServerApi::resumeLimit), false);
+                      if (hadFocus)
+                          focusCard();
                   });
 }
 

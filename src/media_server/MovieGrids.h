@@ -2,6 +2,7 @@
 
 #include "core/GridPaging.h"
 #include "core/MediaServerApi.h"
+#include "files/Screens.h"
 #include "models/Item.h"
 #include "media_server/MovieCard.h"
 
@@ -89,7 +90,18 @@ public:
 
     static constexpr int gridColumns = 4;
 
+    // What choosing a card plays, before its list is known: the item from its saved position
+    // (none when it has none), titled by its name, or for an episode "<series> <season>: <name>".
+    static ServerPlayback playbackOf(const Item &item, const NetworkFolder &source);
+
 protected:
     void startLoading() override;
     MovieCardBase *makeCard(int index) override;
+
+private:
+    // Plays the card's item at once; an episode with the episodes of its season.
+    void choose(int index);
+    void openPlayer(ServerPlayback playback);
+
+    bool m_opening = false;
 };

@@ -97,6 +97,11 @@ std::optional<MediaEngine::HttpHeaders> PlayerPage::engineHeaders(const MediaEng
     return headers;
 }
 
+MediaEngine::HttpHeaders PlayerPage::engineHeaders(const std::pair<QByteArray, QByteArray> &tokenHeader)
+{
+    return {{QString::fromLatin1(tokenHeader.first), QString::fromUtf8(tokenHeader.second)}};
+}
+
 bool PlayerPage::spinnerShown() const
 {
     return !m_spinner->isHidden();

@@ -43,6 +43,11 @@ public:
     // The headers an open of a source's media sends: the source's own (its authorization)
     // with the players' User-Agent; none at all for a source that needs none (local files).
     static std::optional<MediaEngine::HttpHeaders> engineHeaders(const MediaEngine::HttpHeaders &sourceHeaders);
+    // The headers an open of a media server's stream sends: its token header alone
+    // (MediaServerDialects::tokenHeader), which holds no comma; the full authorization texts of
+    // the servers do, and a header list of the engine must not depend on how it splits them.
+    // No User-Agent: the servers name the client from the token.
+    static MediaEngine::HttpHeaders engineHeaders(const std::pair<QByteArray, QByteArray> &tokenHeader);
 
     MediaEngine *engine() const { return m_engine; }
     // The picture; null for sound alone.

@@ -129,6 +129,25 @@ void VideoPlayerPage::setCurrentIndex(int index)
     resetTimeline();
 }
 
+void VideoPlayerPage::loadFirstSubtitle(std::function<void()> done)
+{
+    const QList<JSubtitle> &subtitles = currentItem().subtitles;
+    if (subtitles.isEmpty()) {
+        done();
+        return;
+    }
+    _setCustomSubtitle(subtitles.first().url, std::move(done));
+}
+
+QString VideoPlayerPage::subtitleTitle(const QString &location) const
+{
+    for (const JSubtitle &s : currentItem().subtitles) {
+        if (s.url == location)
+            return s.displayTitle;
+    }
+    return location;
+}
+
 void VideoPlayerPage::readTracksLater()
 {
     QTimer::singleShot(trackReadingMs, this, [this] {

@@ -70,6 +70,14 @@ protected:
     // any pending seek dropped; the player then opens it.
     void setCurrentIndex(int index);
     const Item &currentItem() const { return m_items.at(m_index); }
+    // Replaces the record of the current entry (what the server told about it).
+    void updateCurrentItem(const Item &item) { m_items[m_index] = item; }
+    // Shows the current item's first external subtitle (_setCustomSubtitle); done runs once it
+    // is shown or given up, at once when the item has none.
+    void loadFirstSubtitle(std::function<void()> done);
+    // The title of the current item's external subtitle at location (the location itself when
+    // it is none of them).
+    QString subtitleTitle(const QString &location) const;
     // Reads the track lists trackReadingMs from now (again after every change of item).
     void readTracksLater();
     // Downloads a subtitle's text with headers and decodes it; gives "" on any failure or for a

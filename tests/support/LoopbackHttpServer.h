@@ -83,6 +83,11 @@ public:
     int openSilentConnections() const;
     void removeRoute(const QString &path);
 
+    // A file as the answer to a GET or HEAD: whole (200), the byte range the request's Range
+    // header asks for (206), 416 for a range beyond its end, 404 when it cannot be read.
+    static Response fileResponse(const Request &request, const QString &filePath,
+                                 const QByteArray &contentType);
+
     QList<Request> requests() const { return m_requests; }
     QList<Request> requests(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
@@ -109,8 +114,6 @@ private:
     std::optional<Route> routeFor(const QString &path) const;
     void answer(QTcpSocket *socket, const Request &request, bool keepAlive);
     static void send(QTcpSocket *socket, const Response &response, bool headOnly, bool keepAlive);
-    static Response fileResponse(const Request &request, const QString &filePath,
-                                 const QByteArray &contentType);
 
     QTcpServer *m_server = nullptr;
     QHash<QString, Route> m_routes;

@@ -1,10 +1,17 @@
 #include "LoopbackMediaServer.h"
 
+#include "LoopbackHttpServer.h"
+#include "core/MediaServerApi.h"
+#include "core/MediaServerForm.h"
+
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtHttpServer/QHttpServerResponder>
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -109,6 +116,7 @@ LoopbackMediaServer::LoopbackMediaServer(Dialect dialect, QObject *parent)
         image.save(&buffer, width <= 400 ? "PNG" : "JPEG");
     }
     addBuiltInRoutes();
+    addPlaybackRoutes();
 }
 
 LoopbackMediaServer::~LoopbackMediaServer() = default;
@@ -659,6 +667,7 @@ bool LoopbackMediaServer::handleRequest(const QHttpServerRequest &incoming, QTcp
     for (const auto &[name, value] : incoming.headers())
         request.headers.append({name, value});
     request.body = incoming.body();
+    request.receivedMs = QDateTime::currentMSecsSinceEpoch();
     bool silent = false;
     const Response response = dispatch(request, &silent);
     request.status = silent ? 0 : response.status;
@@ -682,6 +691,127 @@ bool LoopbackMediaServer::handleRequest(const QHttpServerRequest &incoming, QTcp
     }
     answer();
     return true;
+}
+
+NetworkFolder LoopbackMediaServer::signedInSource()
+{
+    const NetworkFolder form =
+        MediaServerForm::check(m_dialect == Dialect::Emby ? u"Emby"_s : u"Jellyfin"_s, {}, u"http://"_s, address(),
+                               userName, password)
+            .record;
+    bool done = false;
+    NetworkFolder record;
+    QObject context;
+    MediaServerApi::signIn(form, {u"0f8fad5b-d9cb-11e6-9b0d-0242ac120002"_s, u"1.0.0"_s}, &context,
+                           [&](const MediaServerApi::Outcome &outcome, const NetworkFolder &r) {
+                               done = true;
+                               if (outcome.ok())
+                                   record = r;
+                           });
+    const QDeadlineTimer deadline(15000);
+    while (!done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (!record.token)
+        return {};
+    record.type = NetworkFolder::movie;
+    record.name = u"Server"_s;
+    clearRequests();
+    return record;
+}
+
+void LoopbackMediaServer::setMediaFile(const QString &path)
+{
+    m_mediaFile = path;
+}
+
+void LoopbackMediaServer::addExternalSubtitle(const QString &itemId, int index, const QString &codec,
+                                              const QString &displayTitle, const QByteArray &bytes)
+{
+    m_subtitles[itemId].append({index, codec, displayTitle, bytes});
+}
+
+QString LoopbackMediaServer::mediaSourceIdOf(const QString &itemId) const
+{
+    return m_dialect == Dialect::Jellyfin ? itemId : u"mediasource_"_s + itemId;
+}
+
+QList<std::pair<QString, LoopbackMediaServer::Request>> LoopbackMediaServer::reports() const
+{
+    QList<std::pair<QString, Request>> list;
+    for (const Request &r : m_requests) {
+        if (r.method != "POST")
+            continue;
+        for (const QString &kind : {u"Progress"_s, u"Stopped"_s, u"Playing"_s}) {
+            if (r.path.endsWith(u"/Sessions/Playing"_s + (kind == u"Playing"_s ? QString() : u'/' + kind))) {
+                list.append({kind, r});
+                break;
+            }
+        }
+    }
+    return list;
+}
+
+LoopbackMediaServer::Response LoopbackMediaServer::playbackInfo(const QString &itemId)
+{
+    const Entry *e = entry(itemId);
+    if (!e || (e->type != u"Movie"_s && e->type != u"Episode"_s))
+        return status(404);
+    QJsonArray streams{
+        QJsonObject{{u"Type"_s, u"Video"_s}, {u"Index"_s, 0}, {u"IsExternal"_s, false}, {u"Codec"_s, u"h264"_s}},
+        QJsonObject{{u"Type"_s, u"Audio"_s}, {u"Index"_s, 1}, {u"IsExternal"_s, false}, {u"Codec"_s, u"aac"_s}},
+        // An embedded subtitle: never fetched on its own.
+        QJsonObject{{u"Type"_s, u"Subtitle"_s}, {u"Index"_s, 2}, {u"IsExternal"_s, false}, {u"Codec"_s, u"subrip"_s},
+                    {u"DisplayTitle"_s, u"English - SUBRIP"_s}}};
+    for (const Subtitle &s : m_subtitles.value(itemId))
+        streams.append(QJsonObject{{u"Type"_s, u"Subtitle"_s}, {u"Index"_s, s.index}, {u"IsExternal"_s, true},
+                                   {u"Codec"_s, s.codec}, {u"DisplayTitle"_s, s.displayTitle}});
+    QJsonObject reply{{u"MediaSources"_s, QJsonArray{QJsonObject{{u"Id"_s, mediaSourceIdOf(itemId)},
+                                                                 {u"Container"_s, u"mp4"_s},
+                                                                 {u"SupportsDirectPlay"_s, true},
+                                                                 {u"MediaStreams"_s, streams}}}}};
+    m_lastPlaySessionId.clear();
+    if (m_sendsPlaySessionId) {
+        m_lastPlaySessionId = QString::fromLatin1(
+            QCryptographicHash::hash("session" + QByteArray::number(m_nextSession++), QCryptographicHash::Md5).toHex());
+        reply.insert(u"PlaySessionId"_s, m_lastPlaySessionId);
+    }
+    return Response::json(reply);
+}
+
+LoopbackMediaServer::Response LoopbackMediaServer::fileResponse(const Request &request, const QString &path,
+                                                                const QByteArray &contentType)
+{
+    LoopbackHttpServer::Request plain;
+    plain.method = request.method;
+    plain.headers = request.headers;
+    const auto answer = LoopbackHttpServer::fileResponse(plain, path, contentType);
+    return {answer.status, answer.contentType, answer.body, answer.headers};
+}
+
+void LoopbackMediaServer::addPlaybackRoutes()
+{
+    addRoute("POST", u"/Items/{}/PlaybackInfo"_s, [this](const Request &r, const QStringList &c) {
+        return wrongUser(r, {}).value_or(playbackInfo(c[0]));
+    });
+    for (const QString &path : {u"/Sessions/Playing"_s, u"/Sessions/Playing/Progress"_s, u"/Sessions/Playing/Stopped"_s})
+        addRoute("POST", path, [](const Request &, const QStringList &) { return Response{204, "text/plain", {}, {}}; });
+    addRoute("GET", u"/Videos/{}/stream"_s, [this](const Request &r, const QStringList &c) {
+        if (const int code = m_streamStatus.value(c[0]))
+            return status(code);
+        const Entry *e = entry(c[0]);
+        if (!e)
+            return status(404);
+        return fileResponse(r, m_mediaFile, "video/mp4");
+    });
+    addRoute("GET", u"/Videos/{}/{}/Subtitles/{}/{}"_s, [this](const Request &, const QStringList &c) {
+        if (c[1] != mediaSourceIdOf(c[0]))
+            return status(404);
+        for (const Subtitle &s : m_subtitles.value(c[0])) {
+            if (QString::number(s.index) == c[2] && c[3] == u"Stream."_s + s.codec)
+                return s.bytes.isEmpty() ? status(404) : Response{200, "text/plain", s.bytes, {}};
+        }
+        return status(404);
+    });
 }
 
 void LoopbackMediaServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/NetworkFolder.h"
+
 #include <QtHttpServer/QAbstractHttpServer>
 
 #include <QByteArray>
@@ -40,6 +42,7 @@ public:
         QList<Header> headers;
         QByteArray body;
         int status = 0;        // what the server answered; 0 when it stayed silent
+        qint64 receivedMs = 0; // when it arrived, ms since the epoch
 
         QByteArray header(const QByteArray &name) const;
         bool hasHeader(const QByteArray &name) const;
@@ -103,6 +106,9 @@ public:
     static inline const QString userName = QStringLiteral("alice");
     static inline const QString password = QStringLiteral("s3cret+pass wörd");
     QString userId() const { return m_userId; }
+    // The account signed in as the program signs in, kept as a Movies source named "Server";
+    // an empty record when the sign-in failed. The sign-in is left out of requests().
+    NetworkFolder signedInSource();
     // Tokens handed out so far; revoking them makes every later request 401.
     QStringList tokens() const { return m_tokens; }
     void revokeTokens() { m_tokens.clear(); }
@@ -148,6 +154,29 @@ public:
     // Poster bytes served for a tag and width: PNG up to 400 px wide, JPEG above.
     QByteArray poster(int maxWidth) const;
 
+    // Playback, as the real servers answer it: POST /Items/{id}/PlaybackInfo (the body is
+    // recorded; the reply has the media source with the item's streams and external
+    // subtitles, a PlaySessionId unless switched off, and no UserData), the three session
+    // reports (recorded with their arrival, answered 204), the direct stream GET
+    // /Videos/{id}/stream with byte ranges, and the external subtitles GET
+    // /Videos/{id}/{source}/Subtitles/{index}/Stream.{codec}. The media source id is the item
+    // id on Jellyfin and a text of its own on Emby.
+    // The file every movie and episode streams.
+    void setMediaFile(const QString &path);
+    // Adds an external subtitle stream to an item; empty bytes: the stream is listed but its
+    // file answers 404.
+    void addExternalSubtitle(const QString &itemId, int index, const QString &codec, const QString &displayTitle,
+                             const QByteArray &bytes);
+    // The stream of an item answers this status instead (0: served).
+    void setStreamStatus(const QString &itemId, int status) { m_streamStatus.insert(itemId, status); }
+    void setSendsPlaySessionId(bool sends) { m_sendsPlaySessionId = sends; }
+    // The PlaySessionId of the last playback-information reply.
+    QString lastPlaySessionId() const { return m_lastPlaySessionId; }
+    QString mediaSourceIdOf(const QString &itemId) const;
+    // The reports received, in order of arrival: "Playing", "Progress" or "Stopped" with
+    // their request.
+    QList<std::pair<QString, Request>> reports() const;
+
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -173,6 +202,9 @@ private:
     // 403 when the request names another user, else nothing.
     std::optional<Response> wrongUser(const Request &request, const QString &userInPath) const;
     QString newId();
+    void addPlaybackRoutes();
+    Response playbackInfo(const QString &itemId);
+    static Response fileResponse(const Request &request, const QString &path, const QByteArray &contentType);
 
     Dialect m_dialect;
     quint16 m_port = 0;
@@ -186,4 +218,17 @@ private:
     QList<Request> m_requests;
     QHash<int, QByteArray> m_posters;
     int m_nextId = 1;
+
+    struct Subtitle {
+        int index = 0;
+        QString codec;
+        QString displayTitle;
+        QByteArray bytes;
+    };
+    QString m_mediaFile;
+    QHash<QString, QList<Subtitle>> m_subtitles;
+    QHash<QString, int> m_streamStatus;
+    bool m_sendsPlaySessionId = true;
+    QString m_lastPlaySessionId;
+    int m_nextSession = 1;
 };

@@ -1,0 +1,45 @@
+#pragma once
+
+// What the player benchmarks share: medians, waiting with the event loop turning, and the
+// time until an engine's first position report.
+#include "player/MediaEngine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QList>
+
+#include <algorithm>
+#include <functional>
+
+namespace PlayerBench {
+
+inline double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? -1 : v.at(v.size() / 2);
+}
+
+// Turns the event loop until done() holds or ms have passed; whether it holds.
+inline bool waitFor(const std::function<bool()> &done, int ms = 15000)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done() && limit.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    return done();
+}
+
+// Milliseconds on clock when the engine first reported a position, or -1.
+inline double untilFirstPosition(MediaEngine *engine, const QElapsedTimer &clock)
+{
+    double at = -1;
+    auto c = QObject::connect(engine, &MediaEngine::positionChanged, engine, [&at, &clock] {
+        if (at < 0)
+            at = clock.nsecsElapsed() / 1e6;
+    });
+    waitFor([&at] { return at >= 0; });
+    QObject::disconnect(c);
+    return at;
+}
+
+} // namespace PlayerBench

@@ -1,0 +1,275 @@
+#include "media_server/ServerVideoPlayerPage.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Reports outlive the page that sends them (a stop goes as the page closes), so they hang on
+// an object of the program's lifetime rather than on the page.
+QObject *reportContext()
+{
+    static QObject *context = new QObject;
+    return context;
+}
+
+QList<HttpCall> &pendingReports()
+{
+    static QList<HttpCall> calls;
+    return calls;
+}
+
+} // namespace
+
+ServerVideoPlayerPage::ServerVideoPlayerPage(const ServerPlayback &playback, int intervalMs, QWidget *parent)
+    : VideoPlayerPage(MediaEngine::Tuning::MediaServer, parent)
+    , m_api(playback.source)
+    , m_title(playback.title)
+    , m_startMs(playback.startMs)
+    , m_progress(new QTimer(this))
+{
+    setObjectName(QStringLiteral("ServerVideoPlayerPage"));
+    // The item handed over is the one to play; a list that does not hold it at the index plays
+    // it alone. The list's entry keeps its own name (the resume row names an episode after its
+    // series) and takes what only the opener knew: where it streams from and its saved point.
+    QList<Item> items = playback.items;
+    int index = playback.index;
+    if (index >= 0 && index < items.size() && items.at(index).id == playback.item.id) {
+        Item &entry = items[index];
+        if (!entry.url) {
+            entry.url = playback.item.url;
+            entry.mediaSourceId = playback.item.mediaSourceId;
+            entry.subtitles = playback.item.subtitles;
+        }
+        entry.playbackPositionTicks = playback.item.playbackPositionTicks;
+    } else {
+        items = {playback.item};
+        index = 0;
+    }
+    setItems(items, index);
+    // A coarse timer may fire half a second early; the reports keep to their ten seconds.
+    m_progress->setTimerType(Qt::PreciseTimer);
+    m_progress->setInterval(intervalMs);
+    connect(m_progress, &QTimer::timeout, this, &ServerVideoPlayerPage::_updateProgress);
+    // The window closed while playing: the program ends with this page, so the stop goes now
+    // and is waited for briefly.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!m_closed) {
+            m_closed = true;
+            _updateStoped();
+        }
+        flushReports(quitFlushMs);
+    });
+    render();
+}
+
+ServerVideoPlayerPage::~ServerVideoPlayerPage()
+{
+    // Every road out passes here: Back, the title bar, Stop, the end of the list.
+    if (!m_closed) {
+        m_closed = true;
+        _updateStoped();
+    }
+}
+
+QString ServerVideoPlayerPage::titleOf(const Item &item, int index)
+{
+    if (item.type != u"Episode"_s)
+        return item.name.value_or(QString());
+    return item.seriesName.value_or(QString()) + u' ' + item.seasonName.value_or(QString()) + u": "_s
+        + QString::number(index + 1) + u' ' + item.name.value_or(QString());
+}
+
+QString ServerVideoPlayerPage::overlayTitle() const
+{
+    return m_title;
+}
+
+void ServerVideoPlayerPage::_initAll()
+{
+    focusVideo();
+    m_localSessionId = PlaybackReports::newPlaySessionId();
+    m_playSessionId = m_localSessionId;
+    connectEngine();
+    connect(engine(), &MediaEngine::positionChanged, this, [this](std::chrono::milliseconds position) {
+        if (position.count() >= 1000)
+            m_lastPositionMs = position.count();
+    });
+    connect(engine(), &MediaEngine::playingChanged, this, [this](bool playing) {
+        if (playing)
+            setSpinnerShown(false);
+    });
+    connect(engine(), &MediaEngine::errorOccurred, this, [this](const QString &) { setSpinnerShown(false); });
+    _getMediaSource([this] { _firstOpen(); });
+}
+
+void ServerVideoPlayerPage::_getMediaSource(std::function<void()> done)
+{
+    m_loading = true;
+    setMessage(QString());
+    setSpinnerShown(true);
+    const int generation = m_generation;
+    const QString id = currentItem().id.value_or(QString());
+    m_api.playbackInfo(id, this, [this, generation, id, done = std::move(done)](const MediaServerApi::Outcome &outcome,
+                                                                             const MediaItemReader::PlaybackInfo &info) {
+        if (generation != m_generation)
+            return;
+        m_loading = false;
+        // A failed request leaves the item as it came: an address the opener gave still plays.
+        if (outcome.ok()) {
+            Item item = currentItem();
+            if (info.source) {
+                item.mediaSourceId = info.source->id;
+                item.url = m_api.streamUrl(id);
+                item.subtitles.clear();
+                for (const auto &s : info.source->externalSubtitles)
+                    item.subtitles.append({s.displayTitle, m_api.subtitleUrl(id, info.source->id, s.index, s.codec)});
+            }
+            if (info.positionTicks)
+                item.playbackPositionTicks = *info.positionTicks;
+            updateCurrentItem(item);
+        }
+        // The server's session when it named one, else this player's own.
+        m_playSessionId = info.playSessionId.value_or(m_localSessionId);
+        done();
+    });
+}
+
+void ServerVideoPlayerPage::_firstOpen()
+{
+    std::optional<double> start;
+    if (m_startMs && *m_startMs > 0)
+        start = double(*m_startMs) / 1000.0;
+    openCurrent(start);
+}
+
+void ServerVideoPlayerPage::openCurrent(std::optional<double> startSeconds)
+{
+    const QString url = currentItem().url.value_or(QString());
+    if (url.isEmpty()) {
+        // Nothing to play: the picture stays black, and no report is sent for it.
+        setSpinnerShown(false);
+        render();
+        focusVideo();
+        return;
+    }
+    setSpinnerShown(true);
+    const auto header = MediaServerDialects::tokenHeader(m_api.dialect(), m_api.source().token.value_or(QString()));
+    engine()->open(url, engineHeaders(header), startSeconds, this,
+                   [this](MediaEngine::OpenOutcome outcome, const QString &) {
+                       if (outcome == MediaEngine::OpenOutcome::Superseded)
+                           return;
+                       setSpinnerShown(false);
+                       render();
+                       focusVideo();
+                       if (outcome == MediaEngine::OpenOutcome::Failed) {
+                           setMessage(tr("This video cannot be played"));
+                           return;
+                       }
+                       _updateStartPlay();
+                       m_progress->start();
+                       loadFirstSubtitle([this] { readTracksLater(); });
+                   });
+    render();
+    focusVideo();
+}
+
+void ServerVideoPlayerPage::_changeMedia()
+{
+    m_progress->stop();
+    ++m_generation;
+    // The previous item goes at once: nothing of it is reported as the next one's position.
+    engine()->stop();
+    m_lastPositionMs = 0;
+    m_title = titleOf(currentItem(), currentIndex());
+    render();
+    _getMediaSource([this] { openCurrent(std::nullopt); });
+}
+
+void ServerVideoPlayerPage::_selectMedia(int index)
+{
+    if (m_reported)
+        _updateStoped();
+    setCurrentIndex(index);
+    _changeMedia();
+}
+
+void ServerVideoPlayerPage::_nextMedia()
+{
+    if (m_reported)
+        _updateStoped();
+    setCurrentIndex(currentIndex() + 1);
+    _changeMedia();
+}
+
+void ServerVideoPlayerPage::onCompleted()
+{
+    if (items().size() > 1 && currentIndex() < items().size() - 1) {
+        _nextMedia();
+        return;
+    }
+    leave();
+}
+
+void ServerVideoPlayerPage::_setCustomSubtitle(const QString &location, std::function<void()> done)
+{
+    const QString title = subtitleTitle(location);
+    // The subtitle is an own request, so it may carry the source's full headers.
+    const int generation = m_generation;
+    fetchSubtitleText(location, m_api.headers(), [this, title, generation, done = std::move(done)](const QString &text) {
+        // A subtitle that arrives after the user moved on belongs to the previous item.
+        if (!text.isEmpty() && generation == m_generation)
+            engine()->addSubtitleText(text, title);
+        done();
+    });
+}
+
+void ServerVideoPlayerPage::sendReport(PlaybackReports::Kind kind)
+{
+    const PlaybackReports::Report report{currentItem().id.value_or(QString()), m_playSessionId, m_lastPositionMs};
+    QList<HttpCall> &pending = pendingReports();
+    pending.removeIf([](const HttpCall &c) { return !c.isRunning(); });
+    pending.append(m_api.report(kind, report, reportContext()));
+}
+
+void ServerVideoPlayerPage::_updateStartPlay()
+{
+    m_reported = true;
+    sendReport(PlaybackReports::Kind::Start);
+}
+
+void ServerVideoPlayerPage::_updateProgress()
+{
+    sendReport(PlaybackReports::Kind::Progress);
+}
+
+void ServerVideoPlayerPage::_updateStoped()
+{
+    m_reported = false;
+    sendReport(PlaybackReports::Kind::Stop);
+}
+
+void ServerVideoPlayerPage::flushReports(int ms)
+{
+    QList<HttpCall> &pending = pendingReports();
+    auto running = [&pending] {
+        pending.removeIf([](const HttpCall &c) { return !c.isRunning(); });
+        return !pending.isEmpty();
+    };
+    if (!running())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (!running() || clock.elapsed() >= ms)
+            loop.quit();
+    });
+    tick.start(10);
+    loop.exec();
+}

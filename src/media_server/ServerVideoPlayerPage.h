@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/MediaServerApi.h"
+#include "files/Screens.h"
+#include "player/VideoPlayerPage.h"
+
+class QTimer;
+
+// The video player of Emby and Jellyfin items: asks the server how to play each item (sending
+// what the player can play directly), plays its direct stream with the token in a header,
+// shows its first external subtitle, and reports the start, the progress every ten seconds and
+// the stop of each item to the server, so that the server's own clients show the same resume
+// points. Plays on through the season's episodes; closes after the last.
+//
+// A stop report goes for every item that was reported started, whatever road leaves it:
+// another entry, the end of the list, Back or the title bar, the window closed (the report is
+// then awaited briefly before the program ends). Failed reports change nothing.
+class ServerVideoPlayerPage final : public VideoPlayerPage {
+    Q_OBJECT
+public:
+    static constexpr int progressIntervalMs = 10000;
+    // The longest the program waits at its end for reports on their way.
+    static constexpr int quitFlushMs = 2000;
+
+    // intervalMs: the pace of the progress reports (tests may shorten it).
+    explicit ServerVideoPlayerPage(const ServerPlayback &playback, int intervalMs = progressIntervalMs,
+                                   QWidget *parent = nullptr);
+    ~ServerVideoPlayerPage() override;
+
+    // Screen state, for tests.
+    QString playSessionId() const { return m_playSessionId; }
+    qint64 lastPositionMs() const { return m_lastPositionMs; }
+    bool loading() const { return m_loading; }
+    const Item &playingItem() const { return currentItem(); }
+
+    // Title of an entry of the list as the player shows it: the name, or for an episode
+    // "<series> <season>: <number> <name>".
+    static QString titleOf(const Item &item, int index);
+
+    // Waits (running the event loop) until the reports sent so far have ended, at most ms.
+    static void flushReports(int ms);
+
+protected:
+    void _initAll() override;
+    QString overlayTitle() const override;
+    void _selectMedia(int index) override;
+    void _setCustomSubtitle(const QString &location, std::function<void()> done) override;
+    void onCompleted() override;
+
+private:
+    void _getMediaSource(std::function<void()> done);
+    void _firstOpen();
+    void _changeMedia();
+    void _nextMedia();
+    void openCurrent(std::optional<double> startSeconds);
+    void _updateStartPlay();
+    void _updateProgress();
+    void _updateStoped();
+    void sendReport(PlaybackReports::Kind kind);
+
+    MediaServerApi m_api;
+    QString m_title;
+    std::optional<qint64> m_startMs;
+    QString m_localSessionId;
+    QString m_playSessionId;
+    qint64 m_lastPositionMs = 0;
+    bool m_loading = false;
+    // A start report went for the current item and no stop yet.
+    bool m_reported = false;
+    bool m_closed = false;
+    int m_generation = 0;
+    QTimer *m_progress;
+};
