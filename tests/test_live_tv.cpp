@@ -4,6 +4,8 @@
 #include "atv/ChannelListAddPage.h"
 #include "controls/RenamePage.h"
 #include "core/ChannelListStore.h"
+#include "core/LiveAddressMemory.h"
+#include "core/StallWatch.h"
 #include "core/PlaylistFile.h"
 #include "atv/ChannelNameBox.h"
 #include "atv/Menu.h"
@@ -66,6 +68,9 @@ private slots:
     void stepsWrapAndPositionIsKept();
     void mediaKeysStepPauseAndStop();
     void addressSwitchingAndFallback();
+    void stallMovesOnOnceAndPauseDoesNot();
+    void rememberedAddressIsTriedFirst();
+    void guideShowsNowAndNext();
     void holdingDownChangesOnce();
     void reloadOfferedWhenServerTextChanges();
     void menuKeysChooseAChannel();
@@ -548,6 +553,128 @@ void LiveTvTest::stepsWrapAndPositionIsKept()
 
 // Left and Right step through a channel's addresses with the SwitchLine toast; a failing
 // address falls over to the next one by itself, and the last one's failure opens nothing.
+void LiveTvTest::stallMovesOnOnceAndPauseDoesNot()
+{
+    // A server that sends the start of a stream and then only null packets: the connection
+    // stays busy, the picture stops.
+    QFile file(MediaFixtures::instance().longTransportStream());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(96 * 1024);
+    QByteArray nulls;
+    for (int i = 0; i < 7; ++i)
+        nulls += QByteArray("\x47\x1f\xff\x10", 4) + QByteArray(184, '\xff');
+    for (const auto *path : {"/stall1.ts", "/stall2.ts"})
+        m_server.setStreaming(QLatin1String(path), 200, "video/mp2t", head, nulls, 200, 64 * 1024 * 1024);
+    activate(playlist({u"A|Stalls|/stall1.ts"_s, u"A|Stalls|/a.ts"_s, u"A|Paused|/b.ts"_s, u"A|All|/stall1.ts"_s,
+                       u"A|All|/stall2.ts"_s}));
+    auto *player = openPlayer();
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(u"/stall1.ts"_s).size() > 0, 5000);
+    // The picture stops: the next address within the stall time (after what was sent plays).
+    QTRY_COMPARE_WITH_TIMEOUT(player->position().addressIndex(), 1, 20000);
+    QVERIFY(toastShown(u"SwitchLine 2/2"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!player->loading(), 5000);
+    // Once: the good address plays on.
+    QTest::qWait(StallWatch::stallMs + 1500);
+    QCOMPARE(player->position().addressIndex(), 1);
+    QVERIFY(!player->gaveUp());
+
+    // A pause of the user's is no stall.
+    press(Qt::Key_Down);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 10000);
+    press(Qt::Key_MediaPause);
+    QTRY_VERIFY(player->engine()->isPaused());
+    QTest::qWait(StallWatch::stallMs + 1500);
+    QCOMPARE(player->position().channelIndex(), 1);
+    QCOMPARE(player->position().addressIndex(), 0);
+    QVERIFY(!player->gaveUp());
+    press(Qt::Key_MediaPlay);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 5000);
+
+    // Every address stalls: it stops on the spinner instead of going round.
+    m_server.clearRequests();
+    press(Qt::Key_Down);
+    QTRY_VERIFY_WITH_TIMEOUT(player->gaveUp(), 40000);
+    QCOMPARE(player->position().addressIndex(), 1);
+    QVERIFY(player->loading());
+    QCOMPARE(m_server.requests(u"/stall1.ts"_s).size(), 1);
+    QTest::qWait(1500);
+    QCOMPARE(m_server.requests(u"/stall1.ts"_s).size(), 1);
+}
+
+void LiveTvTest::rememberedAddressIsTriedFirst()
+{
+    const QString text = playlist({u"A|One|/a.ts"_s, u"A|Two|/missing1.ts"_s, u"A|Two|/b.ts"_s, u"A|Two|/c.ts"_s});
+    activate(text);
+    {
+        // What playing "Two" on /c.ts for a minute leaves behind.
+        ChannelListStore lists(store());
+        LiveAddressMemory memory(store(), lists.activeList());
+        const Channel two = lists.activeList().first().channels.at(1);
+        memory.remember(two, m_server.url(u"/c.ts"_s).toString());
+    }
+    auto *player = openPlayer();
+    QVERIFY(player);
+    m_server.clearRequests();
+    press(Qt::Key_Down);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(u"/c.ts"_s).size() > 0, 5000);
+    QCOMPARE(player->position().addressIndex(), 2);
+    QVERIFY(m_server.requests(u"/missing1.ts"_s).isEmpty());
+    // Left and Right keep the list's order.
+    QTRY_VERIFY_WITH_TIMEOUT(!player->loading(), 5000);
+    press(Qt::Key_Right);
+    QCOMPARE(player->position().addressIndex(), 0);
+
+    // Another list forgets it.
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+    activate(text + u"#EXTINF:-1,Three\n%1\n"_s.arg(m_server.url(u"/d.ts"_s).toString()));
+    player = openPlayer();
+    QVERIFY(player);
+    press(Qt::Key_Down);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(u"/b.ts"_s).size() > 0, 8000);
+    QCOMPARE(player->position().addressIndex(), 1);
+}
+
+void LiveTvTest::guideShowsNowAndNext()
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const auto stamp = [](qint64 secs) {
+        return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(u"yyyyMMddhhmmss"_s) + u" +0000"_s;
+    };
+    const QString guide = uR"(<?xml version="1.0" encoding="UTF-8"?><tv>
+<channel id="one.tv"><display-name>First</display-name></channel>
+<programme start="%1" stop="%2" channel="one.tv"><title>Morning News</title></programme>
+<programme start="%2" stop="%3" channel="one.tv"><title>Weather</title></programme>
+<programme start="%1" stop="%3" channel="two.tv"><title>Film</title></programme>
+</tv>)"_s.arg(stamp(now - 600), stamp(now + 600), stamp(now + 1800));
+    m_server.setBody(u"/guide.xml"_s, guide.toUtf8(), "application/xml");
+    QString text = playlist({u"A|One|/a.ts"_s, u"A|Two|/b.ts"_s, u"A|Three|/c.ts"_s});
+    text.replace(u"#EXTM3U\n"_s, u"#EXTM3U url-tvg=\"%1\"\n"_s.arg(m_server.url(u"/guide.xml"_s).toString()));
+    text.replace(u"#EXTINF:-1 group-title=\"A\",One"_s, u"#EXTINF:-1 tvg-id=\"one.tv\" group-title=\"A\",One"_s);
+    text.replace(u"#EXTINF:-1 group-title=\"A\",Two"_s, u"#EXTINF:-1 tvg-name=\"TWO.TV\" group-title=\"A\",Two"_s);
+    activate(text);
+
+    auto *player = openPlayer();
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(!player->guide().isEmpty(), 8000);
+    const QString at = QDateTime::fromSecsSinceEpoch(now - 600).toString(u"HH:mm"_s);
+    QCOMPARE(player->nameBox()->now(), at + u" Morning News"_s);
+    QVERIFY(player->nameBox()->next().endsWith(u" Weather"_s));
+
+    press(Qt::Key_Select);
+    QTRY_VERIFY(Navigator::instance().topOverlay());
+    auto *menu = Navigator::instance().topOverlay()->findChild<Menu *>();
+    QVERIFY(menu);
+    QCOMPARE(menu->channelRow(0)->guideNow(), at + u" Morning News"_s);
+    QCOMPARE(menu->channelRow(1)->guideNow(), at + u" Film"_s);
+    QCOMPARE(menu->channelRow(1)->guideNext(), QString());
+    QCOMPARE(menu->channelRow(2)->guideNow(), QString());
+    if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
+        menu->window()->grab().save(qEnvironmentVariable("TARVIX_SHOTS") + u"/live-menu-guide.png"_s);
+    press(Qt::Key_Escape);
+}
+
 void LiveTvTest::addressSwitchingAndFallback()
 {
     activate(playlist({u"A|Three|/missing1.ts"_s, u"A|Three|/missing2.ts"_s, u"A|Three|/a.ts"_s,

@@ -19,6 +19,15 @@ void ChannelNameBox::setName(const QString &name)
     update();
 }
 
+void ChannelNameBox::setGuide(const QString &now, const QString &next)
+{
+    if (now == m_now && next == m_next)
+        return;
+    m_now = now;
+    m_next = next;
+    update();
+}
+
 void ChannelNameBox::paintEvent(QPaintEvent *)
 {
     const auto &u = units();
@@ -32,5 +41,22 @@ void ChannelNameBox::paintEvent(QPaintEvent *)
     p.setPen(Qt::white);
     p.setFont(Theme::textFont(u.sp(14)));
     const QRect r = rect().adjusted(u.w(8), 0, -u.w(8), 0);
-    p.drawText(r, Qt::AlignCenter, p.fontMetrics().elidedText(m_name, Qt::ElideRight, r.width()));
+    if (!hasGuide()) {
+        p.drawText(r, Qt::AlignCenter, p.fontMetrics().elidedText(m_name, Qt::ElideRight, r.width()));
+        return;
+    }
+    // The name in the top 30 units, then one line each for now and next.
+    const int line = u.sp(16);
+    const QRect nameRect(r.x(), 0, r.width(), u.sp(30));
+    p.drawText(nameRect, Qt::AlignCenter, p.fontMetrics().elidedText(m_name, Qt::ElideRight, r.width()));
+    p.setFont(Theme::textFont(u.sp(11)));
+    int y = nameRect.bottom() + 1;
+    for (const QString &text : {m_now, m_next}) {
+        if (text.isEmpty())
+            continue;
+        p.setPen(text == m_now ? QColor(Qt::white) : Theme::lightBlue);
+        p.drawText(QRect(r.x(), y, r.width(), line), Qt::AlignHCenter | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
+        y += line;
+    }
 }

@@ -14,9 +14,21 @@ MenuRow::MenuRow(const QString &name, bool withPlaySlot, QWidget *parent)
     updateAccessibleName();
 }
 
+void MenuRow::setGuide(const QString &now, const QString &next)
+{
+    m_now = now;
+    m_next = next;
+    updateAccessibleName();
+    update();
+}
+
 void MenuRow::updateAccessibleName()
 {
     QString name = text();
+    for (const QString &line : {m_now, m_next}) {
+        if (!line.isEmpty())
+            name += QStringLiteral(", ") + line;
+    }
     if (m_playing)
         name += QStringLiteral(", ") + tr("playing");
     if (m_look != Look::Plain)
@@ -59,5 +71,22 @@ void MenuRow::paintEvent(QPaintEvent *)
     }
     p.setPen(m_look == Look::SelectedElsewhere ? Theme::lightBlue : QColor(Qt::white));
     p.setFont(Theme::textFont(u.sp(12)));
-    p.drawText(QRect(x, 0, width() - x - u.w(2), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    const int textWidth = width() - x - u.w(2);
+    if (m_now.isEmpty() && m_next.isEmpty()) {
+        p.drawText(QRect(x, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        return;
+    }
+    // The name over the two guide lines, each elided to the row.
+    const int line = u.sp(15);
+    const int top = (height() - u.sp(20) - 2 * line) / 2;
+    p.drawText(QRect(x, top, textWidth, u.sp(20)), Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(text(), Qt::ElideRight, textWidth));
+    p.setFont(Theme::textFont(u.sp(10)));
+    p.setPen(m_look == Look::Selected ? QColor(Qt::white) : QColor(0xFFBDBDBD));
+    int y = top + u.sp(20);
+    for (const QString &guideLine : {m_now, m_next}) {
+        p.drawText(QRect(x, y, textWidth, line), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(guideLine, Qt::ElideRight, textWidth));
+        y += line;
+    }
 }

@@ -15,6 +15,10 @@ public:
     void setLook(Look look);
     Look look() const { return m_look; }
     void setPlaying(bool playing);
+    // The guide's programme on now and the next one, drawn small under the name.
+    void setGuide(const QString &now, const QString &next);
+    QString guideNow() const { return m_now; }
+    QString guideNext() const { return m_next; }
     bool playing() const { return m_playing; }
 
 protected:
@@ -26,4 +30,6 @@ private:
     bool m_withPlaySlot;
     bool m_playing = false;
     Look m_look = Look::Plain;
+    QString m_now;
+    QString m_next;
 };

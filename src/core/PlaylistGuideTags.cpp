@@ -2,6 +2,9 @@
 
 #include "core/PlaylistParser.h"
 
+#include "tool/JsonText.h"
+
+#include <QJsonArray>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -51,4 +54,59 @@ QString PlaylistGuideTags::logoUrl(const PlaylistIndex::TaggedChannel &channel) 
     if (!base.endsWith(u'/'))
         base.append(u'/');
     return QUrl(base).resolved(QUrl(logo)).toString();
+}
+
+bool PlaylistGuideTags::isEmpty() const
+{
+    if (!guideUrls.isEmpty() || !logoBase.isEmpty())
+        return false;
+    for (const PlaylistIndex::TaggedChannel &c : channels) {
+        if (!c.tvgId.isEmpty() || !c.tvgName.isEmpty() || !c.logo.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+QString PlaylistGuideTags::toJson() const
+{
+    QStringList guides;
+    for (const QString &url : guideUrls)
+        guides.append(JsonText::quote(url));
+    QStringList tagged;
+    for (const PlaylistIndex::TaggedChannel &c : channels) {
+        if (c.tvgId.isEmpty() && c.tvgName.isEmpty() && c.logo.isEmpty())
+            continue;
+        tagged.append(u'[' + QStringList{JsonText::quote(c.group), JsonText::quote(c.name), JsonText::quote(c.tvgId),
+                                         JsonText::quote(c.tvgName), JsonText::quote(c.logo)}
+                                 .join(u',')
+                      + u']');
+    }
+    return uR"({"guide":[)"_s + guides.join(u',') + uR"(],"logos":)"_s + JsonText::quote(logoBase)
+        + uR"(,"channels":[)"_s + tagged.join(u',') + u"]}"_s;
+}
+
+PlaylistGuideTags PlaylistGuideTags::fromJson(const QJsonObject &object)
+{
+    PlaylistGuideTags tags;
+    for (const QJsonValue &url : object.value(u"guide"_s).toArray()) {
+        if (url.isString() && !url.toString().isEmpty())
+            tags.guideUrls.append(url.toString());
+    }
+    tags.logoBase = object.value(u"logos"_s).toString();
+    for (const QJsonValue &entry : object.value(u"channels"_s).toArray()) {
+        const QJsonArray a = entry.toArray();
+        if (a.size() != 5)
+            continue;
+        tags.channels.append({a[0].toString(), a[1].toString(), a[2].toString(), a[3].toString(), a[4].toString()});
+    }
+    return tags;
+}
+
+PlaylistIndex::TaggedChannel PlaylistGuideTags::tagsOf(const QString &group, const QString &name) const
+{
+    for (const PlaylistIndex::TaggedChannel &c : channels) {
+        if (c.name == name && c.group == group)
+            return c;
+    }
+    return {group, name, {}, {}, {}};
 }

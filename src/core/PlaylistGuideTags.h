@@ -2,6 +2,7 @@
 
 #include "core/PlaylistIndex.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,4 +20,13 @@ struct PlaylistGuideTags final {
     // Where a channel's logo is: an address as given, a bare file name under the logo base;
     // "" when it has none.
     QString logoUrl(const PlaylistIndex::TaggedChannel &channel) const;
+    // No guide, no logo base and no channel with a tag.
+    bool isEmpty() const;
+
+    // Compact JSON as stored beside the list: {"guide":[…],"logos":…,"channels":[[group,
+    // name, tvg-id, tvg-name, tvg-logo], …]}, channels without any tag left out.
+    QString toJson() const;
+    static PlaylistGuideTags fromJson(const QJsonObject &object);
+    // The tags of a channel of the stored list; empty ones when it has none.
+    PlaylistIndex::TaggedChannel tagsOf(const QString &group, const QString &name) const;
 };
