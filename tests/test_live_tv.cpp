@@ -15,6 +15,7 @@
 #include "atv/TvSettingPage.h"
 #include "controls/DialogBox.h"
 #include "controls/IconButton.h"
+#include "controls/ImageCache.h"
 #include "controls/LoadingOverlay.h"
 #include "controls/Navigator.h"
 #include "controls/ScrollColumn.h"
@@ -36,6 +37,7 @@
 #include "controls/Theme.h"
 #include "controls/Toast.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -71,6 +73,7 @@ private slots:
     void stallMovesOnOnceAndPauseDoesNot();
     void rememberedAddressIsTriedFirst();
     void guideShowsNowAndNext();
+    void logosOrInitials();
     void holdingDownChangesOnce();
     void reloadOfferedWhenServerTextChanges();
     void menuKeysChooseAChannel();
@@ -673,6 +676,87 @@ void LiveTvTest::guideShowsNowAndNext()
     if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
         menu->window()->grab().save(qEnvironmentVariable("TARVIX_SHOTS") + u"/live-menu-guide.png"_s);
     press(Qt::Key_Escape);
+}
+
+void LiveTvTest::logosOrInitials()
+{
+    // Noise pictures of about 10 kB each, against a disk cache of 24 kB.
+    const auto logo = [](int seed) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        quint32 x = 2463534242u + quint32(seed);
+        for (int y = 0; y < image.height(); ++y)
+            for (int i = 0; i < image.width(); ++i) {
+                x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+                image.setPixel(i, y, x);
+            }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return png;
+    };
+    QStringList entries;
+    for (int i = 0; i < 5; ++i) {
+        m_server.setBody(u"/logos/%1.png"_s.arg(i), logo(i), "image/png");
+        entries << u"A|Logo %1|/a.ts"_s.arg(i);
+    }
+    entries << u"A|Broken Logo|/a.ts"_s << u"A|中央一台|/a.ts"_s;
+    QString text = playlist(entries);
+    text.replace(u"#EXTM3U\n"_s, u"#EXTM3U url-logos=\"%1\"\n"_s.arg(m_server.url(u"/logos/"_s).toString()));
+    for (int i = 0; i < 5; ++i)
+        text.replace(u"group-title=\"A\",Logo %1\n"_s.arg(i), u"tvg-logo=\"%1.png\" group-title=\"A\",Logo %1\n"_s.arg(i));
+    text.replace(u"group-title=\"A\",Broken Logo"_s, u"tvg-logo=\"gone.png\" group-title=\"A\",Broken Logo"_s);
+    activate(text);
+    QTemporaryDir disk;
+    constexpr qint64 limit = 24 * 1024;
+    ImageCache::instance().clear();
+    ImageCache::instance().setDiskCache(disk.path(), limit);
+
+    auto *player = openPlayer();
+    QVERIFY(player);
+    QTRY_VERIFY(player->nameBox()->hasLogoSlot());
+    press(Qt::Key_Select);
+    QTRY_VERIFY(Navigator::instance().topOverlay());
+    auto *menu = Navigator::instance().topOverlay()->findChild<Menu *>();
+    QVERIFY(menu);
+    for (int i = 0; i < 5; ++i)
+        QTRY_VERIFY(menu->channelRow(i)->logoShown());
+    // A logo that is not there, and a channel without one: initials.
+    QTRY_VERIFY(!m_server.requests(u"/logos/gone.png"_s).isEmpty());
+    QVERIFY(menu->channelRow(5)->hasLogoSlot());
+    QVERIFY(!menu->channelRow(5)->logoShown());
+    QVERIFY(menu->channelRow(6)->hasLogoSlot() && !menu->channelRow(6)->logoShown());
+    QCOMPARE(MenuRow::initialsOf(u"Broken Logo"_s), u"BL"_s);
+    QCOMPARE(MenuRow::initialsOf(u"中央一台"_s), u"中"_s);
+    QCOMPARE(MenuRow::initialsOf(u"cctv-1 HD"_s), u"C1"_s);
+    if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
+        menu->window()->grab().save(qEnvironmentVariable("TARVIX_SHOTS") + u"/live-menu-logos.png"_s);
+
+    // The disk keeps no more than its limit.
+    QTRY_VERIFY(ImageCache::instance().diskBytes() > 0);
+    qint64 onDisk = 0;
+    for (const QFileInfo &f : QDir(disk.path()).entryInfoList(QDir::Files))
+        onDisk += f.size();
+    QVERIFY2(onDisk <= limit, qPrintable(QString::number(onDisk)));
+    // The logos kept there come back without asking the server again.
+    press(Qt::Key_Escape);
+    ImageCache::instance().clear();
+    const auto asked = [this] {
+        qsizetype n = 0;
+        for (int i = 0; i < 5; ++i)
+            n += m_server.requests(u"/logos/%1.png"_s.arg(i)).size();
+        return n;
+    };
+    const qsizetype before = asked();
+    press(Qt::Key_Select);
+    QTRY_VERIFY(Navigator::instance().topOverlay());
+    menu = Navigator::instance().topOverlay()->findChild<Menu *>();
+    QVERIFY(menu);
+    for (int i = 0; i < 5; ++i)
+        QTRY_VERIFY(menu->channelRow(i)->logoShown());
+    QVERIFY(asked() - before < 5);
+    press(Qt::Key_Escape);
+    ImageCache::instance().setDiskCache({}, 0);
 }
 
 void LiveTvTest::addressSwitchingAndFallback()

@@ -1,10 +1,13 @@
 #include "atv/ChannelNameBox.h"
 
+#include "atv/MenuRow.h"
+#include "controls/ImageCache.h"
 #include "controls/Theme.h"
 #include "tool/Units.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 ChannelNameBox::ChannelNameBox(QWidget *parent)
     : QWidget(parent)
@@ -16,6 +19,33 @@ ChannelNameBox::ChannelNameBox(QWidget *parent)
 void ChannelNameBox::setName(const QString &name)
 {
     m_name = name;
+    update();
+}
+
+void ChannelNameBox::setLogo(const QUrl &logo)
+{
+    if (m_logoSlot && logo == m_logoUrl)
+        return;
+    m_logoSlot = true;
+    m_logoUrl = logo;
+    m_logo = QImage();
+    update();
+    if (logo.isEmpty())
+        return;
+    const auto &u = units();
+    ImageCache::instance().load(logo, {}, QSize(u.sp(48), u.sp(32)), this, [box = QPointer(this), logo](const QImage &image) {
+        if (box && box->m_logoUrl == logo && !image.isNull()) {
+            box->m_logo = image;
+            box->update();
+        }
+    });
+}
+
+void ChannelNameBox::clearLogo()
+{
+    m_logoSlot = false;
+    m_logoUrl.clear();
+    m_logo = QImage();
     update();
 }
 
@@ -40,7 +70,13 @@ void ChannelNameBox::paintEvent(QPaintEvent *)
     p.fillPath(path, fill);
     p.setPen(Qt::white);
     p.setFont(Theme::textFont(u.sp(14)));
-    const QRect r = rect().adjusted(u.w(8), 0, -u.w(8), 0);
+    QRect r = rect().adjusted(u.w(8), 0, -u.w(8), 0);
+    if (m_logoSlot) {
+        // The logo at the left, level with the name; the texts beside it.
+        const QRect box(r.x(), (u.sp(30) - u.sp(24)) / 2 + (hasGuide() ? 0 : (height() - u.sp(30)) / 2), u.sp(36), u.sp(24));
+        MenuRow::drawLogo(p, box, m_logo, MenuRow::initialsOf(m_name));
+        r.setLeft(box.right() + 1 + u.w(4));
+    }
     if (!hasGuide()) {
         p.drawText(r, Qt::AlignCenter, p.fontMetrics().elidedText(m_name, Qt::ElideRight, r.width()));
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QUrl>
 #include <QWidget>
 
 // The box that names the channel just chosen: white text on dark grey at 80 %, fully rounded;
@@ -15,6 +17,10 @@ public:
     QString now() const { return m_now; }
     QString next() const { return m_next; }
     bool hasGuide() const { return !m_now.isEmpty() || !m_next.isEmpty(); }
+    // The channel's logo before the name, or its initials while there is none.
+    void setLogo(const QUrl &logo);
+    void clearLogo();
+    bool hasLogoSlot() const { return m_logoSlot; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -23,4 +29,7 @@ private:
     QString m_name;
     QString m_now;
     QString m_next;
+    bool m_logoSlot = false;
+    QUrl m_logoUrl;
+    QImage m_logo;
 };

@@ -14,18 +14,21 @@
 #include <QTimer>
 
 Menu::Menu(const QStringList &menuNames, const QList<ChannelList> &groups, int menuIndex, int channelIndex,
-           Chosen chosen, Guide guide, QWidget *parent)
+           Chosen chosen, Guide guide, Logo logo, QWidget *parent)
     : SideListOverlay(parent)
     , m_menuNames(menuNames)
     , m_nav(groups, menuIndex, channelIndex)
     , m_chosen(std::move(chosen))
     , m_guide(std::move(guide))
+    , m_logo(std::move(logo))
 {
     setObjectName(QStringLiteral("channelMenu"));
     m_groups = addColumn({.width = [] { return units().w(80); }, .opacity = 0.6});
     m_groups->setObjectName(QStringLiteral("groupColumn"));
     const bool withGuide = bool(m_guide);
-    m_channels = addColumn({.width = [withGuide] { return units().w(withGuide ? 220 : 140); }, .opacity = 0.5});
+    const int logoExtra = m_logo ? 30 : 0;
+    m_channels = addColumn(
+        {.width = [withGuide, logoExtra] { return units().w((withGuide ? 220 : 140) + logoExtra); }, .opacity = 0.5});
     m_channels->setObjectName(QStringLiteral("channelColumn"));
     m_groups->setCellSize([] { return QSize(0, units().sp(rowHeight)); });
     m_channels->setCellSize([withGuide] { return QSize(0, units().sp(withGuide ? guideRowHeight : rowHeight)); });
@@ -47,6 +50,8 @@ Menu::Menu(const QStringList &menuNames, const QList<ChannelList> &groups, int m
             const auto [onNow, onNext] = m_guide(channel);
             row->setGuide(onNow, onNext);
         }
+        if (m_logo)
+            row->setLogo(m_logo(channel));
         const bool selected = i == m_nav.channelIndex() && m_nav.column() == MenuNavigator::Column::Channel;
         row->setLook(selected ? MenuRow::Look::Selected : MenuRow::Look::Plain);
         row->setPlaying(i == m_nav.playingRow());
@@ -65,9 +70,10 @@ Menu::Menu(const QStringList &menuNames, const QList<ChannelList> &groups, int m
 }
 
 Menu *Menu::show(const QStringList &menuNames, const QList<ChannelList> &groups, int menuIndex, int channelIndex,
-                 Chosen chosen, Guide guide)
+                 Chosen chosen, Guide guide, Logo logo)
 {
-    auto *menu = new Menu(menuNames, groups, menuIndex, channelIndex, std::move(chosen), std::move(guide));
+    auto *menu = new Menu(menuNames, groups, menuIndex, channelIndex, std::move(chosen), std::move(guide),
+                          std::move(logo));
     menu->showOverTop();
     return menu;
 }

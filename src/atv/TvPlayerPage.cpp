@@ -157,6 +157,20 @@ void TvPlayerPage::loadGuide()
     });
 }
 
+bool TvPlayerPage::hasLogos() const
+{
+    for (const PlaylistIndex::TaggedChannel &c : m_tags.channels) {
+        if (!c.logo.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+QUrl TvPlayerPage::logoOf(const Channel &channel) const
+{
+    return QUrl(m_tags.logoUrl(m_tags.tagsOf(channel.group, channel.name)));
+}
+
 std::pair<QString, QString> TvPlayerPage::nowNextOf(const Channel &channel) const
 {
     if (m_guide->isEmpty())
@@ -317,12 +331,15 @@ void TvPlayerPage::_showMenuDialog()
         guide = [page = QPointer(this)](const Channel &channel) {
             return page ? page->nowNextOf(channel) : std::pair<QString, QString>();
         };
+    Menu::Logo logo;
+    if (hasLogos())
+        logo = [page = QPointer(this)](const Channel &channel) { return page ? page->logoOf(channel) : QUrl(); };
     Menu::show(m_menuNames, m_nav.groups(), m_nav.menuIndex(), m_nav.channelIndex(),
                [page = QPointer(this)](int menuIndex, int channelIndex) {
                    if (page && page->m_nav.select(menuIndex, channelIndex))
                        page->_changeChannel();
                },
-               guide);
+               guide, logo);
 }
 
 void TvPlayerPage::_reInit()
@@ -446,7 +463,7 @@ void TvPlayerPage::layoutLayers(const QRect &area)
     const auto &u = units();
     // With the guide the box is wider and holds two more lines.
     const int lines = (m_nameBox->now().isEmpty() ? 0 : 1) + (m_nameBox->next().isEmpty() ? 0 : 1);
-    const int boxW = lines ? u.w(280) : u.w(200);
+    const int boxW = (lines ? u.w(280) : u.w(200)) + (m_nameBox->hasLogoSlot() ? u.w(24) : 0);
     const int boxH = u.sp(30) + lines * u.sp(16) + (lines ? u.sp(6) : 0);
     m_nameBox->setGeometry((area.width() - boxW) / 2, area.height() - u.h(10) - boxH, boxW, boxH);
 }
@@ -462,6 +479,10 @@ void TvPlayerPage::render()
     m_nameBox->setName(channel ? channel->name : QString());
     const auto [onNow, onNext] = channel ? nowNextOf(*channel) : std::pair<QString, QString>();
     m_nameBox->setGuide(onNow, onNext);
+    if (channel && hasLogos())
+        m_nameBox->setLogo(logoOf(*channel));
+    else
+        m_nameBox->clearLogo();
     m_nameBox->setVisible(m_ready && m_nameShown && channel);
     layoutLayers(playArea()->rect());
 }

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QUrl>
 
 #include <chrono>
 #include <memory>
@@ -50,6 +51,9 @@ public:
     // The programme on now and the next one of a channel, as "hh:mm Title" lines; empty
     // texts where the guide has none.
     std::pair<QString, QString> nowNextOf(const Channel &channel) const;
+    // Whether the list names logos, and where a channel's is ("" when it has none).
+    bool hasLogos() const;
+    QUrl logoOf(const Channel &channel) const;
 
 protected:
     void _initAll() override;
