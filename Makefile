@@ -5,8 +5,8 @@ ASAN_BUILD_DIR ?= build-asan
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
-# Tests run as on a desktop: a session bus of their own and a virtual display.
-SESSION := dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24"
+# Test programs run side by side, each on a desktop of its own (tests/session.sh).
+TEST_JOBS ?= $(JOBS)
 
 .PHONY: run test test-asan fuzz deps build build-release bench clean install package test-package
 
@@ -23,7 +23,7 @@ run: build
 	@bash scripts/run.sh $(BUILD_DIR)/src/tarvix
 
 test: build
-	cd $(BUILD_DIR) && $(SESSION) ctest --output-on-failure -j 1
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # Installs the program, its desktop entry and icon under PREFIX (CMake's default: /usr/local);
 # DESTDIR is honoured.
@@ -47,7 +47,7 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIX_BUILD_TESTS=ON -DTARVIX_SANITIZE=ON \
 	  -DTARVIX_UNITY=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target tarvix_tests
-	cd $(ASAN_BUILD_DIR) && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(SESSION) ctest --output-on-failure -j 1
+	cd $(ASAN_BUILD_DIR) && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(TEST_JOBS)
 
 # libFuzzer targets (clang), FUZZ_SECONDS each.
 fuzz: deps

@@ -9,6 +9,9 @@ echo "== playlist parser =="
 "$build/bench/bench_playlist_parser"
 bash "$here/playlist.sh" "$build" 11
 bash "$here/playlist_memory.sh" "$build" 48
+echo "== guide: 500,000 programmes, plain and gzip =="
+"$build/bench/bench_guide"
+"$build/bench/bench_guide" --gzip
 echo "== media engine open vs the mpv player =="
 xvfb-run -a "$build/bench/open_bench" 9
 echo "== live channel switch =="

@@ -8,7 +8,7 @@ packages=(
   qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-httpserver-dev qt6-websockets-dev
   libgl-dev libegl-dev libgl1-mesa-dri qt6-qpa-plugins
   libmpv-dev mpv ffmpeg
-  libssl-dev uuid-dev libuchardet-dev
+  libssl-dev uuid-dev libuchardet-dev zlib1g-dev
   fonts-material-design-icons-iconfont fonts-noto-cjk
   xvfb xauth x11-utils x11-xserver-utils imagemagick xdotool time
   rclone

@@ -1,5 +1,6 @@
 #include "core/ChannelNavigator.h"
 #include "core/MenuNavigator.h"
+#include "core/StallWatch.h"
 #include "models/ChannelList.h"
 
 #include <QtTest>
@@ -51,6 +52,9 @@ private slots:
     void singleAddressOnlyReports();
     void channelChangeResetsAddress();
     void fallBackStopsAtLastAddress();
+    void fallBackGoesRoundFromWhereItStarted();
+    void stallWatch_data();
+    void stallWatch();
     void initialScroll_data();
     void initialScroll();
     void menuKeys_data();
@@ -225,6 +229,76 @@ void LiveLogicTest::fallBackStopsAtLastAddress()
     QCOMPARE(nav.addressIndex(), 2);
     nav.next();
     QVERIFY(!nav.fallBack());
+}
+
+void LiveLogicTest::fallBackGoesRoundFromWhereItStarted()
+{
+    ChannelNavigator nav(sample());
+    nav.startAt(1);   // the address that played well last time
+    QCOMPARE(nav.currentAddress(), u"http://a0/2"_s);
+    QVERIFY(nav.fallBack());
+    QCOMPARE(nav.addressIndex(), 2);
+    QVERIFY(nav.fallBack());
+    QCOMPARE(nav.addressIndex(), 0);
+    QVERIFY(!nav.fallBack());   // every address was tried once
+    QCOMPARE(nav.addressIndex(), 0);
+    // A manual switch starts a new round from the address chosen.
+    nav.switchAddressRight();
+    QCOMPARE(nav.addressIndex(), 1);
+    QVERIFY(nav.fallBack());
+    QVERIFY(nav.fallBack());
+    QVERIFY(!nav.fallBack());
+    // Out of range is ignored; another channel starts at its first address.
+    nav.startAt(3);
+    QCOMPARE(nav.addressIndex(), 0);
+    nav.next();
+    QCOMPARE(nav.addressIndex(), 0);
+    QVERIFY(!nav.fallBack());
+}
+
+void LiveLogicTest::stallWatch_data()
+{
+    // Events at milliseconds: "p" a picture, "w" a wait for data, "P"/"R" the user pauses and
+    // resumes; then whether it has stalled at the time asked.
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<qint64>("at");
+    QTest::addColumn<bool>("stalled");
+    QTest::newRow("no picture yet") << QStringList{} << qint64(60000) << false;
+    QTest::newRow("pictures coming") << QStringList{u"p0"_s, u"p4000"_s, u"p8000"_s} << qint64(12999) << false;
+    QTest::newRow("five seconds without one") << QStringList{u"p0"_s, u"p4000"_s} << qint64(9000) << true;
+    QTest::newRow("paused") << QStringList{u"p0"_s, u"P1000"_s} << qint64(60000) << false;
+    QTest::newRow("resumed, clock starts again") << QStringList{u"p0"_s, u"P1000"_s, u"R60000"_s} << qint64(64999)
+                                                << false;
+    QTest::newRow("resumed and frozen") << QStringList{u"p0"_s, u"P1000"_s, u"R60000"_s} << qint64(65000) << true;
+    QTest::newRow("two waits") << QStringList{u"p0"_s, u"w100"_s, u"p200"_s, u"w300"_s, u"p4000"_s} << qint64(4100)
+                               << false;
+    QTest::newRow("third wait within a minute")
+        << QStringList{u"p0"_s, u"w100"_s, u"w20000"_s, u"p20100"_s, u"w50000"_s, u"p50100"_s} << qint64(50200) << true;
+    QTest::newRow("waits spread over more than a minute")
+        << QStringList{u"p0"_s, u"w100"_s, u"w30000"_s, u"p30100"_s, u"w61000"_s, u"p61100"_s} << qint64(61200)
+        << false;
+    QTest::newRow("waits while paused") << QStringList{u"p0"_s, u"P10"_s, u"w100"_s, u"w200"_s, u"w300"_s,
+                                                       u"R400"_s, u"p500"_s}
+                                        << qint64(600) << false;
+}
+
+void LiveLogicTest::stallWatch()
+{
+    QFETCH(QStringList, events);
+    QFETCH(qint64, at);
+    QFETCH(bool, stalled);
+    StallWatch watch;
+    watch.restart();
+    for (const QString &e : events) {
+        const qint64 t = e.mid(1).toLongLong();
+        switch (e.at(0).unicode()) {
+        case u'p': watch.picture(t); break;
+        case u'w': watch.waiting(true, t); break;
+        case u'P': watch.paused(true, t); break;
+        case u'R': watch.paused(false, t); break;
+        }
+    }
+    QCOMPARE(watch.stalled(at), stalled);
 }
 
 void LiveLogicTest::initialScroll_data()

@@ -4,6 +4,8 @@
 #include "atv/ChannelListAddPage.h"
 #include "controls/RenamePage.h"
 #include "core/ChannelListStore.h"
+#include "core/LiveAddressMemory.h"
+#include "core/StallWatch.h"
 #include "core/PlaylistFile.h"
 #include "atv/ChannelNameBox.h"
 #include "atv/Menu.h"
@@ -13,6 +15,7 @@
 #include "atv/TvSettingPage.h"
 #include "controls/DialogBox.h"
 #include "controls/IconButton.h"
+#include "controls/ImageCache.h"
 #include "controls/LoadingOverlay.h"
 #include "controls/Navigator.h"
 #include "controls/ScrollColumn.h"
@@ -34,6 +37,7 @@
 #include "controls/Theme.h"
 #include "controls/Toast.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -66,6 +70,10 @@ private slots:
     void stepsWrapAndPositionIsKept();
     void mediaKeysStepPauseAndStop();
     void addressSwitchingAndFallback();
+    void stallMovesOnOnceAndPauseDoesNot();
+    void rememberedAddressIsTriedFirst();
+    void guideShowsNowAndNext();
+    void logosOrInitials();
     void holdingDownChangesOnce();
     void reloadOfferedWhenServerTextChanges();
     void menuKeysChooseAChannel();
@@ -548,6 +556,209 @@ void LiveTvTest::stepsWrapAndPositionIsKept()
 
 // Left and Right step through a channel's addresses with the SwitchLine toast; a failing
 // address falls over to the next one by itself, and the last one's failure opens nothing.
+void LiveTvTest::stallMovesOnOnceAndPauseDoesNot()
+{
+    // A server that sends the start of a stream and then only null packets: the connection
+    // stays busy, the picture stops.
+    QFile file(MediaFixtures::instance().longTransportStream());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(96 * 1024);
+    QByteArray nulls;
+    for (int i = 0; i < 7; ++i)
+        nulls += QByteArray("\x47\x1f\xff\x10", 4) + QByteArray(184, '\xff');
+    for (const auto *path : {"/stall1.ts", "/stall2.ts"})
+        m_server.setStreaming(QLatin1String(path), 200, "video/mp2t", head, nulls, 200, 64 * 1024 * 1024);
+    activate(playlist({u"A|Stalls|/stall1.ts"_s, u"A|Stalls|/a.ts"_s, u"A|Paused|/b.ts"_s, u"A|All|/stall1.ts"_s,
+                       u"A|All|/stall2.ts"_s}));
+    auto *player = openPlayer();
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(u"/stall1.ts"_s).size() > 0, 5000);
+    // The picture stops: the next address within the stall time (after what was sent plays).
+    QTRY_COMPARE_WITH_TIMEOUT(player->position().addressIndex(), 1, 20000);
+    QVERIFY(toastShown(u"SwitchLine 2/2"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!player->loading(), 5000);
+    // Once: the good address plays on.
+    QTest::qWait(StallWatch::stallMs + 1500);
+    QCOMPARE(player->position().addressIndex(), 1);
+    QVERIFY(!player->gaveUp());
+
+    // A pause of the user's is no stall.
+    press(Qt::Key_Down);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 10000);
+    press(Qt::Key_MediaPause);
+    QTRY_VERIFY(player->engine()->isPaused());
+    QTest::qWait(StallWatch::stallMs + 1500);
+    QCOMPARE(player->position().channelIndex(), 1);
+    QCOMPARE(player->position().addressIndex(), 0);
+    QVERIFY(!player->gaveUp());
+    press(Qt::Key_MediaPlay);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 5000);
+
+    // Every address stalls: it stops on the spinner instead of going round.
+    m_server.clearRequests();
+    press(Qt::Key_Down);
+    QTRY_VERIFY_WITH_TIMEOUT(player->gaveUp(), 40000);
+    QCOMPARE(player->position().addressIndex(), 1);
+    QVERIFY(player->loading());
+    QCOMPARE(m_server.requests(u"/stall1.ts"_s).size(), 1);
+    QTest::qWait(1500);
+    QCOMPARE(m_server.requests(u"/stall1.ts"_s).size(), 1);
+}
+
+void LiveTvTest::rememberedAddressIsTriedFirst()
+{
+    const QString text = playlist({u"A|One|/a.ts"_s, u"A|Two|/missing1.ts"_s, u"A|Two|/b.ts"_s, u"A|Two|/c.ts"_s});
+    activate(text);
+    {
+        // What playing "Two" on /c.ts for a minute leaves behind.
+        ChannelListStore lists(store());
+        LiveAddressMemory memory(store(), lists.activeList());
+        const Channel two = lists.activeList().first().channels.at(1);
+        memory.remember(two, m_server.url(u"/c.ts"_s).toString());
+    }
+    auto *player = openPlayer();
+    QVERIFY(player);
+    m_server.clearRequests();
+    press(Qt::Key_Down);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(u"/c.ts"_s).size() > 0, 5000);
+    QCOMPARE(player->position().addressIndex(), 2);
+    QVERIFY(m_server.requests(u"/missing1.ts"_s).isEmpty());
+    // Left and Right keep the list's order.
+    QTRY_VERIFY_WITH_TIMEOUT(!player->loading(), 5000);
+    press(Qt::Key_Right);
+    QCOMPARE(player->position().addressIndex(), 0);
+
+    // Another list forgets it.
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+    activate(text + u"#EXTINF:-1,Three\n%1\n"_s.arg(m_server.url(u"/d.ts"_s).toString()));
+    player = openPlayer();
+    QVERIFY(player);
+    press(Qt::Key_Down);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests(u"/b.ts"_s).size() > 0, 8000);
+    QCOMPARE(player->position().addressIndex(), 1);
+}
+
+void LiveTvTest::guideShowsNowAndNext()
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const auto stamp = [](qint64 secs) {
+        return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(u"yyyyMMddhhmmss"_s) + u" +0000"_s;
+    };
+    const QString guide = uR"(<?xml version="1.0" encoding="UTF-8"?><tv>
+<channel id="one.tv"><display-name>First</display-name></channel>
+<programme start="%1" stop="%2" channel="one.tv"><title>Morning News</title></programme>
+<programme start="%2" stop="%3" channel="one.tv"><title>Weather</title></programme>
+<programme start="%1" stop="%3" channel="two.tv"><title>Film</title></programme>
+</tv>)"_s.arg(stamp(now - 600), stamp(now + 600), stamp(now + 1800));
+    m_server.setBody(u"/guide.xml"_s, guide.toUtf8(), "application/xml");
+    QString text = playlist({u"A|One|/a.ts"_s, u"A|Two|/b.ts"_s, u"A|Three|/c.ts"_s});
+    text.replace(u"#EXTM3U\n"_s, u"#EXTM3U url-tvg=\"%1\"\n"_s.arg(m_server.url(u"/guide.xml"_s).toString()));
+    text.replace(u"#EXTINF:-1 group-title=\"A\",One"_s, u"#EXTINF:-1 tvg-id=\"one.tv\" group-title=\"A\",One"_s);
+    text.replace(u"#EXTINF:-1 group-title=\"A\",Two"_s, u"#EXTINF:-1 tvg-name=\"TWO.TV\" group-title=\"A\",Two"_s);
+    activate(text);
+
+    auto *player = openPlayer();
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(!player->guide().isEmpty(), 8000);
+    const QString at = QDateTime::fromSecsSinceEpoch(now - 600).toString(u"HH:mm"_s);
+    QCOMPARE(player->nameBox()->now(), at + u" Morning News"_s);
+    QVERIFY(player->nameBox()->next().endsWith(u" Weather"_s));
+
+    press(Qt::Key_Select);
+    QTRY_VERIFY(Navigator::instance().topOverlay());
+    auto *menu = Navigator::instance().topOverlay()->findChild<Menu *>();
+    QVERIFY(menu);
+    QCOMPARE(menu->channelRow(0)->guideNow(), at + u" Morning News"_s);
+    QCOMPARE(menu->channelRow(1)->guideNow(), at + u" Film"_s);
+    QCOMPARE(menu->channelRow(1)->guideNext(), QString());
+    QCOMPARE(menu->channelRow(2)->guideNow(), QString());
+    if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
+        menu->window()->grab().save(qEnvironmentVariable("TARVIX_SHOTS") + u"/live-menu-guide.png"_s);
+    press(Qt::Key_Escape);
+}
+
+void LiveTvTest::logosOrInitials()
+{
+    // Noise pictures of about 10 kB each, against a disk cache of 24 kB.
+    const auto logo = [](int seed) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        quint32 x = 2463534242u + quint32(seed);
+        for (int y = 0; y < image.height(); ++y)
+            for (int i = 0; i < image.width(); ++i) {
+                x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+                image.setPixel(i, y, x);
+            }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return png;
+    };
+    QStringList entries;
+    for (int i = 0; i < 5; ++i) {
+        m_server.setBody(u"/logos/%1.png"_s.arg(i), logo(i), "image/png");
+        entries << u"A|Logo %1|/a.ts"_s.arg(i);
+    }
+    entries << u"A|Broken Logo|/a.ts"_s << u"A|中央一台|/a.ts"_s;
+    QString text = playlist(entries);
+    text.replace(u"#EXTM3U\n"_s, u"#EXTM3U url-logos=\"%1\"\n"_s.arg(m_server.url(u"/logos/"_s).toString()));
+    for (int i = 0; i < 5; ++i)
+        text.replace(u"group-title=\"A\",Logo %1\n"_s.arg(i), u"tvg-logo=\"%1.png\" group-title=\"A\",Logo %1\n"_s.arg(i));
+    text.replace(u"group-title=\"A\",Broken Logo"_s, u"tvg-logo=\"gone.png\" group-title=\"A\",Broken Logo"_s);
+    activate(text);
+    QTemporaryDir disk;
+    constexpr qint64 limit = 24 * 1024;
+    ImageCache::instance().clear();
+    ImageCache::instance().setDiskCache(disk.path(), limit);
+
+    auto *player = openPlayer();
+    QVERIFY(player);
+    QTRY_VERIFY(player->nameBox()->hasLogoSlot());
+    press(Qt::Key_Select);
+    QTRY_VERIFY(Navigator::instance().topOverlay());
+    auto *menu = Navigator::instance().topOverlay()->findChild<Menu *>();
+    QVERIFY(menu);
+    for (int i = 0; i < 5; ++i)
+        QTRY_VERIFY(menu->channelRow(i)->logoShown());
+    // A logo that is not there, and a channel without one: initials.
+    QTRY_VERIFY(!m_server.requests(u"/logos/gone.png"_s).isEmpty());
+    QVERIFY(menu->channelRow(5)->hasLogoSlot());
+    QVERIFY(!menu->channelRow(5)->logoShown());
+    QVERIFY(menu->channelRow(6)->hasLogoSlot() && !menu->channelRow(6)->logoShown());
+    QCOMPARE(MenuRow::initialsOf(u"Broken Logo"_s), u"BL"_s);
+    QCOMPARE(MenuRow::initialsOf(u"中央一台"_s), u"中"_s);
+    QCOMPARE(MenuRow::initialsOf(u"cctv-1 HD"_s), u"C1"_s);
+    if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
+        menu->window()->grab().save(qEnvironmentVariable("TARVIX_SHOTS") + u"/live-menu-logos.png"_s);
+
+    // The disk keeps no more than its limit.
+    QTRY_VERIFY(ImageCache::instance().diskBytes() > 0);
+    qint64 onDisk = 0;
+    for (const QFileInfo &f : QDir(disk.path()).entryInfoList(QDir::Files))
+        onDisk += f.size();
+    QVERIFY2(onDisk <= limit, qPrintable(QString::number(onDisk)));
+    // The logos kept there come back without asking the server again.
+    press(Qt::Key_Escape);
+    ImageCache::instance().clear();
+    const auto asked = [this] {
+        qsizetype n = 0;
+        for (int i = 0; i < 5; ++i)
+            n += m_server.requests(u"/logos/%1.png"_s.arg(i)).size();
+        return n;
+    };
+    const qsizetype before = asked();
+    press(Qt::Key_Select);
+    QTRY_VERIFY(Navigator::instance().topOverlay());
+    menu = Navigator::instance().topOverlay()->findChild<Menu *>();
+    QVERIFY(menu);
+    for (int i = 0; i < 5; ++i)
+        QTRY_VERIFY(menu->channelRow(i)->logoShown());
+    QVERIFY(asked() - before < 5);
+    press(Qt::Key_Escape);
+    ImageCache::instance().setDiskCache({}, 0);
+}
+
 void LiveTvTest::addressSwitchingAndFallback()
 {
     activate(playlist({u"A|Three|/missing1.ts"_s, u"A|Three|/missing2.ts"_s, u"A|Three|/a.ts"_s,

@@ -1,5 +1,8 @@
+#include "core/GuideLoader.h"
 #include "core/PlaylistFile.h"
+#include "core/PlaylistGuideTags.h"
 #include "core/PlaylistParser.h"
+#include "core/XmltvGuide.h"
 #include "models/ChannelList.h"
 #include "models/MyChannelList.h"
 #include "support/LoopbackHttpServer.h"
@@ -9,11 +12,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QBuffer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +45,43 @@ QString summary(const QList<ChannelList> &groups)
 
 QString english() { return PlaylistParser::defaultGroupName(false); }
 
+QByteArray gzipped(const QByteArray &data)
+{
+    z_stream zip{};
+    deflateInit2(&zip, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&zip, uLong(data.size()))), Qt::Uninitialized);
+    zip.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+    zip.avail_in = uInt(data.size());
+    zip.next_out = reinterpret_cast<Bytef *>(out.data());
+    zip.avail_out = uInt(out.size());
+    deflate(&zip, Z_FINISH);
+    out.resize(qsizetype(zip.total_out));
+    deflateEnd(&zip);
+    return out;
+}
+
+qint64 utc(const char *text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toSecsSinceEpoch();
+}
+
+// A guide of three channels around 2026-12-17: times in three zones, an open end, a title in
+// Chinese, a channel known only from its programmes, and one programme long past.
+const QByteArray kGuide = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE tv SYSTEM "xmltv.dtd">
+<tv generator-info-name="test">
+ <channel id="cctv1.cn"><display-name lang="zh">CCTV-1 综合</display-name><display-name>CCTV1</display-name></channel>
+ <channel id="BBC.uk"><display-name>BBC One</display-name><icon src="x.png"/></channel>
+ <programme start="20261210080000 +0800" stop="20261210090000 +0800" channel="cctv1.cn"><title>Long past</title></programme>
+ <programme start="20261217080000 +0800" stop="20261217090000 +0800" channel="cctv1.cn"><title lang="zh">朝闻天下</title><desc>news</desc></programme>
+ <programme start="20261217090000 +0800" stop="20261217100000 +0800" channel="cctv1.cn"><title>Morning</title></programme>
+ <programme start="20261217000000" stop="20261217013000" channel="BBC.uk"><title>News</title></programme>
+ <programme start="20261216203000 -0500" channel="BBC.uk"><title>Late &amp; Later</title></programme>
+ <programme start="20261217063000 -0500" stop="20261217073000 -0500" channel="BBC.uk"><title>Breakfast</title></programme>
+ <programme start="20261217000000 +0000" stop="20261217020000 +0000" channel="radio.only"><title>Radio</title></programme>
+</tv>
+)";
+
 } // namespace
 
 // Playlist parsing, the stored JSON forms, file checks and the command-line tool.
@@ -62,6 +104,13 @@ private slots:
     void filesThatNeverEnd();
     void urlListIsBounded();
     void commandLineTool();
+    void guideTimes_data();
+    void guideTimes();
+    void guideKeepsItsWindow();
+    void guideMatching_data();
+    void guideMatching();
+    void guideTagsOfAList();
+    void guideTool();
 };
 
 void PlaylistParserTest::parse_data()
@@ -411,6 +460,198 @@ void PlaylistParserTest::commandLineTool()
     QCOMPARE(run({dir.filePath(u"missing.m3u"_s)}, &out), 1);
     QCOMPARE(run({}), 2);
     QCOMPARE(run({u"--bogus"_s, list}), 2);
+}
+
+void PlaylistParserTest::guideTimes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("expected");   // -1: not a time
+    QTest::newRow("east of UTC") << u"20261217080000 +0800"_s << utc("2026-12-17T00:00:00Z");
+    QTest::newRow("west of UTC") << u"20261216203000 -0500"_s << utc("2026-12-17T01:30:00Z");
+    QTest::newRow("no zone is UTC") << u"20261217000000"_s << utc("2026-12-17T00:00:00Z");
+    QTest::newRow("minutes only") << u"202612170830 +0100"_s << utc("2026-12-17T07:30:00Z");
+    QTest::newRow("date only") << u"20261217"_s << utc("2026-12-17T00:00:00Z");
+    QTest::newRow("leap day") << u"20280229120000 +0000"_s << utc("2028-02-29T12:00:00Z");
+    QTest::newRow("spaces around") << u" 20261217000000  +0000 "_s << utc("2026-12-17T00:00:00Z");
+    QTest::newRow("empty") << QString() << qint64(-1);
+    QTest::newRow("letters") << u"2026121708ab00"_s << qint64(-1);
+    QTest::newRow("month 13") << u"20261317000000"_s << qint64(-1);
+    QTest::newRow("bad zone") << u"20261217000000 +8"_s << qint64(-1);
+}
+
+void PlaylistParserTest::guideTimes()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, expected);
+    QCOMPARE(XmltvGuide::parseTime(text).value_or(-1), expected);
+}
+
+void PlaylistParserTest::guideKeepsItsWindow()
+{
+    const qint64 at = utc("2026-12-17T00:30:00Z");
+    for (const bool zipped : {false, true}) {
+        QByteArray bytes = zipped ? gzipped(kGuide) : kGuide;
+        QBuffer in(&bytes);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        XmltvGuide guide;
+        QVERIFY(guide.read(in, XmltvGuide::windowAround(at)));
+        // The programme of a week ago is not kept; the rest are.
+        QCOMPARE(guide.programmeCount(), 6);
+        const XmltvGuide::NowNext cctv = guide.at(u"cctv1.cn"_s, at);
+        QVERIFY(cctv.now && cctv.next);
+        QCOMPARE(cctv.now->title, u"朝闻天下"_s);
+        QCOMPARE(cctv.next->title, u"Morning"_s);
+        // An open end runs to the next programme of its channel.
+        const XmltvGuide::NowNext later = guide.at(u"BBC.uk"_s, utc("2026-12-17T06:45:00Z"));
+        QVERIFY(later.now && later.next);
+        QCOMPARE(later.now->title, u"Late & Later"_s);
+        QCOMPARE(later.next->title, u"Breakfast"_s);
+        // After the last programme there is nothing on.
+        const XmltvGuide::NowNext none = guide.at(u"radio.only"_s, utc("2026-12-17T03:00:00Z"));
+        QVERIFY(!none.now && !none.next);
+    }
+
+    // A guide that breaks off keeps what came before the break and says why.
+    QByteArray cut = kGuide.left(kGuide.indexOf("<programme start=\"20261217063000"));
+    QBuffer in(&cut);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    XmltvGuide guide;
+    QString error;
+    QVERIFY(!guide.read(in, XmltvGuide::windowAround(at), &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(guide.programmeCount(), 4);
+    // So does damaged gzip data, and plain garbage gives nothing.
+    QByteArray damaged = gzipped(kGuide);
+    damaged[damaged.size() / 2] = char(~damaged[damaged.size() / 2]);
+    QBuffer broken(&damaged);
+    QVERIFY(broken.open(QIODevice::ReadOnly));
+    XmltvGuide partial;
+    QVERIFY(!partial.read(broken, XmltvGuide::windowAround(at), &error));
+    QByteArray garbage("\x1f\x8bnot gzip at all");
+    QBuffer junk(&garbage);
+    QVERIFY(junk.open(QIODevice::ReadOnly));
+    XmltvGuide empty;
+    QVERIFY(!empty.read(junk, XmltvGuide::windowAround(at), &error));
+    QVERIFY(empty.isEmpty());
+}
+
+void PlaylistParserTest::guideMatching_data()
+{
+    QTest::addColumn<QString>("tvgId");
+    QTest::addColumn<QString>("tvgName");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("id") << u"cctv1.cn"_s << u"BBC One"_s << u"x"_s << u"cctv1.cn"_s;
+    QTest::newRow("id, other case") << u"bbc.UK"_s << QString() << QString() << u"BBC.uk"_s;
+    QTest::newRow("id of programmes alone") << u"radio.only"_s << QString() << QString() << u"radio.only"_s;
+    QTest::newRow("unknown id, then tvg-name") << u"nope"_s << u"bbc one"_s << QString() << u"BBC.uk"_s;
+    QTest::newRow("full-width tvg-name") << QString() << u"ＢＢＣ　ＯＮＥ"_s << QString() << u"BBC.uk"_s;
+    QTest::newRow("name") << QString() << QString() << u"CCTV-1 综合"_s << u"cctv1.cn"_s;
+    QTest::newRow("name, folded") << QString() << QString() << u"cctv1"_s << u"cctv1.cn"_s;
+    QTest::newRow("name as an id") << QString() << QString() << u"RADIO.ONLY"_s << u"radio.only"_s;
+    QTest::newRow("no match") << u"nope"_s << u"nobody"_s << u"CCTV-2"_s << QString();
+}
+
+void PlaylistParserTest::guideMatching()
+{
+    QFETCH(QString, tvgId);
+    QFETCH(QString, tvgName);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QByteArray bytes = kGuide;
+    QBuffer in(&bytes);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    XmltvGuide guide;
+    QVERIFY(guide.read(in, XmltvGuide::windowAround(utc("2026-12-17T00:30:00Z"))));
+    QCOMPARE(guide.match(tvgId, tvgName, name), expected);
+}
+
+void PlaylistParserTest::guideTagsOfAList()
+{
+    const QString text = uR"(#EXTM3U x-tvg-url="http://a/g1.xml.gz, http://a/g2.xml" url-tvg="http://a/g2.xml,http://a/g3.xml" url-logos="http://logos/base"
+#EXTINF:-1 tvg-id="one" tvg-name="One HD" tvg-logo="one.png" group-title="A",One (backup)
+http://s/1
+#EXTINF:-1 x-tvg-name="no" group-title="A",Two
+http://s/2
+#EXTINF:-1 tvg-id="" tvg-logo="https://cdn/two.png" group-title="A",Two
+http://s/2b
+#EXTINF:-1 tvg-logo="sub/three.png",Three
+http://s/3
+)"_s;
+    for (const bool sealed : {false, true}) {
+        const PlaylistGuideTags tags
+            = PlaylistGuideTags::read(sealed ? u"#tm3ut#,"_s + aesEncode(text) : text, english());
+        QCOMPARE(tags.guideUrls, QStringList({u"http://a/g1.xml.gz"_s, u"http://a/g2.xml"_s, u"http://a/g3.xml"_s}));
+        QCOMPARE(tags.logoBase, u"http://logos/base"_s);
+        // Channels in the stored list's order; a channel listed twice takes the first tag given.
+        QCOMPARE(tags.channels.size(), 3);
+        QCOMPARE(tags.channels[0].name, u"One"_s);
+        QCOMPARE(tags.channels[0].tvgId, u"one"_s);
+        QCOMPARE(tags.channels[0].tvgName, u"One HD"_s);
+        QCOMPARE(tags.logoUrl(tags.channels[0]), u"http://logos/base/one.png"_s);
+        QCOMPARE(tags.channels[1].name, u"Two"_s);
+        QCOMPARE(tags.channels[1].tvgName, QString());
+        QCOMPARE(tags.channels[1].tvgId, QString());
+        QCOMPARE(tags.logoUrl(tags.channels[1]), u"https://cdn/two.png"_s);
+        QCOMPARE(tags.channels[2].group, english());
+        QCOMPARE(tags.logoUrl(tags.channels[2]), u"http://logos/base/sub/three.png"_s);
+    }
+    // The stored list is the same with or without the tags being read.
+    QCOMPARE(PlaylistParser::storedJson(text, english()).contains(u"tvg"_s), false);
+    // A plain list has none.
+    const PlaylistGuideTags plain = PlaylistGuideTags::read(u"One,http://s/1\n"_s, english());
+    QVERIFY(plain.guideUrls.isEmpty());
+    QCOMPARE(plain.channels.size(), 1);
+}
+
+void PlaylistParserTest::guideTool()
+{
+    LoopbackHttpServer server;
+    QVERIFY(server.start());
+    server.setBody(u"/guide.xml.gz"_s, gzipped(kGuide), "application/gzip");
+    server.setBody(u"/gone.xml"_s, "no", "text/plain", 404);
+    QTemporaryDir dir;
+    const auto write = [&](const QString &name, const QString &text) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text.toUtf8());
+        return f.fileName();
+    };
+    const QString list = write(u"list.m3u"_s, uR"(#EXTM3U url-tvg="%1,%2"
+#EXTINF:-1 tvg-id="cctv1.cn" group-title="CN",CCTV-1
+http://s/1
+#EXTINF:-1 tvg-name="BBC One",BBC
+http://s/2
+#EXTINF:-1,Nobody
+http://s/3
+)"_s.arg(server.url(u"/gone.xml"_s).toString(), server.url(u"/guide.xml.gz"_s).toString()));
+    const QString dead = write(u"dead.m3u"_s, u"#EXTM3U x-tvg-url=\"%1\"\n#EXTINF:-1,One\nhttp://s/1\n"_s
+                                                  .arg(server.url(u"/gone.xml"_s).toString()));
+
+    // The tool runs while this program's server answers it.
+    const auto run = [](const QStringList &args, QByteArray *out) {
+        QProcess p;
+        QSignalSpy finished(&p, &QProcess::finished);
+        p.start(QStringLiteral(TARVIX_PLAYLIST_BIN), args);
+        if (!finished.wait(20000))
+            return -1;
+        *out = p.readAllStandardOutput();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    const QString at = QString::number(utc("2026-12-17T00:30:00Z"));
+    QByteArray out;
+    QCOMPARE(run({u"--guide"_s, u"--at"_s, at, list}, &out), 0);
+    QCOMPARE(QString::fromUtf8(out),
+             uR"([{"name":"CCTV-1","guide":"cctv1.cn","now":"朝闻天下","next":"Morning"},)"
+             uR"({"name":"BBC","guide":"BBC.uk","now":"News","next":"Late & Later"},)"
+             uR"({"name":"Nobody","guide":null,"now":null,"next":null}])"
+             u"\n"_s);
+    // A guide that fails leaves its channels with nulls; the list itself was read.
+    QCOMPARE(run({u"--guide"_s, u"--at"_s, at, dead}, &out), 0);
+    QCOMPARE(out, QByteArray(R"([{"name":"One","guide":null,"now":null,"next":null}])" "\n"));
+    QCOMPARE(run({u"--guide"_s, dir.filePath(u"missing.m3u"_s)}, &out), 1);
+    QCOMPARE(run({u"--at"_s, at, list}, &out), 2);
+    QCOMPARE(run({u"--guide"_s, u"--at"_s, u"soon"_s, list}, &out), 2);
 }
 
 QTEST_GUILESS_MAIN(PlaylistParserTest)

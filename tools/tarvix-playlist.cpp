@@ -1,13 +1,21 @@
 // tarvix-playlist [--zh] FILE
 // Prints the compact JSON text that activating FILE as a file source stores as the active
 // list ("[]" when it yields no channels), followed by a line break.
+// tarvix-playlist --guide [--at EPOCH] [--zh] FILE
+// Loads the guides FILE's header names, as the live player does, and prints one object per
+// channel in list order: {"name","guide","now","next"} (the matched guide channel id and the
+// titles on at EPOCH, default now; null where there is none).
 // Exit status: 0 printed, 1 file cannot be read (missing, not a regular file, over 64 MiB or
 // not UTF-8), 2 usage.
 
+#include "core/GuideLoader.h"
 #include "core/PlaylistFile.h"
+#include "core/PlaylistGuideTags.h"
 #include "core/PlaylistParser.h"
+#include "tool/JsonText.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QStringList>
 
 #include <cstdio>
@@ -19,9 +27,48 @@ namespace {
 int usage(std::FILE *to, int status)
 {
     std::fputs("usage: tarvix-playlist [--zh] FILE\n"
+               "       tarvix-playlist --guide [--at EPOCH] [--zh] FILE\n"
                "Prints the channel list that FILE yields as compact JSON.\n"
-               "  --zh  name the default group in Chinese\n",
+               "  --zh        name the default group in Chinese\n"
+               "  --guide     print each channel's guide match and the programmes on now and next\n"
+               "  --at EPOCH  the moment for --guide, in seconds since 1970 (default: now)\n",
                to);
+    return status;
+}
+
+QString jsonOrNull(const QString &text, bool present)
+{
+    return present ? JsonText::quote(text) : u"null"_s;
+}
+
+// Loads the guides of the list and prints one line of JSON objects, one per channel.
+int printGuide(const QString &text, const QString &defaultGroup, qint64 at)
+{
+    const PlaylistGuideTags tags = PlaylistGuideTags::read(text, defaultGroup);
+    int status = 0;
+    QObject context;
+    GuideLoader::load(tags.guideUrls, at, &context, [&](const GuideLoader::Result &result) {
+        for (const QString &failure : result.failures)
+            std::fprintf(stderr, "tarvix-playlist: guide %s\n", qPrintable(failure));
+        QString out = u"["_s;
+        for (qsizetype i = 0; i < tags.channels.size(); ++i) {
+            const PlaylistIndex::TaggedChannel &channel = tags.channels.at(i);
+            const QString id = result.guide->match(channel.tvgId, channel.tvgName, channel.name);
+            const XmltvGuide::NowNext nowNext = id.isEmpty() ? XmltvGuide::NowNext{} : result.guide->at(id, at);
+            if (i > 0)
+                out += u',';
+            out += u"{\"name\":"_s + JsonText::quote(channel.name) + u",\"guide\":"_s + jsonOrNull(id, !id.isEmpty())
+                + u",\"now\":"_s + jsonOrNull(nowNext.now ? nowNext.now->title : QString(), nowNext.now)
+                + u",\"next\":"_s + jsonOrNull(nowNext.next ? nowNext.next->title : QString(), nowNext.next)
+                + u'}';
+        }
+        out += u"]\n"_s;
+        const QByteArray utf8 = out.toUtf8();
+        if (std::fwrite(utf8.data(), 1, size_t(utf8.size()), stdout) != size_t(utf8.size()) || std::fflush(stdout) != 0)
+            status = 1;
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
     return status;
 }
 
@@ -33,10 +80,21 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments().mid(1);
 
     bool chinese = false;
+    bool guide = false;
+    std::optional<qint64> at;
     QString path;
-    for (const QString &arg : args) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
         if (arg == u"--zh"_s)
             chinese = true;
+        else if (arg == u"--guide"_s)
+            guide = true;
+        else if (arg == u"--at"_s) {
+            bool number = false;
+            at = i + 1 < args.size() ? args.at(++i).toLongLong(&number) : 0;
+            if (!number)
+                return usage(stderr, 2);
+        }
         else if (arg == u"-h"_s || arg == u"--help"_s)
             return usage(stdout, 0);
         else if (arg.startsWith(u'-'))
@@ -46,7 +104,7 @@ int main(int argc, char *argv[])
         else
             return usage(stderr, 2);
     }
-    if (path.isEmpty())
+    if (path.isEmpty() || (at && !guide))
         return usage(stderr, 2);
 
     const PlaylistFile::Bytes read = PlaylistFile::readSavedBytes(path);
@@ -59,6 +117,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "tarvix-playlist: %s is larger than %lld bytes\n", qPrintable(path),
                      static_cast<long long>(PlaylistFile::maxListBytes));
         return 1;
+    }
+
+    if (guide) {
+        return printGuide(QString::fromUtf8(read.utf8), PlaylistParser::defaultGroupName(chinese),
+                          at.value_or(QDateTime::currentSecsSinceEpoch()));
     }
 
     // Written group by group: the list is never held a second time as text.

@@ -2,6 +2,7 @@
 
 #include "app/MyApp.h"
 #include "app/SingleInstance.h"
+#include "controls/ImageCache.h"
 #include "state/TitleBarStateModel.h"
 #include "tool/Language.h"
 #include "controls/Theme.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include <clocale>
 #include <cstdio>
@@ -38,6 +40,9 @@ int run(int argc, char *argv[], const std::function<void(MyApp *)> &onRoot)
     Theme::apply();
     Language::resolve();
     TitleBarStateModel::instance().reset();
+    ImageCache::instance().setDiskCache(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"),
+        ImageCache::defaultDiskBytes);
 
     MyApp root;
     root.resize(MyApp::minimumWidth, MyApp::minimumHeight);

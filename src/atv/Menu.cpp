@@ -14,19 +14,25 @@
 #include <QTimer>
 
 Menu::Menu(const QStringList &menuNames, const QList<ChannelList> &groups, int menuIndex, int channelIndex,
-           Chosen chosen, QWidget *parent)
+           Chosen chosen, Guide guide, Logo logo, QWidget *parent)
     : SideListOverlay(parent)
     , m_menuNames(menuNames)
     , m_nav(groups, menuIndex, channelIndex)
     , m_chosen(std::move(chosen))
+    , m_guide(std::move(guide))
+    , m_logo(std::move(logo))
 {
     setObjectName(QStringLiteral("channelMenu"));
     m_groups = addColumn({.width = [] { return units().w(80); }, .opacity = 0.6});
     m_groups->setObjectName(QStringLiteral("groupColumn"));
-    m_channels = addColumn({.width = [] { return units().w(140); }, .opacity = 0.5});
+    const bool withGuide = bool(m_guide);
+    const int logoExtra = m_logo ? 30 : 0;
+    m_channels = addColumn(
+        {.width = [withGuide, logoExtra] { return units().w((withGuide ? 220 : 140) + logoExtra); }, .opacity = 0.5});
     m_channels->setObjectName(QStringLiteral("channelColumn"));
+    m_groups->setCellSize([] { return QSize(0, units().sp(rowHeight)); });
+    m_channels->setCellSize([withGuide] { return QSize(0, units().sp(withGuide ? guideRowHeight : rowHeight)); });
     for (FocusList *list : {m_groups, m_channels}) {
-        list->setCellSize([] { return QSize(0, units().sp(rowHeight)); });
         // The menu's own key table moves in both columns; nothing leaves the menu.
         list->setKeyHandler([this](int, int key) { return onKey(key); });
     }
@@ -38,7 +44,14 @@ Menu::Menu(const QStringList &menuNames, const QList<ChannelList> &groups, int m
         return row;
     });
     m_channels->setCellFactory([this](int i) {
-        auto *row = new MenuRow(m_nav.channels().value(i).name, true);
+        const Channel channel = m_nav.channels().value(i);
+        auto *row = new MenuRow(channel.name, true);
+        if (m_guide) {
+            const auto [onNow, onNext] = m_guide(channel);
+            row->setGuide(onNow, onNext);
+        }
+        if (m_logo)
+            row->setLogo(m_logo(channel));
         const bool selected = i == m_nav.channelIndex() && m_nav.column() == MenuNavigator::Column::Channel;
         row->setLook(selected ? MenuRow::Look::Selected : MenuRow::Look::Plain);
         row->setPlaying(i == m_nav.playingRow());
@@ -57,9 +70,10 @@ Menu::Menu(const QStringList &menuNames, const QList<ChannelList> &groups, int m
 }
 
 Menu *Menu::show(const QStringList &menuNames, const QList<ChannelList> &groups, int menuIndex, int channelIndex,
-                 Chosen chosen)
+                 Chosen chosen, Guide guide, Logo logo)
 {
-    auto *menu = new Menu(menuNames, groups, menuIndex, channelIndex, std::move(chosen));
+    auto *menu = new Menu(menuNames, groups, menuIndex, channelIndex, std::move(chosen), std::move(guide),
+                          std::move(logo));
     menu->showOverTop();
     return menu;
 }
@@ -89,11 +103,11 @@ void Menu::_initAll()
     layoutColumns();
     // Jump both columns near the selection before the focus scrolls it to the centre.
     const qreal width = Global::instance().screenWidth;
-    const auto offset = [width](int index) {
-        return qRound(units().spf(MenuNavigator::initialScrollOffset(width, rowHeight, index)));
+    const auto offset = [width](qreal height, int index) {
+        return qRound(units().spf(MenuNavigator::initialScrollOffset(width, height, index)));
     };
-    m_groups->verticalScrollBar()->setValue(offset(m_nav.menuIndex()));
-    m_channels->verticalScrollBar()->setValue(offset(m_nav.channelIndex()));
+    m_groups->verticalScrollBar()->setValue(offset(rowHeight, m_nav.menuIndex()));
+    m_channels->verticalScrollBar()->setValue(offset(m_guide ? guideRowHeight : rowHeight, m_nav.channelIndex()));
     // The rows become visible after this show event; focus once they are.
     QTimer::singleShot(0, this, &Menu::focusSelected);
 }

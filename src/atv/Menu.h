@@ -3,6 +3,8 @@
 #include "core/MenuNavigator.h"
 #include "controls/SideListOverlay.h"
 
+#include <QUrl>
+
 #include <functional>
 
 class IconButton;
@@ -17,13 +19,18 @@ class Menu final : public SideListOverlay {
     Q_OBJECT
 public:
     using Chosen = std::function<void(int menuIndex, int channelIndex)>;
+    // The guide's lines of a channel (on now, next); with a guide the channel rows show them
+    // under the names, the rows taller and the column wider.
+    using Guide = std::function<std::pair<QString, QString>(const Channel &)>;
+    // The address of a channel's logo (empty: none); with it every channel row has a logo box.
+    using Logo = std::function<QUrl(const Channel &)>;
 
     Menu(const QStringList &menuNames, const QList<ChannelList> &groups, int menuIndex, int channelIndex,
-         Chosen chosen, QWidget *parent = nullptr);
+         Chosen chosen, Guide guide = {}, Logo logo = {}, QWidget *parent = nullptr);
 
     // Shows the menu above the current screen.
     static Menu *show(const QStringList &menuNames, const QList<ChannelList> &groups, int menuIndex, int channelIndex,
-                      Chosen chosen);
+                      Chosen chosen, Guide guide = {}, Logo logo = {});
 
     const MenuNavigator &state() const { return m_nav; }
     FocusList *groupList() const { return m_groups; }
@@ -33,6 +40,7 @@ public:
     MenuRow *channelRow(int index) const;
 
     static constexpr qreal rowHeight = 36;
+    static constexpr qreal guideRowHeight = 54;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -51,6 +59,8 @@ private:
     QStringList m_menuNames;
     MenuNavigator m_nav;
     Chosen m_chosen;
+    Guide m_guide;
+    Logo m_logo;
     FocusList *m_groups;
     FocusList *m_channels;
     IconButton *m_fullScreen = nullptr;

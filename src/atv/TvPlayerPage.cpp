@@ -3,6 +3,8 @@
 #include "core/ChannelListStore.h"
 #include "atv/ChannelNameBox.h"
 #include "atv/Menu.h"
+#include "core/GuideLoader.h"
+#include "core/LiveAddressMemory.h"
 #include "core/PlaylistFile.h"
 #include "core/PlaylistParser.h"
 #include "core/MediaKeys.h"
@@ -19,6 +21,7 @@
 #include "player/VideoView.h"
 #include "tool/Units.h"
 
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
@@ -26,6 +29,28 @@
 namespace {
 constexpr int nameShownMs = 3000;
 constexpr int delayMs = 100;
+constexpr int stallCheckMs = 1000;
+
+// The guide of the process, shared by the player pages one after another: a page opened
+// again within a day of the last load takes it as it is.
+struct LoadedGuide {
+    QStringList addresses;
+    std::shared_ptr<const XmltvGuide> guide;
+    qint64 loadedAt = 0;   // seconds since the epoch
+};
+LoadedGuide &loadedGuide()
+{
+    static LoadedGuide loaded;
+    return loaded;
+}
+constexpr qint64 guideRefreshSecs = 86400;
+
+QString programmeLine(const GuideProgramme *programme)
+{
+    if (!programme)
+        return {};
+    return QDateTime::fromSecsSinceEpoch(programme->start).toString(QStringLiteral("HH:mm")) + u' ' + programme->title;
+}
 } // namespace
 
 QString TvPlayerPage::userAgent()
@@ -36,9 +61,16 @@ QString TvPlayerPage::userAgent()
 TvPlayerPage::TvPlayerPage(QWidget *parent)
     : PlayerPage(MediaEngine::Tuning::LiveTv, parent)
     , m_nameBox(new ChannelNameBox)
+    , m_stallCheck(new QTimer(this))
+    , m_guideRefresh(new QTimer(this))
 {
     setObjectName(QStringLiteral("TvPlayerPage"));
     addLayer(m_nameBox);
+    m_clock.start();
+    m_stallCheck->setInterval(stallCheckMs);
+    connect(m_stallCheck, &QTimer::timeout, this, &TvPlayerPage::checkStall);
+    m_guideRefresh->setSingleShot(true);
+    connect(m_guideRefresh, &QTimer::timeout, this, &TvPlayerPage::loadGuide);
     render();
 }
 
@@ -51,12 +83,108 @@ bool TvPlayerPage::_fetchChannelData()
     for (const auto &g : groups)
         m_menuNames << g.name;
     m_nav.setGroups(groups);
+    m_memory = std::make_unique<LiveAddressMemory>(*m_store, m_nav.groups());
+    m_tags = m_lists->guideTags();
+    m_guideIds.clear();
     return m_nav.isPlayable();
 }
 
 void TvPlayerPage::_initChannel()
 {
     m_nav.restore(m_lists->playingMenuIndex(), m_lists->playingChannelIndex());
+    beginChannel();
+}
+
+void TvPlayerPage::beginChannel()
+{
+    if (const Channel *channel = m_nav.currentChannel())
+        m_nav.startAt(m_memory->preferred(*channel));
+}
+
+void TvPlayerPage::checkStall()
+{
+    if (!m_stall.stalled(now()))
+        return;
+    m_stallCheck->stop();
+    const Channel *channel = m_nav.currentChannel();
+    if (channel && m_nav.fallBack()) {
+        m_loading = true;
+        Toast::show(tr("SwitchLine")
+                    + QStringLiteral(" %1/%2").arg(m_nav.addressIndex() + 1).arg(channel->urls.size()));
+        render();
+        openCurrent(false);
+        return;
+    }
+    // Every address stalled or failed: the spinner stays, as when the last address fails.
+    m_gaveUp = true;
+    m_loading = true;
+    engine()->stop();
+    render();
+}
+
+void TvPlayerPage::loadGuide()
+{
+    const QStringList addresses = m_tags.guideUrls;
+    LoadedGuide &loaded = loadedGuide();
+    const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
+    const auto take = [this](std::shared_ptr<const XmltvGuide> guide, qint64 loadedAt) {
+        m_guide = std::move(guide);
+        m_guideIds.clear();
+        m_guideRefresh->start(int(qBound<qint64>(60, loadedAt + guideRefreshSecs - QDateTime::currentSecsSinceEpoch(),
+                                                 guideRefreshSecs)
+                                  * 1000));
+        render();
+    };
+    if (addresses.isEmpty()) {
+        m_guide = std::make_shared<XmltvGuide>();
+        m_guideIds.clear();
+        return;
+    }
+    if (loaded.guide && loaded.addresses == addresses && nowSecs - loaded.loadedAt < guideRefreshSecs) {
+        take(loaded.guide, loaded.loadedAt);
+        return;
+    }
+    GuideLoader::load(addresses, nowSecs, this, [this, addresses, take](const GuideLoader::Result &result) {
+        // A guide that failed keeps the one shown; the next try is in a day.
+        LoadedGuide &loaded = loadedGuide();
+        const qint64 at = QDateTime::currentSecsSinceEpoch();
+        if (result.guide->isEmpty() && loaded.guide && loaded.addresses == addresses) {
+            take(loaded.guide, at);
+            return;
+        }
+        loaded = {addresses, result.guide, at};
+        take(result.guide, at);
+    });
+}
+
+bool TvPlayerPage::hasLogos() const
+{
+    for (const PlaylistIndex::TaggedChannel &c : m_tags.channels) {
+        if (!c.logo.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+QUrl TvPlayerPage::logoOf(const Channel &channel) const
+{
+    return QUrl(m_tags.logoUrl(m_tags.tagsOf(channel.group, channel.name)));
+}
+
+std::pair<QString, QString> TvPlayerPage::nowNextOf(const Channel &channel) const
+{
+    if (m_guide->isEmpty())
+        return {};
+    const QString key = channel.group + u'\x1f' + channel.name;
+    auto id = m_guideIds.constFind(key);
+    if (id == m_guideIds.cend()) {
+        const PlaylistIndex::TaggedChannel tags = m_tags.tagsOf(channel.group, channel.name);
+        id = m_guideIds.insert(key, m_guide->match(tags.tvgId, tags.tvgName, channel.name));
+    }
+    if (id->isEmpty())
+        return {};
+    const XmltvGuide::NowNext nowNext = m_guide->at(*id, QDateTime::currentSecsSinceEpoch());
+    return {programmeLine(nowNext.now), programmeLine(nowNext.next)};
 }
 
 void TvPlayerPage::_initAll()
@@ -76,11 +204,25 @@ void TvPlayerPage::_initAll()
             openCurrent(false);
     });
     connect(engine(), &MediaEngine::playingChanged, this, [this](bool playing) {
+        m_stall.paused(engine()->isPaused(), now());
         if (playing) {
             m_loading = false;
             render();
         }
     });
+    connect(engine(), &MediaEngine::positionChanged, this, [this](std::chrono::milliseconds position) {
+        if (m_lastPosition == position)
+            return;
+        m_lastPosition = position;
+        m_stall.picture(now());
+        if (!m_remembered && m_stall.playedFor(LiveAddressMemory::goodAfterMs, now())) {
+            m_remembered = true;
+            if (const Channel *channel = m_nav.currentChannel())
+                m_memory->remember(*channel, m_nav.currentAddress());
+        }
+    });
+    connect(engine(), &MediaEngine::waitingForDataChanged, this,
+            [this](bool waiting) { m_stall.waiting(waiting, now()); });
     connect(engine(), &MediaEngine::completedChanged, this, [this](bool completed) {
         if (completed)
             QTimer::singleShot(delayMs, this, &TvPlayerPage::_keydownAction);
@@ -92,6 +234,7 @@ void TvPlayerPage::_initAll()
     openCurrent(false);
     _showAndDismissChannelName();
     _checkChannelListUpdate();
+    loadGuide();
     setFocus(Qt::OtherFocusReason);
 }
 
@@ -99,6 +242,11 @@ void TvPlayerPage::openCurrent(bool stopFirst)
 {
     if (stopFirst)
         engine()->stop();
+    m_stall.restart();
+    m_lastPosition.reset();
+    m_remembered = false;
+    m_gaveUp = false;
+    m_stallCheck->start();
     const MediaEngine::HttpHeaders headers{{QStringLiteral("User-Agent"), userAgent()}};
     engine()->open(m_nav.currentAddress(), headers, std::nullopt, this,
                    [this](MediaEngine::OpenOutcome outcome, const QString &) {
@@ -124,6 +272,7 @@ void TvPlayerPage::_showAndDismissChannelName()
 
 void TvPlayerPage::_changeChannel()
 {
+    beginChannel();
     _showAndDismissChannelName();
     openCurrent(true);
     // Stored after asking for the open, so that the disk never delays the picture.
@@ -177,11 +326,20 @@ void TvPlayerPage::_showMenuDialog()
 {
     if (!m_playable)
         return;
+    Menu::Guide guide;
+    if (!m_guide->isEmpty())
+        guide = [page = QPointer(this)](const Channel &channel) {
+            return page ? page->nowNextOf(channel) : std::pair<QString, QString>();
+        };
+    Menu::Logo logo;
+    if (hasLogos())
+        logo = [page = QPointer(this)](const Channel &channel) { return page ? page->logoOf(channel) : QUrl(); };
     Menu::show(m_menuNames, m_nav.groups(), m_nav.menuIndex(), m_nav.channelIndex(),
                [page = QPointer(this)](int menuIndex, int channelIndex) {
                    if (page && page->m_nav.select(menuIndex, channelIndex))
                        page->_changeChannel();
-               });
+               },
+               guide, logo);
 }
 
 void TvPlayerPage::_reInit()
@@ -194,6 +352,7 @@ void TvPlayerPage::_reInit()
     m_playable = true;
     _initChannel();
     openCurrent(false);
+    loadGuide();
 }
 
 void TvPlayerPage::_checkChannelListUpdate()
@@ -219,7 +378,7 @@ void TvPlayerPage::_checkChannelListUpdate()
 
 void TvPlayerPage::_refreshChannelLists()
 {
-    if (m_lists->applyNewVersion())
+    if (m_lists->applyNewVersion(PlaylistParser::defaultGroupName(Language::isChinese())))
         eventBus().fire(ChannelListsChangedEvent{});
 }
 
@@ -302,8 +461,10 @@ void TvPlayerPage::onPlayAreaClicked()
 void TvPlayerPage::layoutLayers(const QRect &area)
 {
     const auto &u = units();
-    const int boxW = u.w(200);
-    const int boxH = u.sp(30);
+    // With the guide the box is wider and holds two more lines.
+    const int lines = (m_nameBox->now().isEmpty() ? 0 : 1) + (m_nameBox->next().isEmpty() ? 0 : 1);
+    const int boxW = (lines ? u.w(280) : u.w(200)) + (m_nameBox->hasLogoSlot() ? u.w(24) : 0);
+    const int boxH = u.sp(30) + lines * u.sp(16) + (lines ? u.sp(6) : 0);
     m_nameBox->setGeometry((area.width() - boxW) / 2, area.height() - u.h(10) - boxH, boxW, boxH);
 }
 
@@ -316,5 +477,12 @@ void TvPlayerPage::render()
     setSpinnerShown(m_ready && m_loading);
     const Channel *channel = m_nav.currentChannel();
     m_nameBox->setName(channel ? channel->name : QString());
+    const auto [onNow, onNext] = channel ? nowNextOf(*channel) : std::pair<QString, QString>();
+    m_nameBox->setGuide(onNow, onNext);
+    if (channel && hasLogos())
+        m_nameBox->setLogo(logoOf(*channel));
+    else
+        m_nameBox->clearLogo();
     m_nameBox->setVisible(m_ready && m_nameShown && channel);
+    layoutLayers(playArea()->rect());
 }

@@ -2,18 +2,30 @@
 
 #include "core/ChannelNavigator.h"
 #include "core/MediaKeys.h"
+#include "core/PlaylistGuideTags.h"
+#include "core/StallWatch.h"
+#include "core/XmltvGuide.h"
 #include "player/PlayerPage.h"
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QUrl>
+
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class ChannelListStore;
+class LiveAddressMemory;
 class ChannelNameBox;
 class SettingsStore;
 
 // The live TV player: plays the active channel list full-window, resumes on the channel
 // played last, steps channels with Up and Down and addresses with Left and Right, falls back
-// to the next address when a stream fails, opens the channel menu with Select or a click,
-// and offers to reload a URL list that changed on its server.
+// to the next address when a stream fails or stalls while playing (and stops once every
+// address failed), starts a channel at the address that last played well, shows the list's
+// guide (now and next) when zapping and in the channel menu, opens the channel menu with
+// Select or a click, and offers to reload a URL list that changed on its server.
 class TvPlayerPage final : public PlayerPage {
     Q_OBJECT
 public:
@@ -32,6 +44,16 @@ public:
     bool loading() const { return m_loading; }
     bool nameShown() const { return m_nameShown; }
     ChannelNameBox *nameBox() const { return m_nameBox; }
+    // Every address of the channel failed or stalled: playing stopped until the user moves.
+    bool gaveUp() const { return m_gaveUp; }
+    // The guide of the active list (empty until loaded, or when the list names none).
+    const XmltvGuide &guide() const { return *m_guide; }
+    // The programme on now and the next one of a channel, as "hh:mm Title" lines; empty
+    // texts where the guide has none.
+    std::pair<QString, QString> nowNextOf(const Channel &channel) const;
+    // Whether the list names logos, and where a channel's is ("" when it has none).
+    bool hasLogos() const;
+    QUrl logoOf(const Channel &channel) const;
 
 protected:
     void _initAll() override;
@@ -58,6 +80,11 @@ private:
     void _checkChannelListUpdate();
     void _refreshChannelLists();
     void render();
+    // The channel just became current: it starts at its remembered address.
+    void beginChannel();
+    void checkStall();
+    void loadGuide();
+    qint64 now() const { return m_clock.elapsed(); }
 
     std::shared_ptr<SettingsStore> m_store;
     std::unique_ptr<ChannelListStore> m_lists;
@@ -69,4 +96,17 @@ private:
     bool m_playable = false;
 
     ChannelNameBox *m_nameBox;
+
+    std::unique_ptr<LiveAddressMemory> m_memory;
+    StallWatch m_stall;
+    QTimer *m_stallCheck;
+    QElapsedTimer m_clock;
+    std::optional<std::chrono::milliseconds> m_lastPosition;
+    bool m_remembered = false;
+    bool m_gaveUp = false;
+
+    PlaylistGuideTags m_tags;
+    std::shared_ptr<const XmltvGuide> m_guide = std::make_shared<XmltvGuide>();
+    mutable QHash<QString, QString> m_guideIds;   // channel key -> guide channel id
+    QTimer *m_guideRefresh;
 };

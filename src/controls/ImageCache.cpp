@@ -4,8 +4,16 @@
 #include "tool/HttpResult.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QImageReader>
+#include <QMutex>
+#include <QSaveFile>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +24,59 @@ constexpr int deadlineMs = 30000;
 constexpr int failedRemembered = 1024;
 
 } // namespace
+
+struct ImageCache::Disk {
+    QString folder;
+    qint64 maxBytes = 0;
+    QMutex mutex;
+    qint64 total = 0;
+
+    QString pathOf(const QUrl &url) const
+    {
+        return folder + u'/'
+            + QString::fromLatin1(QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha1).toHex());
+    }
+
+    // The bytes of a picture kept before (marked as used now), or nothing.
+    QByteArray read(const QUrl &url)
+    {
+        QFile file(pathOf(url));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.read(ImageCache::maxDownloadBytes + 1);
+        file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+        return bytes.size() <= ImageCache::maxDownloadBytes ? bytes : QByteArray();
+    }
+
+    void write(const QUrl &url, const QByteArray &bytes)
+    {
+        if (bytes.isEmpty() || bytes.size() > maxBytes)
+            return;
+        QSaveFile file(pathOf(url));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            return;
+        QMutexLocker lock(&mutex);
+        total += bytes.size();
+        if (total > maxBytes)
+            trim();
+    }
+
+    // Counts the folder, and removes the pictures used longest ago while over the limit
+    // (down to nine tenths of it, so that not every write trims). Called with the lock held.
+    void trim()
+    {
+        QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
+        total = 0;
+        for (const QFileInfo &f : std::as_const(files))
+            total += f.size();
+        for (const QFileInfo &f : std::as_const(files)) {
+            if (total <= maxBytes / 10 * 9)
+                break;
+            if (QFile::remove(f.absoluteFilePath()))
+                total -= f.size();
+        }
+    }
+};
 
 ImageCache &ImageCache::instance()
 {
@@ -60,6 +121,31 @@ void ImageCache::clear()
 {
     m_images.clear();
     m_failed.clear();
+}
+
+void ImageCache::setDiskCache(const QString &folder, qint64 maxBytes)
+{
+    if (folder.isEmpty() || maxBytes <= 0 || !QDir().mkpath(folder)) {
+        m_disk.reset();
+        return;
+    }
+    auto disk = std::make_shared<Disk>();
+    disk->folder = folder;
+    disk->maxBytes = maxBytes;
+    // Counted (and trimmed) on a worker: the start of the program never waits for it.
+    m_decoders->start([disk] {
+        QMutexLocker lock(&disk->mutex);
+        disk->trim();
+    });
+    m_disk = std::move(disk);
+}
+
+qint64 ImageCache::diskBytes() const
+{
+    if (!m_disk)
+        return 0;
+    QMutexLocker lock(&m_disk->mutex);
+    return m_disk->total;
 }
 
 QImage ImageCache::cached(const QUrl &url, QSize size) const
@@ -155,7 +241,51 @@ void ImageCache::start(Job &job)
     job.call = new QObject(this);
     const QString key = job.key;
     const QSize size = job.size;
-    HttpClient::send(job.request, job.call, [this, key, size](const HttpResult &result) {
+    const QUrl url = job.request.url;
+    const std::shared_ptr<Disk> disk = m_disk;
+    if (disk) {
+        // Kept on disk: read and decoded on a worker; the network only when it is not there.
+        job.decoding = true;
+        QPointer<ImageCache> self(this);
+        QPointer<QObject> call(job.call);
+        m_decoders->start([self, call, key, size, url, disk] {
+            const QByteArray bytes = disk->read(url);
+            const QImage image = bytes.isEmpty() ? QImage() : decode(bytes, size);
+            if (!self)
+                return;
+            QMetaObject::invokeMethod(self, [self, call, key, image] {
+                auto it = self->m_jobs.find(key);
+                if (it == self->m_jobs.end())
+                    return;
+                it->decoding = false;
+                if (!image.isNull()) {
+                    it->call->deleteLater();
+                    it->call = nullptr;
+                    --self->m_running;
+                    self->pump();
+                    self->finish(key, image);
+                    return;
+                }
+                it->waiters.removeIf([](const Waiter &w) { return w.context.isNull(); });
+                if (it->waiters.isEmpty() || !call) {
+                    self->dropWaiter(key, nullptr);
+                    return;
+                }
+                self->fetch(*it);
+            }, Qt::QueuedConnection);
+        });
+        return;
+    }
+    fetch(job);
+}
+
+void ImageCache::fetch(Job &job)
+{
+    const QString key = job.key;
+    const QSize size = job.size;
+    const QUrl url = job.request.url;
+    const std::shared_ptr<Disk> disk = m_disk;
+    HttpClient::send(job.request, job.call, [this, key, size, url, disk](const HttpResult &result) {
         auto it = m_jobs.find(key);
         if (it == m_jobs.end())
             return;
@@ -170,8 +300,10 @@ void ImageCache::start(Job &job)
         it->decoding = true;
         const QByteArray bytes = result.body;
         QPointer<ImageCache> self(this);
-        m_decoders->start([self, key, size, bytes] {
+        m_decoders->start([self, key, size, bytes, url, disk] {
             QImage image = decode(bytes, size);
+            if (disk && !image.isNull())
+                disk->write(url, bytes);
             if (self)
                 QMetaObject::invokeMethod(self, [self, key, image] { self->finish(key, image); }, Qt::QueuedConnection);
         });

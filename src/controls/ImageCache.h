@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QThreadPool;
 
@@ -46,6 +47,14 @@ public:
     static QImage decode(const QByteArray &bytes, QSize size);
 
     void setMaxBytes(qint64 bytes);
+
+    // Keeps the downloaded pictures in folder as well, at most maxBytes of them (the ones
+    // used longest ago go first): a picture seen before comes from there, not the network.
+    // An empty folder turns the disk off.
+    void setDiskCache(const QString &folder, qint64 maxBytes);
+    static constexpr qint64 defaultDiskBytes = 64 * 1024 * 1024;
+    // The bytes in the disk folder, as counted (tests).
+    qint64 diskBytes() const;
     qint64 maxBytes() const;
     qint64 cachedBytes() const;
     // Downloads under way, and loads waiting for a free place.
@@ -72,6 +81,7 @@ private:
     static QString keyOf(const QUrl &url, QSize size);
     void pump();
     void start(Job &job);
+    void fetch(Job &job);
     void finish(const QString &key, const QImage &image);
     void dropWaiter(const QString &key, QObject *context);
 
@@ -82,4 +92,8 @@ private:
     QList<QString> m_queue;
     int m_running = 0;
     QThreadPool *m_decoders;
+
+    // The disk layer; its folder and total are shared with the decoding threads.
+    struct Disk;
+    std::shared_ptr<Disk> m_disk;
 };

@@ -1,5 +1,7 @@
 #include "core/ChannelListStore.h"
 
+#include <QJsonObject>
+
 #include "core/PlaylistParser.h"
 #include "tool/SettingsStore.h"
 #include "tool/StoreKeys.h"
@@ -38,7 +40,23 @@ bool ChannelListStore::activate(const MyChannelList &source, const QString &text
         m_store.removeName(StoreKeys::url);
         m_store.removeName(StoreKeys::content);
     }
+    storeGuideTags(text, defaultGroupName);
     return true;
+}
+
+void ChannelListStore::storeGuideTags(const QString &text, const QString &defaultGroupName)
+{
+    const PlaylistGuideTags tags = PlaylistGuideTags::read(text, defaultGroupName);
+    if (tags.isEmpty())
+        m_store.removeName(StoreKeys::liveGuideTags);
+    else
+        m_store.setSealedJson(StoreKeys::liveGuideTags, tags.toJson());
+}
+
+PlaylistGuideTags ChannelListStore::guideTags() const
+{
+    const std::optional<QJsonObject> stored = m_store.sealedObject(StoreKeys::liveGuideTags);
+    return stored ? PlaylistGuideTags::fromJson(*stored) : PlaylistGuideTags{};
 }
 
 QList<ChannelList> ChannelListStore::activeList() const
@@ -83,14 +101,16 @@ bool ChannelListStore::storeNewVersion(const QString &text, const QString &defau
     return true;
 }
 
-bool ChannelListStore::applyNewVersion()
+bool ChannelListStore::applyNewVersion(const QString &defaultGroupName)
 {
     const auto sealed = m_store.text(StoreKeys::newChannelLists);
     if (!sealed || sealed->isEmpty())
         return false;
     // The sealed value is copied as it is.
     m_store.setText(StoreKeys::channelLists, *sealed);
-    m_store.setSealedText(StoreKeys::content, m_store.sealedText(StoreKeys::newContent));
+    const QString text = m_store.sealedText(StoreKeys::newContent);
+    m_store.setSealedText(StoreKeys::content, text);
+    storeGuideTags(text, defaultGroupName);
     m_store.removeName(StoreKeys::newChannelLists);
     m_store.removeName(StoreKeys::playingMenuIndex);
     m_store.removeName(StoreKeys::playingChannelIndex);

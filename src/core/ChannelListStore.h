@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PlaylistGuideTags.h"
 #include "models/ChannelList.h"
 #include "models/MyChannelList.h"
 
@@ -39,8 +40,12 @@ public:
     bool storeNewVersion(const QString &text, const QString &defaultGroupName);
     // Replaces the active list by the waiting new one and forgets the playing position.
     // Returns false when no new list is waiting.
-    bool applyNewVersion();
+    bool applyNewVersion(const QString &defaultGroupName);
+    // The guide addresses, logo base and channel tags of the active list's text.
+    PlaylistGuideTags guideTags() const;
 
 private:
+    void storeGuideTags(const QString &text, const QString &defaultGroupName);
+
     SettingsStore &m_store;
 };

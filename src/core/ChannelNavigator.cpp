@@ -11,6 +11,7 @@ void ChannelNavigator::setGroups(QList<ChannelList> groups)
     m_menuIndex = 1;
     m_channelIndex = 0;
     m_addressIndex = 0;
+    m_firstTried = 0;
 }
 
 bool ChannelNavigator::isPlayable() const
@@ -32,6 +33,7 @@ bool ChannelNavigator::isValid(int menuIndex, int channelIndex) const
 void ChannelNavigator::restore(std::optional<int> menuIndex, std::optional<int> channelIndex)
 {
     m_addressIndex = 0;
+    m_firstTried = 0;
     m_menuIndex = 1;
     m_channelIndex = 0;
     if (!isPlayable())
@@ -59,6 +61,7 @@ bool ChannelNavigator::select(int menuIndex, int channelIndex)
     m_menuIndex = menuIndex;
     m_channelIndex = channelIndex;
     m_addressIndex = 0;
+    m_firstTried = 0;
     return true;
 }
 
@@ -67,6 +70,7 @@ void ChannelNavigator::next()
     if (!isPlayable())
         return;
     m_addressIndex = 0;
+    m_firstTried = 0;
     if (m_channelIndex + 1 < groupSize(m_menuIndex)) {
         ++m_channelIndex;
         return;
@@ -84,6 +88,7 @@ void ChannelNavigator::previous()
     if (!isPlayable())
         return;
     m_addressIndex = 0;
+    m_firstTried = 0;
     if (m_channelIndex > 0) {
         --m_channelIndex;
         return;
@@ -102,6 +107,7 @@ ChannelNavigator::LineSwitch ChannelNavigator::switchAddress(int step)
     if (count < 2)
         return {};
     m_addressIndex = (m_addressIndex + step + count) % count;
+    m_firstTried = m_addressIndex;
     return {true, m_addressIndex + 1, count};
 }
 
@@ -118,10 +124,22 @@ ChannelNavigator::LineSwitch ChannelNavigator::switchAddressLeft()
 bool ChannelNavigator::fallBack()
 {
     const Channel *channel = currentChannel();
-    if (!channel || m_addressIndex + 1 >= channel->urls.size())
+    if (!channel)
         return false;
-    ++m_addressIndex;
+    const int next = (m_addressIndex + 1) % int(channel->urls.size());
+    if (next == m_firstTried)
+        return false;
+    m_addressIndex = next;
     return true;
+}
+
+void ChannelNavigator::startAt(int addressIndex)
+{
+    const Channel *channel = currentChannel();
+    if (!channel || addressIndex < 0 || addressIndex >= channel->urls.size())
+        return;
+    m_addressIndex = addressIndex;
+    m_firstTried = addressIndex;
 }
 
 const Channel *ChannelNavigator::currentChannel() const

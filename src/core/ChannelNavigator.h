@@ -48,9 +48,14 @@ public:
     LineSwitch switchAddressRight();
     LineSwitch switchAddressLeft();
 
-    // After a stream failed: moves to the next address and returns true, or returns false
-    // when the current address is the last one.
+    // After a stream failed or stalled: moves to the next address, going round, and returns
+    // true; returns false once every address of the channel has been tried since the channel
+    // (or a manual switch) began at its first try. Begun at the first address, that is
+    // exactly at the last address.
     bool fallBack();
+    // Plays the current channel from this address (the one that played well last time)
+    // instead of its first; out of range is ignored. The round of fallBack starts there.
+    void startAt(int addressIndex);
 
     int menuIndex() const { return m_menuIndex; }
     int channelIndex() const { return m_channelIndex; }
@@ -70,4 +75,5 @@ private:
     int m_menuIndex = 1;
     int m_channelIndex = 0;
     int m_addressIndex = 0;
+    int m_firstTried = 0;   // where the current round of fallBack began
 };

@@ -121,9 +121,10 @@ void appendQuoted(QByteArray &out, QByteArrayView text)
 
 } // namespace
 
-PlaylistIndex::PlaylistIndex(QByteArrayView utf8, const QString &defaultGroupName)
+PlaylistIndex::PlaylistIndex(QByteArrayView utf8, const QString &defaultGroupName, Tags tags)
     : m_text(utf8)
     , m_defaultGroup(defaultGroupName.toUtf8())
+    , m_keepTags(tags == Tags::Keep)
 {
     if (utf8.size() >= std::numeric_limits<qint32>::max())
         return;
@@ -170,9 +171,50 @@ void PlaylistIndex::parseM3u()
         }
 
         address = trimmed(address);
-        if (!name.isEmpty() && !address.isEmpty())
-            record(spanOf(name), group, spanOf(address));
+        if (!name.isEmpty() && !address.isEmpty()) {
+            const qint32 entry = record(spanOf(name), group, spanOf(address));
+            if (m_keepTags)
+                keepTags(entry, comma < 0 ? line : line.first(comma));
+        }
     }
+}
+
+// The value of key="value" in an entry's attributes; empty when the key is not there. A key
+// counts only at the start or after white space (so "tvg-name" is not found in "x-tvg-name").
+QByteArrayView PlaylistIndex::attribute(QByteArrayView attributes, QByteArrayView key)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = attributes.indexOf(key, from);
+        if (at < 0)
+            return {};
+        from = at + 1;
+        const qsizetype eq = at + key.size();
+        if (at > 0 && !QChar::isSpace(uchar(attributes[at - 1])))
+            continue;
+        if (eq + 1 >= attributes.size() || attributes[eq] != '=' || attributes[eq + 1] != '"')
+            continue;
+        const qsizetype close = attributes.indexOf('"', eq + 2);
+        return trimmed(close < 0 ? attributes.sliced(eq + 2) : attributes.sliced(eq + 2, close - eq - 2));
+    }
+}
+
+void PlaylistIndex::keepTags(qint32 entry, QByteArrayView attributes)
+{
+    if (qsizetype(m_tags.size()) <= entry)
+        m_tags.resize(size_t(entry) + 1);
+    TagSpans &tags = m_tags[size_t(entry)];
+    // The first entry that gives a tag names it for the channel.
+    const auto keep = [&](Span &span, QByteArrayView key) {
+        if (span.size > 0)
+            return;
+        const QByteArrayView value = attribute(attributes, key);
+        if (!value.isEmpty())
+            span = spanOf(value);
+    };
+    keep(tags.tvgId, "tvg-id");
+    keep(tags.tvgName, "tvg-name");
+    keep(tags.logo, "tvg-logo");
 }
 
 void PlaylistIndex::parsePlain()
@@ -239,7 +281,7 @@ qint32 &PlaylistIndex::slotOf(qint32 group, QByteArrayView name)
     }
 }
 
-void PlaylistIndex::record(Span name, QByteArrayView group, Span address)
+qint32 PlaylistIndex::record(Span name, QByteArrayView group, Span address)
 {
     const qint32 g = groupIndex(group);
     if ((m_entries.size() + 1) * 2 > m_slots.size())
@@ -252,11 +294,32 @@ void PlaylistIndex::record(Span name, QByteArrayView group, Span address)
         Entry &e = m_entries[size_t(slot - 1)];
         m_addresses[size_t(e.lastAddress)].next = a;
         e.lastAddress = a;
-        return;
+        return slot - 1;
     }
     slot = qint32(m_entries.size()) + 1;
     m_groups[size_t(g)].entries.push_back(qint32(m_entries.size()));
     m_entries.push_back(Entry{name, g, a, a});
+    return qint32(m_entries.size()) - 1;
+}
+
+QList<PlaylistIndex::TaggedChannel> PlaylistIndex::taggedChannels() const
+{
+    QList<TaggedChannel> out;
+    out.reserve(qsizetype(m_entries.size()));
+    for (const Group &g : m_groups) {
+        const QString group = QString::fromUtf8(g.name);
+        for (const qint32 index : g.entries) {
+            TaggedChannel channel{group, QString::fromUtf8(view(m_entries[size_t(index)].name)), {}, {}, {}};
+            if (size_t(index) < m_tags.size()) {
+                const TagSpans &tags = m_tags[size_t(index)];
+                channel.tvgId = QString::fromUtf8(view(tags.tvgId));
+                channel.tvgName = QString::fromUtf8(view(tags.tvgName));
+                channel.logo = QString::fromUtf8(view(tags.logo));
+            }
+            out.append(std::move(channel));
+        }
+    }
+    return out;
 }
 
 QList<ChannelList> PlaylistIndex::groups() const

@@ -17,14 +17,32 @@
 // groups of channels or as their compact JSON text. Any thread.
 class PlaylistIndex final {
 public:
+    // Whether the index also keeps each channel's guide tags (tvg-id, tvg-name, tvg-logo of the
+    // first m3u entry that gives them): only the guide asks for them.
+    enum class Tags { Skip, Keep };
+
     // utf8: valid UTF-8 (not sealed); it must outlive the index, which points into it.
-    PlaylistIndex(QByteArrayView utf8, const QString &defaultGroupName);
+    PlaylistIndex(QByteArrayView utf8, const QString &defaultGroupName, Tags tags = Tags::Skip);
 
     bool isEmpty() const { return m_groups.empty(); }
     QList<ChannelList> groups() const;
     // The compact JSON text of groups() (as ChannelList::listToJson writes it), handed to
     // write in pieces of at most one group.
     void writeJson(const std::function<void(QByteArrayView)> &write) const;
+
+    // A channel as the guide sees it, in the order of groups(): its group and name, and the
+    // tags its entries gave (empty when none did, and always with Tags::Skip).
+    struct TaggedChannel {
+        QString group;
+        QString name;
+        QString tvgId;
+        QString tvgName;
+        QString logo;
+    };
+    QList<TaggedChannel> taggedChannels() const;
+
+    // The value of key="value" among an m3u line's attributes (trimmed); empty when absent.
+    static QByteArrayView attribute(QByteArrayView attributes, QByteArrayView key);
 
 private:
     // Offsets fit 32 bits: a longer text gives no channels.
@@ -47,9 +65,17 @@ private:
         std::vector<qint32> entries;
     };
 
+    struct TagSpans {
+        Span tvgId;
+        Span tvgName;
+        Span logo;
+    };
+
     void parseM3u();
     void parsePlain();
-    void record(Span name, QByteArrayView group, Span address);
+    // The entry of the channel, made when new; its index.
+    qint32 record(Span name, QByteArrayView group, Span address);
+    void keepTags(qint32 entry, QByteArrayView line);
     qint32 groupIndex(QByteArrayView name);
     // The slot of the channel with this group and name: its entry + 1, or 0 where it goes.
     qint32 &slotOf(qint32 group, QByteArrayView name);
@@ -66,6 +92,8 @@ private:
     std::vector<Group> m_groups;
     std::vector<Entry> m_entries;
     std::vector<Address> m_addresses;
+    bool m_keepTags = false;
+    std::vector<TagSpans> m_tags;   // per entry, with Tags::Keep
     // Open addressing over entries by (group, name); a power of two in size, at most half full.
     std::vector<qint32> m_slots;
     QHash<QByteArray, qint32> m_groupByName;

@@ -26,6 +26,11 @@ QByteArrayView working(QByteArrayView utf8, QByteArray &unsealed)
 
 } // namespace
 
+QByteArrayView PlaylistParser::readable(QByteArrayView utf8, QByteArray &store)
+{
+    return working(utf8, store);
+}
+
 QString PlaylistParser::defaultGroupName(bool chinese)
 {
     return chinese ? u"未分组"_s : u"Undefined Group"_s;

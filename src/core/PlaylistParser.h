@@ -35,5 +35,9 @@ public:
     static void writeJson(QByteArrayView utf8, const QString &defaultGroupName,
                           const std::function<void(QByteArrayView)> &write);
 
+    // The text a parse reads: utf8 itself, or the list sealed in it (unsealed into store,
+    // empty when unreadable).
+    static QByteArrayView readable(QByteArrayView utf8, QByteArray &store);
+
     PlaylistParser() = delete;
 };

@@ -26,6 +26,7 @@ enum PropertyId : uint64_t {
     Sid,
     SubText,
     Speed,
+    PausedForCache,
 };
 
 // Reply tags: the kind in the top byte, the request id below it.
@@ -192,6 +193,7 @@ MediaEngine::MediaEngine(const Config &config, QObject *parent)
     MpvLibrary::api().observe_property(h, Sid, "sid", MPV_FORMAT_STRING);
     MpvLibrary::api().observe_property(h, SubText, "sub-text", MPV_FORMAT_STRING);
     MpvLibrary::api().observe_property(h, Speed, "speed", MPV_FORMAT_DOUBLE);
+    MpvLibrary::api().observe_property(h, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     MpvLibrary::api().set_wakeup_callback(h, &MediaEngine::wakeup, this);
 }
 
@@ -688,6 +690,12 @@ void MediaEngine::onProperty(const mpv_event &ev)
     switch (ev.reply_userdata) {
     case Pause:
         m_paused = !none && *static_cast<int *>(prop->data) != 0;
+        return;
+    case PausedForCache:
+        if (const bool waiting = !none && *static_cast<int *>(prop->data) != 0; waiting != m_waitingForData) {
+            m_waitingForData = waiting;
+            emit waitingForDataChanged(waiting);
+        }
         return;
     case Speed:
         if (!none && m_rate != *static_cast<double *>(prop->data)) {

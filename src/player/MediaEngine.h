@@ -94,6 +94,7 @@ public:
     bool isPlaying() const { return m_playing; }
     // Whether pause() was the last of play(), pause() and open(): a paused open loads and waits.
     bool isPaused() const { return m_paused; }
+    bool isWaitingForData() const { return m_waitingForData; }
     bool isCompleted() const { return m_completed; }
 
     // Current state of the opened media; nullopt / empty until known.
@@ -145,6 +146,8 @@ signals:
     void selectedTracksChanged();
     void subtitleTextChanged(const QString &text);
     void rateChanged(double rate);
+    // The engine stopped playing to wait for data of a network stream, or has it again.
+    void waitingForDataChanged(bool waiting);
     // Emitted from the destructor, before libmpv goes: a VideoView frees its render context.
     void handleAboutToBeDestroyed();
 
@@ -209,6 +212,7 @@ private:
     bool m_opened = false;
     bool m_started = false;
     bool m_paused = false;
+    bool m_waitingForData = false;
     bool m_ended = false;
     bool m_playing = false;
     bool m_completed = false;

@@ -22,4 +22,7 @@ inline const QString musicNetworkFolder = QStringLiteral("cachedMusicNetworkFold
 inline const QString mediaMovieSort = QStringLiteral("cachedMediaMovieSort");
 // Where each file video was left: a sealed JSON array of {"url", "position"}, oldest first.
 inline const QString filePositions = QStringLiteral("cachedFilePositions");
+// Beside the active list: the addresses that played well, and the list's guide tags.
+inline const QString liveGoodAddresses = QStringLiteral("cachedLiveGoodAddresses");
+inline const QString liveGuideTags = QStringLiteral("cachedLiveGuideTags");
 } // namespace StoreKeys

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/PlaylistIndex.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What a channel list says for a guide and for logos, kept beside the stored list (which holds
+// names, groups and addresses alone): the guide addresses and the logo base of its "#EXTM3U"
+// line, and each channel's tvg-id, tvg-name and tvg-logo, channels in the stored list's order.
+struct PlaylistGuideTags final {
+    QStringList guideUrls;   // "x-tvg-url", "url-tvg", "tvg-url": split at commas, no repeats
+    QString logoBase;        // "url-logos"
+    QList<PlaylistIndex::TaggedChannel> channels;
+
+    // Reads a channel-list text (sealed or not); a plain "name,address" list has no tags.
+    static PlaylistGuideTags read(const QString &text, const QString &defaultGroupName);
+    // Where a channel's logo is: an address as given, a bare file name under the logo base;
+    // "" when it has none.
+    QString logoUrl(const PlaylistIndex::TaggedChannel &channel) const;
+    // No guide, no logo base and no channel with a tag.
+    bool isEmpty() const;
+
+    // Compact JSON as stored beside the list: {"guide":[…],"logos":…,"channels":[[group,
+    // name, tvg-id, tvg-name, tvg-logo], …]}, channels without any tag left out.
+    QString toJson() const;
+    static PlaylistGuideTags fromJson(const QJsonObject &object);
+    // The tags of a channel of the stored list; empty ones when it has none.
+    PlaylistIndex::TaggedChannel tagsOf(const QString &group, const QString &name) const;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+class QIODevice;
+
+// One programme of a guide: its title and when it runs, in seconds since the epoch (UTC).
+struct GuideProgramme {
+    qint64 start = 0;
+    qint64 stop = 0;
+    QString title;
+};
+
+// The programmes of one or more XMLTV guides (plain or gzip), kept only where they overlap a
+// time window: a guide of a week and half a million programmes keeps a day's worth. Reading
+// streams the document, so a guide costs what it keeps, not its size. Matches a list's
+// channels to the guide's. Any thread; a guide being read is not shared.
+class XmltvGuide final {
+public:
+    // Seconds since the epoch.
+    struct Window {
+        qint64 from = 0;
+        qint64 to = 0;
+    };
+    // The programmes kept around a moment: from an hour before it to a day after it.
+    static Window windowAround(qint64 now);
+
+    // Adds the guide read from in (gzip when it starts as gzip does). A document that breaks
+    // off keeps what was read before the break; false then, with the reason in error.
+    bool read(QIODevice &in, Window window, QString *error = nullptr);
+
+    // The guide's id of a list's channel: its tvg-id as a guide channel id, else its tvg-name,
+    // else its name as a guide channel's display name (or id), each compared with case and
+    // width folded; "" when none matches.
+    QString match(const QString &tvgId, const QString &tvgName, const QString &name) const;
+
+    // The programme on at a moment and the one after it; nullptr where there is none.
+    struct NowNext {
+        const GuideProgramme *now = nullptr;
+        const GuideProgramme *next = nullptr;
+    };
+    NowNext at(const QString &channelId, qint64 when) const;
+
+    qsizetype programmeCount() const;
+    bool isEmpty() const { return m_programmes.isEmpty(); }
+
+    // Case and width folded (full-width letters as their plain forms), white space collapsed.
+    static QString fold(const QString &text);
+    // An XMLTV time, "YYYYMMDDhhmmss +hhmm" (seconds, minutes or hours may be left out; no
+    // offset: UTC), in seconds since the epoch; nothing when it is not one.
+    static std::optional<qint64> parseTime(QStringView text);
+
+private:
+    void addName(QHash<QString, QString> &index, const QString &text, const QString &id);
+
+    QHash<QString, std::vector<GuideProgramme>> m_programmes;   // by channel id, by start
+    QHash<QString, QString> m_idByFoldedId;
+    QHash<QString, QString> m_idByFoldedName;
+};
