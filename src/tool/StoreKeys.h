@@ -22,4 +22,9 @@ inline const QString musicNetworkFolder = QStringLiteral("cachedMusicNetworkFold
 inline const QString mediaMovieSort = QStringLiteral("cachedMediaMovieSort");
 // Where each file video was left: a sealed JSON array of {"url", "position"}, oldest first.
 inline const QString filePositions = QStringLiteral("cachedFilePositions");
+// How video is drawn: "auto" (or absent), "opengl" or "software"; read at start.
+inline const QString videoDrawing = QStringLiteral("cachedVideoDrawing");
+// What the last OpenGL probe found: the window system's name, a line break, and the renderer
+// string (empty when OpenGL could not be used).
+inline const QString openGLProbe = QStringLiteral("cachedOpenGLProbe");
 } // namespace StoreKeys
