@@ -316,6 +316,7 @@ void ShellTest::privacyAddressByRegion()
     for (bool chinese : {true, false}) {
         Language::setChinese(chinese);
         Navigator::instance().push(new SettingsPage);
+        press(Qt::Key_Down);
         press(Qt::Key_Select);
         Navigator::instance().pop();
     }
@@ -385,7 +386,7 @@ void ShellTest::chineseTexts()
     QStringList rows;
     for (auto *cell : settings->findChildren<SettingCell *>())
         rows << cell->title();
-    QCOMPARE(rows, (QStringList{u"隐私"_s, u"关于"_s}));
+    QCOMPARE(rows, (QStringList{u"视频绘制方式"_s, u"隐私"_s, u"关于"_s}));
     Language::setChinese(false);
     QVERIFY(!Global::instance().countryCode);
 }

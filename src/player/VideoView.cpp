@@ -10,7 +10,6 @@
 #include <QResizeEvent>
 #include <QTextLayout>
 
-#include <cstdlib>
 
 #include "player/MpvLibrary.h"
 #include <mpv/render_gl.h>
@@ -186,11 +185,6 @@ VideoView::~VideoView()
         disconnect(m_engine, nullptr, this, nullptr);
 }
 
-void VideoView::AlignedFree::operator()(uchar *p) const
-{
-    std::free(p);
-}
-
 void VideoView::setEngine(MediaEngine *engine)
 {
     if (engine == m_engine)
@@ -311,12 +305,12 @@ void VideoView::renderSoftwareFrame()
         const size_t bytes = stride * size_t(h);
         m_frame = QImage();
         if (bytes > m_bufferBytes) {
-            m_buffer.reset(static_cast<uchar *>(std::aligned_alloc(rowAlignment, bytes)));
-            m_bufferBytes = m_buffer ? bytes : 0;
-            if (!m_buffer)
-                return;
+            m_buffer.reset(new uchar[bytes + rowAlignment]);
+            const auto address = reinterpret_cast<quintptr>(m_buffer.get());
+            m_pixels = m_buffer.get() + (rowAlignment - address % rowAlignment) % rowAlignment;
+            m_bufferBytes = bytes;
         }
-        m_frame = QImage(m_buffer.get(), w, h, qsizetype(stride), QImage::Format_RGB32);
+        m_frame = QImage(m_pixels, w, h, qsizetype(stride), QImage::Format_RGB32);
         m_frame.setDevicePixelRatio(dpr);
     }
     int size[2] = {w, h};
@@ -326,7 +320,7 @@ void VideoView::renderSoftwareFrame()
         {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>(softwareFormat())},
         {MPV_RENDER_PARAM_SW_STRIDE, &stride},
         // bits() would detach the image from the buffer it wraps.
-        {MPV_RENDER_PARAM_SW_POINTER, m_buffer.get()},
+        {MPV_RENDER_PARAM_SW_POINTER, m_pixels},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     if (MpvLibrary::api().render_context_render(m_software, params) < 0)

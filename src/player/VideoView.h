@@ -82,10 +82,8 @@ private:
     // The software path: mpv's context, and the picture in a buffer aligned as mpv asks,
     // reused while the size stays.
     mpv_render_context *m_software = nullptr;
-    struct AlignedFree {
-        void operator()(uchar *p) const;
-    };
-    std::unique_ptr<uchar[], AlignedFree> m_buffer;
+    std::unique_ptr<uchar[]> m_buffer;
+    uchar *m_pixels = nullptr;   // m_buffer's first 64-byte boundary
     size_t m_bufferBytes = 0;
     QImage m_frame;
     bool m_frameValid = false;
