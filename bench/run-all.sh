@@ -3,8 +3,11 @@
 set -euo pipefail
 build="${1:-build-bench}"
 here="$(cd "$(dirname "$0")" && pwd)"
-echo "== start-up (first painted home screen) =="
+echo "== start-up (first painted home screen), video drawn as Tarvix chooses, then through OpenGL =="
 bash "$here/startup.sh" "$build" 9
+bash "$here/startup.sh" "$build" 9 opengl
+echo "== playing 720p30 through tarvix FILE vs the mpv player =="
+bash "$here/playing.sh" "$build" 10 2>/dev/null
 echo "== playlist parser =="
 "$build/bench/bench_playlist_parser"
 bash "$here/playlist.sh" "$build" 11

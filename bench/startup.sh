@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Start-up to the first home screen on the window: Tarvix against a bare Qt Widgets window, each
-# started N times under one virtual display; prints the medians.
+# started N times under one virtual display; prints the medians. DRAWING ("opengl" or
+# "software") is stored as the video drawing setting first; without it Tarvix chooses itself.
 set -euo pipefail
 build="${1:-build-bench}"
 runs="${2:-9}"
+drawing="${3:-}"
 export HOME="$(mktemp -d)"   # a first run: no settings store yet
 # A runtime folder of its own: a Tarvix the user runs meanwhile would take these starts over.
 export XDG_RUNTIME_DIR="$HOME/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+if [ -n "$drawing" ]; then
+  "$build/bench/bench_set_drawing" "$drawing"
+  echo "video drawing: $drawing"
+else
+  echo "video drawing: automatic"
+fi
 xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   for i in $(seq "$2"); do "$1/bench/bench_startup_tarvix" 2>/dev/null; "$1/bench/bench_startup_bare" 2>/dev/null; done
 ' _ "$build" "$runs" > "$HOME/runs.txt"

@@ -1,3 +1,5 @@
+#include "app/FileArgument.h"
+#include "app/HomePage.h"
 #include "app/MyApp.h"
 #include "controls/DialogBox.h"
 #include "controls/FocusButton.h"
@@ -84,6 +86,8 @@ private slots:
     void cleanup();
 
     void subtitleShownAndMenusByKeys();
+    void fileArgumentPlaysItsFolder();
+    void fileArgumentMissingShowsError();
     void stepsGroupIntoOneSeekAndResume();
     void completionMovesOnAndClosesAfterTheLast();
     void playStateAndTimeFollowTheEngine();
@@ -1038,6 +1042,48 @@ void PlayersTest::screenshots()
     }
     Language::setChinese(false);
     Global::instance().videoOutput = u"null"_s;
+}
+
+// `tarvix FILE`: the videos of the file's folder, as its browser lists them (hidden files,
+// other kinds and sub-folders left out, natural order), start at the file; Back goes home.
+void PlayersTest::fileArgumentPlaysItsFolder()
+{
+    QTemporaryDir folder;
+    const QString video = MediaFixtures::instance().videoWithAudio();
+    for (const QString &name : {u"b ep 10.mp4"_s, u"b ep 2.mp4"_s, u"a first.mkv"_s, u".hidden.mp4"_s})
+        QVERIFY(QFile::copy(video, QDir(folder.path()).filePath(name)));
+    QVERIFY(QDir(folder.path()).mkdir(u"sub.mp4"_s));
+    QFile notes(QDir(folder.path()).filePath(u"notes.txt"_s));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    QVERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+
+    FileArgument::open(FileArgument::normalized(u"./b ep 2.mp4"_s, folder.path()));
+    auto *player = qobject_cast<FileVideoPlayerPage *>(Navigator::instance().top());
+    QVERIFY(player);
+    QStringList names;
+    for (const Item &item : player->items())
+        names << item.name.value_or(QString());
+    QCOMPARE(names, (QStringList{u"a first.mkv"_s, u"b ep 2.mp4"_s, u"b ep 10.mp4"_s}));
+    QCOMPARE(player->currentIndex(), 1);
+    QCOMPARE(player->items().at(1).url, QDir(folder.path()).filePath(u"b ep 2.mp4"_s));
+    waitForPlaying(player->engine());
+
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+}
+
+// A path with nothing there, and an address nobody answers, open the player's error state.
+void PlayersTest::fileArgumentMissingShowsError()
+{
+    for (const QString &argument : {QDir(m_dir.path()).filePath(u"no such file.mp4"_s), u"http://127.0.0.1:9/none.mp4"_s}) {
+        FileArgument::open(argument);
+        auto *player = qobject_cast<FileVideoPlayerPage *>(Navigator::instance().top());
+        QVERIFY(player);
+        QCOMPARE(player->items().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(player->message(), FileVideoPlayerPage::tr("This file cannot be played"), 15000);
+        Navigator::instance().remove(player);
+        QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+    }
 }
 
 QTEST_MAIN(PlayersTest)

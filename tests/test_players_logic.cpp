@@ -4,6 +4,7 @@
 #include "core/MediaKeys.h"
 #include "core/SeekTimeline.h"
 #include "core/TrackEntries.h"
+#include "player/VideoDrawing.h"
 #include "support/TestPaths.h"
 #include "tool/Formatting.h"
 #include "tool/Language.h"
@@ -37,6 +38,8 @@ private slots:
     void dragTarget();
     void anotherItemStartsAfresh();
     void trackEntries();
+    void videoDrawingChoice_data();
+    void videoDrawingChoice();
     void audioLabels_data();
     void audioLabels();
     void subtitleEncodings_data();
@@ -431,6 +434,47 @@ void PlayersLogicTest::resumeKeepsTheNewestEntries()
     positions.remember(u"/v/new.mkv"_s, 50, 0);
     QCOMPARE(positions.positionOf(u"/v/5.mkv"_s), std::optional<int>(50));
     QCOMPARE(positions.positionOf(u"/v/6.mkv"_s), std::nullopt);
+}
+
+// The path of a run: the setting decides when it names one; Automatic follows the probed
+// renderer, or the cheap signs before any probe answered.
+void PlayersLogicTest::videoDrawingChoice_data()
+{
+    using VideoDrawing::Path;
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<std::optional<QString>>("renderer");
+    QTest::addColumn<bool>("hint");
+    QTest::addColumn<Path>("expected");
+    const auto r = [](const char *text) { return std::optional<QString>(QString::fromUtf8(text)); };
+    const std::optional<QString> unknown;
+    QTest::newRow("llvmpipe") << u""_s << r("llvmpipe (LLVM 15.0.6, 256 bits)") << false << Path::Software;
+    QTest::newRow("softpipe") << u"auto"_s << r("softpipe") << false << Path::Software;
+    QTest::newRow("swrast") << u"auto"_s << r("Mesa DRI swrast") << false << Path::Software;
+    QTest::newRow("windows basic") << u"auto"_s << r("Microsoft Basic Render Driver") << false << Path::Software;
+    QTest::newRow("gdi") << u"auto"_s << r("GDI Generic") << false << Path::Software;
+    QTest::newRow("no OpenGL") << u"auto"_s << r("") << false << Path::Software;
+    QTest::newRow("intel") << u"auto"_s << r("Mesa Intel(R) UHD Graphics 620 (KBL GT2)") << false << Path::OpenGL;
+    QTest::newRow("nvidia") << u"auto"_s << r("NVIDIA GeForce GTX 1060/PCIe/SSE2") << false << Path::OpenGL;
+    QTest::newRow("virgl") << u"auto"_s << r("virgl") << false << Path::OpenGL;
+    QTest::newRow("probe beats hint") << u"auto"_s << r("AMD Radeon RX 580") << true << Path::OpenGL;
+    QTest::newRow("unprobed, hint") << u"auto"_s << unknown << true << Path::Software;
+    QTest::newRow("unprobed, no hint") << u"auto"_s << unknown << false << Path::OpenGL;
+    QTest::newRow("odd setting is auto") << u"vulkan"_s << r("llvmpipe") << false << Path::Software;
+    QTest::newRow("setting opengl") << u"opengl"_s << r("llvmpipe") << true << Path::OpenGL;
+    QTest::newRow("setting software") << u"software"_s << r("NVIDIA GeForce") << false << Path::Software;
+    QTest::newRow("setting software, unprobed") << u"software"_s << unknown << false << Path::Software;
+}
+
+void PlayersLogicTest::videoDrawingChoice()
+{
+    QFETCH(QString, setting);
+    QFETCH(std::optional<QString>, renderer);
+    QFETCH(bool, hint);
+    QFETCH(VideoDrawing::Path, expected);
+    const auto preference = VideoDrawing::preferenceFromText(setting);
+    QCOMPARE(VideoDrawing::choose(preference, {renderer, hint}), expected);
+    // The stored text survives a round trip.
+    QCOMPARE(VideoDrawing::preferenceFromText(VideoDrawing::preferenceText(preference)), preference);
 }
 
 QTEST_MAIN(PlayersLogicTest)

@@ -33,6 +33,7 @@
 #include "tool/StoreKeys.h"
 #include "controls/Icons.h"
 #include "tool/Language.h"
+#include "tool/StoreKeys.h"
 #include "controls/Toast.h"
 
 #include <QDesktopServices>
@@ -181,6 +182,7 @@ private slots:
     void windowOpensAtMinimumSize();
     void homeTilesByArrowKeys();
     void settingsAndAboutByKeys();
+    void videoDrawingChosenByKeys();
     void privacyAddressByRegion();
     void pinTwiceRestoresStacking();
     void maximiseThenDoubleClick();
@@ -197,6 +199,7 @@ private slots:
     void focusedFieldShowsARing();
     void secondStartEndsAndADeadOneIsReplaced();
     void laterStartBringsTheWindowToFront();
+    void laterStartHandsItsFileOver();
 
 private:
     LibrarySettingPage *openMoviesSources(const QList<NetworkFolder> &sources);
@@ -275,8 +278,10 @@ void ShellTest::settingsAndAboutByKeys()
     QVERIFY(settings->isVisible());
     QCOMPARE(settings->geometry(), m_root->host()->rect());
     QCOMPARE(settings->findChild<TitleBar *>()->title(), u"Settings"_s);
-    QCOMPARE(focused()->objectName(), u"privacyRow"_s);
+    QCOMPARE(focused()->objectName(), u"videoDrawingRow"_s);
     QCOMPARE(TestSupport::unnamedFocusables(settings), QStringList());
+    press(Qt::Key_Down);
+    QCOMPARE(focused()->objectName(), u"privacyRow"_s);
     press(Qt::Key_Down);
     QCOMPARE(focused()->objectName(), u"aboutRow"_s);
     press(Qt::Key_Return);
@@ -309,6 +314,7 @@ void ShellTest::privacyAddressByRegion()
     for (bool chinese : {true, false}) {
         Language::setChinese(chinese);
         Navigator::instance().push(new SettingsPage);
+        press(Qt::Key_Down);
         press(Qt::Key_Select);
         Navigator::instance().pop();
     }
@@ -378,7 +384,7 @@ void ShellTest::chineseTexts()
     QStringList rows;
     for (auto *cell : settings->findChildren<SettingCell *>())
         rows << cell->title();
-    QCOMPARE(rows, (QStringList{u"隐私"_s, u"关于"_s}));
+    QCOMPARE(rows, (QStringList{u"视频绘制方式"_s, u"隐私"_s, u"关于"_s}));
     Language::setChinese(false);
     QVERIFY(!Global::instance().countryCode);
 }
@@ -607,6 +613,49 @@ void ShellTest::focusedFieldShowsARing()
     QTRY_VERIFY(!field->hasFocus());
     for (QRgb edge : edges())
         QVERIFY(edge != QColor(Qt::white).rgb());
+}
+
+// The video drawing row shows the stored choice (Automatic with the path in use); choosing
+// another keeps it for the next start and says so.
+void ShellTest::videoDrawingChosenByKeys()
+{
+    Navigator::instance().push(new SettingsPage);
+    auto *row = qobject_cast<SettingCell *>(focused());
+    QVERIFY(row);
+    QCOMPARE(row->objectName(), u"videoDrawingRow"_s);
+    QVERIFY(row->value().startsWith(u"Automatic ("_s));
+    press(Qt::Key_Select);
+    Overlay *menu = Navigator::instance().topOverlay();
+    QVERIFY(menu);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+    QCOMPARE(Global::instance().pref->text(StoreKeys::videoDrawing), u"software"_s);
+    QCOMPARE(row->value(), u"Software"_s);
+    QVERIFY(Toast::visibleTexts().contains(u"Video drawing changes when Tarvix starts next"_s));
+}
+
+// A later start with a file hands the file, made absolute, to the running instance.
+void ShellTest::laterStartHandsItsFileOver()
+{
+    QTemporaryDir root;
+    const QProcessEnvironment env = isolatedEnvironment(root.path());
+    SingleInstance running(env.value(u"XDG_RUNTIME_DIR"_s) + u"/tarvix-instance"_s);
+    QCOMPARE(running.claim(), SingleInstance::Claim::First);
+    QStringList requests;
+    int activations = 0;
+    connect(&running, &SingleInstance::activationRequested, this, [&] { ++activations; });
+    connect(&running, &SingleInstance::openRequested, this, [&](const QString &r) { requests << r; });
+
+    QProcess later;
+    later.setProcessEnvironment(env);
+    later.setWorkingDirectory(root.path());
+    later.start(QStringLiteral(TARVIX_BIN), {u"film 1.mp4"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(later.state() == QProcess::NotRunning, 15000);
+    QCOMPARE(later.exitCode(), 0);
+    QTRY_COMPARE(requests, QStringList{QDir(root.path()).filePath(u"film 1.mp4"_s)});
+    QCOMPARE(activations, 1);
 }
 
 // A second start while Tarvix runs ends at once and leaves the first running; once the first

@@ -3,17 +3,21 @@
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 
+#include <QOpenGLWidget>
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 
-// VideoView draws the engine's picture through mpv's render API (software GL under Xvfb).
+// VideoView draws the engine's picture through mpv's render API, every case on both paths:
+// OpenGL (Mesa's software GL under Xvfb) and mpv's software renderer into a plain widget.
 class VideoViewTest final : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
     void initTestCase();
+    void softwarePathRendersEachFrameOnce();
     void drawsPictureFittedOnBlack();
     void drawsSubtitleNearBottom();
     void engineMayGoFirst();
@@ -27,6 +31,13 @@ private:
     static int brightPixels(const QImage &image, const QRect &area);
 };
 
+void VideoViewTest::initTestCase_data()
+{
+    QTest::addColumn<VideoDrawing::Path>("path");
+    QTest::newRow("opengl") << VideoDrawing::Path::OpenGL;
+    QTest::newRow("software") << VideoDrawing::Path::Software;
+}
+
 void VideoViewTest::initTestCase()
 {
     TestSupport::isolateStandardPaths();
@@ -36,12 +47,17 @@ void VideoViewTest::initTestCase()
 
 VideoViewTest::Rig VideoViewTest::makeRig(QSize size)
 {
+    QFETCH_GLOBAL(VideoDrawing::Path, path);
+    VideoDrawing::setCurrent(path);
     Rig rig;
     rig.engine = std::make_unique<MediaEngine>(MediaEngine::Config{u"libmpv"_s, u"null"_s});
     rig.view = std::make_unique<VideoView>();
     rig.view->setEngine(rig.engine.get());
     rig.view->resize(size);
     rig.view->show();
+    // On the software path the window holds no OpenGL widget at all.
+    if (path == VideoDrawing::Path::Software && !rig.view->findChildren<QOpenGLWidget *>().isEmpty())
+        qFatal("an OpenGL widget in a software view");
     return rig;
 }
 
@@ -131,6 +147,35 @@ void VideoViewTest::engineMayGoFirst()
     rig.engine.reset();
     const QImage image = rig.view->grabFramebuffer();
     QCOMPARE(brightPixels(image.convertToFormat(QImage::Format_RGB32), image.rect()), 0);
+}
+
+// A paused picture costs nothing: no frame is rendered again until mpv has a new one or the
+// view changes size, and each size change renders the current frame once.
+void VideoViewTest::softwarePathRendersEachFrameOnce()
+{
+    QFETCH_GLOBAL(VideoDrawing::Path, path);
+    if (path != VideoDrawing::Path::Software)
+        QSKIP("software path only");
+    Rig rig = makeRig(QSize(320, 240));
+    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+    QSignalSpy opened(rig.engine.get(), &MediaEngine::opened);
+    rig.engine->open(MediaFixtures::instance().videoWithAudio(), std::nullopt, std::nullopt);
+    QVERIFY(opened.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.engine->isPlaying(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.view->softwareFrames() > 3, 5000);
+    rig.engine->pause();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.engine->isPlaying(), 2000);
+    QTest::qWait(300);
+    const int paused = rig.view->softwareFrames();
+    rig.view->update();
+    QTest::qWait(500);
+    QCOMPARE(rig.view->softwareFrames(), paused);
+    rig.view->resize(400, 300);
+    QTRY_COMPARE(rig.view->softwareFrames(), paused + 1);
+    const QImage image = rig.view->grabFramebuffer();
+    QCOMPARE(image.size(), QSize(400, 300) * rig.view->devicePixelRatioF());
+    QTest::qWait(300);
+    QCOMPARE(rig.view->softwareFrames(), paused + 1);
 }
 
 QTEST_MAIN(VideoViewTest)

@@ -439,6 +439,26 @@
 <context>
     <name>SettingsPage</name>
     <message>
+        <source>Video drawing</source>
+        <translation>视频绘制方式</translation>
+    </message>
+    <message>
+        <source>Software</source>
+        <translation>软件</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>Automatic (%1)</source>
+        <translation>自动（%1）</translation>
+    </message>
+    <message>
+        <source>Video drawing changes when Tarvix starts next</source>
+        <translation>视频绘制方式将在下次启动 Tarvix 时生效</translation>
+    </message>
+    <message>
         <source>Settings</source>
         <translation>设置</translation>
     </message>

@@ -6,6 +6,7 @@
 #include "controls/SelectHoldGuard.h"
 #include "platform/WakeLock.h"
 #include "player/MpvLibrary.h"
+#include "player/VideoDrawing.h"
 #include "state/TitleBarStateModel.h"
 #include "tool/Global.h"
 #include "tool/StoreHealth.h"
@@ -42,13 +43,16 @@ MyApp::MyApp(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_host);
     m_host->setObjectName(QStringLiteral("screenHost"));
-    // The players draw through OpenGL. A window first made without it is replaced by the
+    // When the players draw through OpenGL: a window first made without it is replaced by the
     // system when the first video view appears (a flash, and the keyboard focus lost), so the
-    // window is made ready for it from the start; the hidden view itself never draws.
-    auto *glReady = new QOpenGLWidget(this);
-    glReady->setObjectName(QStringLiteral("glReady"));
-    glReady->setFocusPolicy(Qt::NoFocus);
-    glReady->hide();
+    // window is made ready for it from the start; the hidden view itself never draws. Drawn in
+    // software, the window has no OpenGL at all.
+    if (VideoDrawing::current() == VideoDrawing::Path::OpenGL) {
+        auto *glReady = new QOpenGLWidget(this);
+        glReady->setObjectName(QStringLiteral("glReady"));
+        glReady->setFocusPolicy(Qt::NoFocus);
+        glReady->hide();
+    }
 }
 
 MyApp::~MyApp()

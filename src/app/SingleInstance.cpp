@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 SingleInstance::SingleInstance(const QString &name, QObject *parent)
     : QObject(parent)
@@ -26,7 +27,7 @@ QString SingleInstance::defaultName()
 #endif
 }
 
-SingleInstance::Claim SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim(const QString &request)
 {
 #ifdef Q_OS_WIN
     const QString lockPath = QDir::temp().filePath(m_name + QStringLiteral(".lock"));
@@ -42,12 +43,8 @@ SingleInstance::Claim SingleInstance::claim()
         m_server = new QLocalServer(this);
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket *s = m_server->nextPendingConnection()) {
-                // A connection is the whole request; nothing is read from it.
-                s->abort();
-                s->deleteLater();
-                emit activationRequested();
-            }
+            while (QLocalSocket *s = m_server->nextPendingConnection())
+                serve(s);
         });
         // Without the socket this instance still runs; later starts then find no answer.
         m_server->listen(m_name);
@@ -65,10 +62,49 @@ SingleInstance::Claim SingleInstance::claim()
         QLocalSocket socket;
         socket.connectToServer(m_name);
         if (socket.waitForConnected(200)) {
+            if (!request.isEmpty()) {
+                socket.write(request.toUtf8().left(maxRequestBytes + 1) + '\n');
+                socket.waitForBytesWritten(1000);
+            }
             socket.disconnectFromServer();
+            if (socket.state() != QLocalSocket::UnconnectedState)
+                socket.waitForDisconnected(1000);
             return Claim::Handed;
         }
         QThread::msleep(50);
     }
     return Claim::NoAnswer;
+}
+
+// A connection is one request: the line it sends before it closes, if any. A peer that sends
+// too much or never closes still brings the window to the front, and nothing is opened.
+void SingleInstance::serve(QLocalSocket *socket)
+{
+    socket->setParent(this);
+    auto *timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    // closed: the peer ended its request; otherwise it is cut short.
+    const auto finish = [this, socket, timer](bool closed) {
+        if (socket->property("served").toBool())
+            return;
+        socket->setProperty("served", true);
+        timer->stop();
+        QByteArray data = socket->readAll();
+        const bool whole = closed && data.size() <= maxRequestBytes + 1;
+        socket->abort();
+        socket->deleteLater();
+        emit activationRequested();
+        const qsizetype end = data.indexOf('\n');
+        if (whole && end > 0)
+            emit openRequested(QString::fromUtf8(data.left(end)));
+    };
+    connect(socket, &QLocalSocket::readyRead, this, [socket, finish] {
+        if (socket->bytesAvailable() > maxRequestBytes + 1)
+            finish(false);
+    });
+    connect(socket, &QLocalSocket::disconnected, this, [finish] { finish(true); });
+    connect(timer, &QTimer::timeout, this, [finish] { finish(false); });
+    timer->start(2000);
+    if (socket->state() == QLocalSocket::UnconnectedState)
+        finish(true);
 }

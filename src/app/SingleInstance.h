@@ -10,8 +10,9 @@ class QLockFile;
 
 // One running Tarvix per user. The first start holds a lock and listens on a local socket in
 // the user's runtime folder (readable by that user alone); a later start finds the lock, asks
-// the running one to come to the front, and ends. A lock left by a process that died is taken
-// over. UI thread only.
+// the running one to come to the front, hands it what it was asked to open (one line of
+// UTF-8, at most maxRequestBytes), and ends. A lock left by a process that died is taken over.
+// UI thread only.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
@@ -25,7 +26,8 @@ public:
     explicit SingleInstance(const QString &name = defaultName(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    Claim claim();
+    // request: what the later start hands over (a file or an address); empty for none.
+    Claim claim(const QString &request = {});
     QString name() const { return m_name; }
 
     // The user's socket: "tarvix-instance" in the runtime folder (XDG_RUNTIME_DIR) on Unix;
@@ -34,11 +36,17 @@ public:
 
     // How long a later start tries to reach the running one.
     static constexpr int answerWaitMs = 3000;
+    // The longest request a running instance reads; a longer one is dropped, the activation kept.
+    static constexpr int maxRequestBytes = 64 * 1024;
 
 signals:
     void activationRequested();
+    // A later start asked to open this (after activationRequested).
+    void openRequested(const QString &request);
 
 private:
+    void serve(class QLocalSocket *socket);
+
     QString m_name;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;

@@ -1,24 +1,112 @@
 #include "app/Startup.h"
 
+#include "app/FileArgument.h"
 #include "app/MyApp.h"
 #include "app/SingleInstance.h"
 #include "controls/ImageCache.h"
+#include "player/VideoDrawing.h"
 #include "state/TitleBarStateModel.h"
+#include "tool/Global.h"
 #include "tool/Language.h"
+#include "tool/StoreKeys.h"
 #include "controls/Theme.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 
 namespace Startup {
 
+namespace {
+
+// Run as `tarvix --probe-opengl`, the program only prints the system's OpenGL renderer.
+constexpr char probeOption[] = "--probe-opengl";
+// The probe runs this long after the window is up, out of the way of the first screen.
+constexpr int probeDelayMs = 3000;
+constexpr int probeTimeoutMs = 15000;
+
+int runProbe(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    std::printf("%s\n", VideoDrawing::probeRenderer().toUtf8().constData());
+    return 0;
+}
+
+// The renderer the last probe found on this window system, if one has answered.
+std::optional<QString> probedRenderer(const SettingsStore &store)
+{
+    const std::optional<QString> text = store.text(StoreKeys::openGLProbe);
+    if (!text)
+        return std::nullopt;
+    const qsizetype end = text->indexOf(u'\n');
+    if (end < 0 || text->left(end) != QGuiApplication::platformName())
+        return std::nullopt;
+    return text->mid(end + 1);
+}
+
+// Made once, before the window: reads two stored values and the environment, no OpenGL.
+VideoDrawing::Path chooseVideoDrawing(const SettingsStore &store)
+{
+    const auto preference = VideoDrawing::preferenceFromText(store.text(StoreKeys::videoDrawing).value_or(QString()));
+    VideoDrawing::Facts facts;
+    facts.probedRenderer = probedRenderer(store);
+    if (!facts.probedRenderer)
+        facts.softwareHint = VideoDrawing::cheapSoftwareHint();
+    return VideoDrawing::choose(preference, facts);
+}
+
+// Asks a short-lived copy of the program which OpenGL renderer the system has, and keeps the
+// answer for the next starts; a probe that crashes counts as no usable OpenGL.
+void probeLater(QObject *context, std::shared_ptr<SettingsStore> store)
+{
+    QTimer::singleShot(probeDelayMs, context, [context, store] {
+        auto *probe = new QProcess(context);
+        probe->setProcessChannelMode(QProcess::SeparateChannels);
+        probe->setStandardErrorFile(QProcess::nullDevice());
+        QTimer::singleShot(probeTimeoutMs, probe, [probe] { probe->kill(); });
+        QObject::connect(probe, &QProcess::finished, context,
+                         [probe, store](int code, QProcess::ExitStatus status) {
+                             probe->deleteLater();
+                             if (status == QProcess::NormalExit && code != 0)
+                                 return;
+                             const QString renderer = status == QProcess::NormalExit
+                                 ? QString::fromUtf8(probe->readAllStandardOutput()).trimmed()
+                                 : QString();
+                             store->setText(StoreKeys::openGLProbe,
+                                            QGuiApplication::platformName() + u'\n' + renderer);
+                         });
+        QObject::connect(probe, &QProcess::errorOccurred, probe, [probe](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                probe->deleteLater();
+        });
+        probe->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(probeOption)});
+    });
+}
+
+// The file or address given on the command line, if any (the toolkit's own options are gone).
+QString fileArgument(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (!arguments.at(i).startsWith(u'-'))
+            return FileArgument::normalized(arguments.at(i), QDir::currentPath());
+    }
+    return {};
+}
+
+} // namespace
+
 int run(int argc, char *argv[], const std::function<void(MyApp *)> &onRoot)
 {
+    if (argc == 2 && std::strcmp(argv[1], probeOption) == 0)
+        return runProbe(argc, argv);
     QApplication app(argc, argv);
     // The media engine parses numbers with the C locale.
     std::setlocale(LC_NUMERIC, "C");
@@ -26,8 +114,9 @@ int run(int argc, char *argv[], const std::function<void(MyApp *)> &onRoot)
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvix"));
 
     // One window per user: a second start brings the running one to the front and ends.
+    const QString file = fileArgument(QCoreApplication::arguments());
     SingleInstance instance;
-    switch (instance.claim()) {
+    switch (instance.claim(file)) {
     case SingleInstance::Claim::First:
         break;
     case SingleInstance::Claim::Handed:
@@ -43,6 +132,10 @@ int run(int argc, char *argv[], const std::function<void(MyApp *)> &onRoot)
     ImageCache::instance().setDiskCache(
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"),
         ImageCache::defaultDiskBytes);
+    Global::instance().init();
+    const std::shared_ptr<SettingsStore> store = Global::instance().pref;
+    if (store)
+        VideoDrawing::setCurrent(chooseVideoDrawing(*store));
 
     MyApp root;
     root.resize(MyApp::minimumWidth, MyApp::minimumHeight);
@@ -54,7 +147,13 @@ int run(int argc, char *argv[], const std::function<void(MyApp *)> &onRoot)
         root.move(area.center() - QPoint(MyApp::minimumWidth / 2, MyApp::minimumHeight / 2));
     }
     root.build();
+    if (!file.isEmpty())
+        FileArgument::open(file);
     QObject::connect(&instance, &SingleInstance::activationRequested, &root, &MyApp::bringToFront);
+    QObject::connect(&instance, &SingleInstance::openRequested, &root,
+                     [](const QString &request) { FileArgument::open(request); });
+    if (store && !probedRenderer(*store))
+        probeLater(&root, store);
     if (onRoot)
         onRoot(&root);
     root.show();

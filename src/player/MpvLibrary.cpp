@@ -45,7 +45,8 @@ void doLoad()
         && resolve(lib, a.render_context_create, "mpv_render_context_create")
         && resolve(lib, a.render_context_free, "mpv_render_context_free")
         && resolve(lib, a.render_context_render, "mpv_render_context_render")
-        && resolve(lib, a.render_context_set_update_callback, "mpv_render_context_set_update_callback");
+        && resolve(lib, a.render_context_set_update_callback, "mpv_render_context_set_update_callback")
+        && resolve(lib, a.render_context_update, "mpv_render_context_update");
     if (!ok) {
         qWarning("media engine: libmpv lacks a function: %s", qPrintable(lib.errorString()));
         return;

@@ -33,6 +33,7 @@ struct Api {
     decltype(&::mpv_render_context_free) render_context_free = nullptr;
     decltype(&::mpv_render_context_render) render_context_render = nullptr;
     decltype(&::mpv_render_context_set_update_callback) render_context_set_update_callback = nullptr;
+    decltype(&::mpv_render_context_update) render_context_update = nullptr;
 };
 
 const Api &api();

@@ -5,8 +5,11 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QOpenGLWidget>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
+
 
 #include "player/MpvLibrary.h"
 #include <mpv/render_gl.h>
@@ -44,72 +47,68 @@ QImage blurred(const QImage &src)
     return out;
 }
 
+// Rows of the software picture start on 64-byte boundaries, as mpv's fast paths want.
+constexpr size_t rowAlignment = 64;
+
+// The pixel layout of QImage::Format_RGB32 in mpv's names: one 32-bit word 0xffRRGGBB.
+const char *softwareFormat()
+{
+    return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "bgr0" : "0rgb";
+}
+
 } // namespace
 
-VideoView::VideoView(QWidget *parent)
-    : QOpenGLWidget(parent)
-    , m_wakeLock(new WakeLock(this))
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::NoFocus);
-    setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
-}
-
-VideoView::~VideoView()
-{
-    destroyRenderContext();
-    // The base class destroys the GL context after this body; its aboutToBeDestroyed must
-    // not reach a half-destroyed view.
-    if (QOpenGLContext *gl = context())
-        disconnect(gl, nullptr, this, nullptr);
-    if (m_engine)
-        disconnect(m_engine, nullptr, this, nullptr);
-}
-
-void VideoView::setEngine(MediaEngine *engine)
-{
-    if (engine == m_engine)
-        return;
-    destroyRenderContext();
-    if (m_engine) {
-        disconnect(m_engine, nullptr, this, nullptr);
+// The OpenGL path: a child filling the view, drawing through mpv's OpenGL render API.
+class VideoGlSurface final : public QOpenGLWidget {
+public:
+    explicit VideoGlSurface(VideoView *view)
+        : QOpenGLWidget(view)
+        , m_view(view)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
     }
-    m_engine = engine;
-    if (m_engine) {
-        // Direct: the engine is in its destructor and frees libmpv right after this returns.
-        connect(m_engine, &MediaEngine::handleAboutToBeDestroyed, this,
-                &VideoView::destroyRenderContext, Qt::DirectConnection);
-        connect(m_engine, &MediaEngine::subtitleTextChanged, this, qOverload<>(&VideoView::update));
-        connect(m_engine, &MediaEngine::playingChanged, this, &VideoView::updateWakeLock);
-        connect(m_engine, &MediaEngine::opened, this, qOverload<>(&VideoView::update));
-        if (context())
-            createRenderContext();
+
+    ~VideoGlSurface() override
+    {
+        destroyRenderContext();
+        // The base class destroys the GL context after this body; its aboutToBeDestroyed must
+        // not reach a half-destroyed surface.
+        if (QOpenGLContext *gl = context())
+            disconnect(gl, nullptr, this, nullptr);
     }
-    updateWakeLock();
-    update();
-}
 
-void VideoView::setSubtitleStyle(int pixelSize, int bottomMarginPx)
-{
-    if (pixelSize == m_subtitlePixelSize && bottomMarginPx == m_subtitleBottomMargin)
-        return;
-    m_subtitlePixelSize = qMax(1, pixelSize);
-    m_subtitleBottomMargin = qMax(0, bottomMarginPx);
-    m_subtitleKey.clear();
-    update();
-}
+    void createRenderContext();
+    void destroyRenderContext();
 
-void VideoView::initializeGL()
-{
-    // The widget's context goes when the widget moves to another window; so must mpv's.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
-            &VideoView::destroyRenderContext, Qt::UniqueConnection);
-    createRenderContext();
-}
+protected:
+    void initializeGL() override
+    {
+        // The widget's context goes when the widget moves to another window; so must mpv's.
+        connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
+                &VideoGlSurface::destroyRenderContext, Qt::UniqueConnection);
+        createRenderContext();
+    }
 
-void VideoView::createRenderContext()
+    void paintGL() override;
+
+private:
+    static void onRenderUpdate(void *self)
+    {
+        // Called on an mpv thread: only ask the UI thread to repaint.
+        auto *surface = static_cast<VideoGlSurface *>(self);
+        QMetaObject::invokeMethod(surface, [surface] { surface->update(); }, Qt::QueuedConnection);
+    }
+
+    VideoView *m_view;
+    mpv_render_context *m_render = nullptr;
+};
+
+void VideoGlSurface::createRenderContext()
 {
-    if (m_render || !m_engine || !m_engine->handle() || !context())
+    MediaEngine *engine = m_view->engine();
+    if (m_render || !engine || !engine->handle() || !context())
         return;
     makeCurrent();
     mpv_opengl_init_params gl{&procAddress, nullptr};
@@ -120,22 +119,18 @@ void VideoView::createRenderContext()
         {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (MpvLibrary::api().render_context_create(&m_render, m_engine->handle(), params) < 0) {
+    if (MpvLibrary::api().render_context_create(&m_render, engine->handle(), params) < 0) {
         m_render = nullptr;
         qWarning("VideoView: cannot create the mpv render context");
         doneCurrent();
         return;
     }
-    MpvLibrary::api().render_context_set_update_callback(m_render, &VideoView::onRenderUpdate, this);
+    MpvLibrary::api().render_context_set_update_callback(m_render, &VideoGlSurface::onRenderUpdate, this);
     doneCurrent();
-    // Media opened before the view existed had no video output: bring the video back.
-    if (m_engine->isOpened()) {
-        const char *args[] = {"set", "vid", "auto", nullptr};
-        MpvLibrary::api().command_async(m_engine->handle(), 0, args);
-    }
+    m_view->restoreVideoTrack();
 }
 
-void VideoView::destroyRenderContext()
+void VideoGlSurface::destroyRenderContext()
 {
     if (!m_render)
         return;
@@ -148,19 +143,13 @@ void VideoView::destroyRenderContext()
         doneCurrent();
 }
 
-// Called on an mpv thread: only ask the UI thread to repaint.
-void VideoView::onRenderUpdate(void *self)
-{
-    QMetaObject::invokeMethod(static_cast<VideoView *>(self), qOverload<>(&VideoView::update),
-                              Qt::QueuedConnection);
-}
-
-void VideoView::paintGL()
+void VideoGlSurface::paintGL()
 {
     const qreal dpr = devicePixelRatioF();
     const int w = int(width() * dpr);
     const int h = int(height() * dpr);
-    if (m_render && m_engine && m_engine->isOpened()) {
+    MediaEngine *engine = m_view->engine();
+    if (m_render && engine && engine->isOpened()) {
         mpv_opengl_fbo fbo{int(defaultFramebufferObject()), w, h, 0};
         int flip = 1;
         mpv_render_param params[] = {
@@ -174,10 +163,198 @@ void VideoView::paintGL()
         gl->glClearColor(0, 0, 0, 1);
         gl->glClear(GL_COLOR_BUFFER_BIT);
     }
-    paintSubtitle();
+    QPainter painter(this);
+    m_view->paintSubtitle(painter);
 }
 
-void VideoView::paintSubtitle()
+VideoView::VideoView(QWidget *parent)
+    : QWidget(parent)
+    , m_path(VideoDrawing::current())
+    , m_wakeLock(new WakeLock(this))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+    if (m_path == VideoDrawing::Path::OpenGL)
+        m_gl = new VideoGlSurface(this);
+}
+
+VideoView::~VideoView()
+{
+    destroyRenderContexts();
+    if (m_engine)
+        disconnect(m_engine, nullptr, this, nullptr);
+}
+
+void VideoView::setEngine(MediaEngine *engine)
+{
+    if (engine == m_engine)
+        return;
+    destroyRenderContexts();
+    if (m_engine)
+        disconnect(m_engine, nullptr, this, nullptr);
+    m_engine = engine;
+    const auto refresh = [this] {
+        if (m_gl)
+            m_gl->update();
+        else
+            update();
+    };
+    if (m_engine) {
+        // Direct: the engine is in its destructor and frees libmpv right after this returns.
+        connect(m_engine, &MediaEngine::handleAboutToBeDestroyed, this,
+                &VideoView::destroyRenderContexts, Qt::DirectConnection);
+        connect(m_engine, &MediaEngine::subtitleTextChanged, this, refresh);
+        connect(m_engine, &MediaEngine::playingChanged, this, &VideoView::updateWakeLock);
+        connect(m_engine, &MediaEngine::opened, this, refresh);
+        if (m_gl)
+            m_gl->createRenderContext();
+        else
+            createSoftwareContext();
+    }
+    updateWakeLock();
+    refresh();
+}
+
+void VideoView::setSubtitleStyle(int pixelSize, int bottomMarginPx)
+{
+    if (pixelSize == m_subtitlePixelSize && bottomMarginPx == m_subtitleBottomMargin)
+        return;
+    m_subtitlePixelSize = qMax(1, pixelSize);
+    m_subtitleBottomMargin = qMax(0, bottomMarginPx);
+    m_subtitleKey.clear();
+    if (m_gl)
+        m_gl->update();
+    else
+        update();
+}
+
+QImage VideoView::grabFramebuffer()
+{
+    if (m_gl)
+        return m_gl->grabFramebuffer();
+    return grab().toImage();
+}
+
+void VideoView::restoreVideoTrack()
+{
+    // Media opened before the view existed had no video output: bring the video back.
+    if (m_engine && m_engine->isOpened()) {
+        const char *args[] = {"set", "vid", "auto", nullptr};
+        MpvLibrary::api().command_async(m_engine->handle(), 0, args);
+    }
+}
+
+void VideoView::destroyRenderContexts()
+{
+    if (m_gl)
+        m_gl->destroyRenderContext();
+    if (m_software) {
+        MpvLibrary::api().render_context_free(m_software);
+        m_software = nullptr;
+    }
+    m_frameValid = false;
+}
+
+void VideoView::createSoftwareContext()
+{
+    if (m_software || !m_engine || !m_engine->handle())
+        return;
+    int advanced = 0;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
+        {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (MpvLibrary::api().render_context_create(&m_software, m_engine->handle(), params) < 0) {
+        m_software = nullptr;
+        qWarning("VideoView: cannot create the mpv software render context");
+        return;
+    }
+    MpvLibrary::api().render_context_set_update_callback(m_software, &VideoView::onSoftwareUpdate, this);
+    restoreVideoTrack();
+}
+
+// Called on an mpv thread: the UI thread asks mpv what changed.
+void VideoView::onSoftwareUpdate(void *self)
+{
+    auto *view = static_cast<VideoView *>(self);
+    QMetaObject::invokeMethod(view, [view] { view->videoUpdated(); }, Qt::QueuedConnection);
+}
+
+void VideoView::videoUpdated()
+{
+    if (!m_software)
+        return;
+    // Several wake-ups may be queued for one frame; only the first finds it new.
+    // A hidden view renders nothing; it renders the frame of the moment when it shows.
+    if ((MpvLibrary::api().render_context_update(m_software) & MPV_RENDER_UPDATE_FRAME) && isVisible())
+        renderSoftwareFrame();
+}
+
+void VideoView::renderSoftwareFrame()
+{
+    if (!m_software || !m_engine || !m_engine->isOpened())
+        return;
+    const qreal dpr = devicePixelRatioF();
+    const int w = qRound(width() * dpr);
+    const int h = qRound(height() * dpr);
+    if (w <= 0 || h <= 0)
+        return;
+    if (m_frame.width() != w || m_frame.height() != h) {
+        const size_t stride = (size_t(w) * 4 + rowAlignment - 1) / rowAlignment * rowAlignment;
+        const size_t bytes = stride * size_t(h);
+        m_frame = QImage();
+        if (bytes > m_bufferBytes) {
+            m_buffer.reset(new uchar[bytes + rowAlignment]);
+            const auto address = reinterpret_cast<quintptr>(m_buffer.get());
+            m_pixels = m_buffer.get() + (rowAlignment - address % rowAlignment) % rowAlignment;
+            m_bufferBytes = bytes;
+        }
+        m_frame = QImage(m_pixels, w, h, qsizetype(stride), QImage::Format_RGB32);
+        m_frame.setDevicePixelRatio(dpr);
+    }
+    int size[2] = {w, h};
+    size_t stride = size_t(m_frame.bytesPerLine());
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SW_SIZE, size},
+        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>(softwareFormat())},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+        // bits() would detach the image from the buffer it wraps.
+        {MPV_RENDER_PARAM_SW_POINTER, m_pixels},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (MpvLibrary::api().render_context_render(m_software, params) < 0)
+        return;
+    m_frameValid = true;
+    ++m_softwareFrames;
+    update();
+}
+
+void VideoView::paintEvent(QPaintEvent *)
+{
+    if (m_gl)
+        return;
+    QPainter painter(this);
+    if (m_frameValid && m_engine && m_engine->isOpened())
+        painter.drawImage(QPointF(0, 0), m_frame);
+    else
+        painter.fillRect(rect(), Qt::black);
+    paintSubtitle(painter);
+}
+
+void VideoView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_gl) {
+        m_gl->setGeometry(rect());
+        return;
+    }
+    // The picture of the new size, from the frame mpv shows now.
+    if (m_frameValid && isVisible())
+        renderSoftwareFrame();
+}
+
+void VideoView::paintSubtitle(QPainter &painter)
 {
     const QString text = m_engine ? m_engine->subtitleText().trimmed() : QString();
     if (text.isEmpty())
@@ -193,7 +370,6 @@ void VideoView::paintSubtitle()
     // The image has one pixel of shadow room around the text.
     const QPointF topLeft((width() - size.width()) / 2.0,
                           height() - m_subtitleBottomMargin - size.height() + 2);
-    QPainter painter(this);
     painter.drawImage(topLeft, m_subtitleImage);
 }
 
@@ -235,13 +411,17 @@ QImage VideoView::renderSubtitle(const QString &text, int maxWidth, qreal dpr) c
 
 void VideoView::showEvent(QShowEvent *event)
 {
-    QOpenGLWidget::showEvent(event);
+    QWidget::showEvent(event);
+    if (m_gl)
+        m_gl->setGeometry(rect());
+    else
+        renderSoftwareFrame();
     updateWakeLock();
 }
 
 void VideoView::hideEvent(QHideEvent *event)
 {
-    QOpenGLWidget::hideEvent(event);
+    QWidget::hideEvent(event);
     updateWakeLock();
 }
 

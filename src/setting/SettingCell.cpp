@@ -14,6 +14,12 @@ SettingCell::SettingCell(const QString &title, QWidget *parent)
     setObjectName(QStringLiteral("settingCell"));
 }
 
+void SettingCell::setValue(const QString &value)
+{
+    m_value = value;
+    update();
+}
+
 int SettingCell::rowHeight()
 {
     const auto &u = units();
@@ -40,6 +46,11 @@ void SettingCell::paintEvent(QPaintEvent *)
     p.setPen(Qt::white);
     p.setFont(Theme::textFont(u.sp(12)));
     p.drawText(row.adjusted(u.sp(10), 0, -u.sp(30), 0), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    if (!m_value.isEmpty()) {
+        p.setPen(Theme::lineGrey);
+        p.drawText(row.adjusted(u.sp(10), 0, -u.sp(30), 0), Qt::AlignRight | Qt::AlignVCenter, m_value);
+        p.setPen(Qt::white);
+    }
     p.setFont(Theme::iconFont(u.sp(12)));
     p.drawText(row.adjusted(0, 0, -u.sp(10), 0), Qt::AlignRight | Qt::AlignVCenter, QString(Icons::arrowForward));
     const int lineY = u.sp(30) + u.sp(5);

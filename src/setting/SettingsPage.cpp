@@ -5,13 +5,18 @@
 #include "controls/Navigator.h"
 #include "controls/TitleBar.h"
 #include "setting/SettingCell.h"
+#include "player/ChoiceMenu.h"
+#include "player/VideoDrawing.h"
 #include "tool/BuildSettings.h"
+#include "tool/Global.h"
+#include "tool/StoreKeys.h"
 #include "tool/Language.h"
 #include "tool/PackageInfo.h"
 #include "controls/Toast.h"
 #include "tool/Units.h"
 
 #include <QDesktopServices>
+#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -28,8 +33,14 @@ SettingsPage::SettingsPage(QWidget *parent)
     m_list->setObjectName(QStringLiteral("settingsList"));
     layout->addWidget(m_list, 1);
     m_list->setCellFactory([](int index) {
-        auto *cell = new SettingCell(index == 0 ? tr("Privacy") : tr("About"));
-        cell->setObjectName(index == 0 ? QStringLiteral("privacyRow") : QStringLiteral("aboutRow"));
+        if (index == videoDrawingRow) {
+            auto *cell = new SettingCell(tr("Video drawing"));
+            cell->setObjectName(QStringLiteral("videoDrawingRow"));
+            cell->setValue(videoDrawingText());
+            return cell;
+        }
+        auto *cell = new SettingCell(index == privacyRow ? tr("Privacy") : tr("About"));
+        cell->setObjectName(index == privacyRow ? QStringLiteral("privacyRow") : QStringLiteral("aboutRow"));
         return cell;
     });
     m_list->setCellSize([] { return QSize(0, SettingCell::rowHeight()); });
@@ -38,7 +49,7 @@ SettingsPage::SettingsPage(QWidget *parent)
         const auto &u = units();
         return QMargins(u.w(30), u.h(10), u.w(30), 0);
     });
-    m_list->reset(2);
+    m_list->reset(3);
     m_list->setCurrentIndex(0, false);
     connect(m_list, &FocusList::activated, this, &SettingsPage::onActivated);
 }
@@ -50,10 +61,56 @@ QWidget *SettingsPage::initialFocus()
 
 void SettingsPage::onActivated(int index)
 {
-    if (index == 0)
+    if (index == videoDrawingRow)
+        chooseVideoDrawing();
+    else if (index == privacyRow)
         openPrivacy();
     else
         showAbout();
+}
+
+namespace {
+
+VideoDrawing::Preference storedPreference()
+{
+    const auto &store = Global::instance().pref;
+    return VideoDrawing::preferenceFromText(store ? store->text(StoreKeys::videoDrawing).value_or(QString()) : QString());
+}
+
+QString pathText(VideoDrawing::Path path)
+{
+    return path == VideoDrawing::Path::OpenGL ? QStringLiteral("OpenGL") : SettingsPage::tr("Software");
+}
+
+} // namespace
+
+QString SettingsPage::videoDrawingText()
+{
+    switch (storedPreference()) {
+    case VideoDrawing::Preference::OpenGL: return pathText(VideoDrawing::Path::OpenGL);
+    case VideoDrawing::Preference::Software: return pathText(VideoDrawing::Path::Software);
+    case VideoDrawing::Preference::Automatic: break;
+    }
+    return tr("Automatic (%1)").arg(pathText(VideoDrawing::current()));
+}
+
+void SettingsPage::chooseVideoDrawing()
+{
+    using VideoDrawing::Preference;
+    static const Preference order[] = {Preference::Automatic, Preference::OpenGL, Preference::Software};
+    const QStringList entries{tr("Automatic"), pathText(VideoDrawing::Path::OpenGL),
+                              pathText(VideoDrawing::Path::Software)};
+    const int current = int(std::find(std::begin(order), std::end(order), storedPreference()) - std::begin(order));
+    QPointer<SettingsPage> self(this);
+    ChoiceMenu::show(entries, current, [self, current](int index) {
+        if (!self || index == current || index < 0 || index >= 3)
+            return;
+        if (const auto &store = Global::instance().pref)
+            store->setText(StoreKeys::videoDrawing, VideoDrawing::preferenceText(order[index]));
+        if (auto *cell = qobject_cast<SettingCell *>(self->m_list->ensureCell(videoDrawingRow)))
+            cell->setValue(videoDrawingText());
+        Toast::show(tr("Video drawing changes when Tarvix starts next"));
+    });
 }
 
 QString SettingsPage::privacyUrl(bool chinese)

@@ -5,8 +5,9 @@
 class FocusList;
 class TitleBar;
 
-// The settings screen: a Privacy row that opens the privacy statement in the system's
-// browser and an About row that shows the about box.
+// The settings screen: a Video drawing row that chooses how video reaches the window from the
+// next start on (Automatic, OpenGL, Software), a Privacy row that opens the privacy statement
+// in the system's browser and an About row that shows the about box.
 class SettingsPage final : public Page {
     Q_OBJECT
 public:
@@ -17,10 +18,17 @@ public:
     // The privacy statement's address for the active language.
     static QString privacyUrl(bool chinese);
 
+    // The row's value: the stored preference, and for Automatic the path in use now.
+    static QString videoDrawingText();
+
 private:
+    void chooseVideoDrawing();
     void openPrivacy();
     void showAbout();
     void onActivated(int index);
+
+    static constexpr int videoDrawingRow = 0;
+    static constexpr int privacyRow = 1;
 
     TitleBar *m_titleBar;
     FocusList *m_list;
