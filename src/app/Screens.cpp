@@ -20,6 +20,9 @@
 #include "files/WebdavSelectFolderPage.h"
 #include "media_server/MediaServerAddPage.h"
 #include "media_server/MovieHomePage.h"
+#include "media_server/MusicDetailPage.h"
+#include "media_server/MusicHomePage.h"
+#include "media_server/MusicSearchPage.h"
 #include "setting/Screens.h"
 #include "setting/SettingsPage.h"
 
@@ -50,5 +53,8 @@ void registerScreens(Navigator &nav)
     nav.registerScreen<Screen::PhotoViewer>([](const FileChoice &choice) { return new PhotoSwiper(choice); });
     nav.registerScreen<Screen::MediaServerAdd>([](const QString &kind) { return new MediaServerAddPage(kind); });
     nav.registerScreen<Screen::MovieHome>([](const NetworkFolder &account) { return new MovieHomePage(account); });
-    // Not yet part of the program: MovieSearch, MusicHome.
+    nav.registerScreen<Screen::MusicHome>([](NoArgument) { return new MusicHomePage; });
+    nav.registerScreen<Screen::MusicSearch>([](NoArgument) { return new MusicSearchPage; });
+    nav.registerScreen<Screen::MusicDetail>([](const Music &album) { return new MusicDetailPage(album); });
+    // Not yet part of the program: MovieSearch.
 }

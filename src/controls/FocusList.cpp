@@ -51,6 +51,15 @@ void FocusList::setCellSize(std::function<QSize()> rule)
     relayout();
 }
 
+void FocusList::setEqualColumns(int columns, qreal widthPerHeight)
+{
+    m_spacing = [] { return 0; };
+    setCellSize([this, columns, widthPerHeight] {
+        const int width = (viewport()->width() - 1) / std::max(1, columns);
+        return QSize(std::max(1, width), std::max(1, qRound(width / widthPerHeight)));
+    });
+}
+
 void FocusList::setSpacing(std::function<int()> rule)
 {
     m_spacing = std::move(rule);

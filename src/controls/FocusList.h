@@ -37,6 +37,9 @@ public:
     // Cell size in pixels. A zero width (vertical flow) fills the width; a zero height
     // (horizontal flow) fills the height.
     void setCellSize(std::function<QSize()> rule);
+    // Cells of a grid as columns of equal width filling the view, each widthPerHeight as wide
+    // as high, without gaps (the cells draw their own).
+    void setEqualColumns(int columns, qreal widthPerHeight);
     void setSpacing(std::function<int()> rule);
     void setContentMargins(std::function<QMargins()> rule);
     // A widget scrolled with the cells, above them (vertical list and grid); height by rule.
