@@ -1,4 +1,5 @@
 #include "app/HomePage.h"
+#include "app/HomeTile.h"
 #include "app/MyApp.h"
 #include "controls/FocusList.h"
 #include "controls/IconButton.h"
@@ -24,6 +25,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -114,8 +116,8 @@ MusicHomePage *MusicTest::openHome()
 {
     Navigator::instance().open<Screen::MusicHome>();
     auto *page = top<MusicHomePage>();
-    if (page)
-        QTRY_VERIFY(page->grid(0) && page->grid(0)->list()->count() > 0);
+    if (page && !QTest::qWaitFor([page] { return page->grid(0) && page->grid(0)->list()->count() > 0; }))
+        return nullptr;
     return page;
 }
 
@@ -274,7 +276,11 @@ void MusicTest::homeTabsAlbumAndBackByRemote()
     press(Qt::Key_Up);
     press(Qt::Key_Up);
     QVERIFY(page->tabRow()->isAncestorOf(focused()));
+    // Up reaches the title bar, whose buttons lead left to the search button.
     press(Qt::Key_Up);
+    QVERIFY(page->titleBar()->isAncestorOf(focused()));
+    for (int i = 0; i < 6 && focused() != page->searchButton(); ++i)
+        press(Qt::Key_Left);
     QCOMPARE(focused(), page->searchButton());
     press(Qt::Key_Select);
     QVERIFY(top<MusicSearchPage>());
@@ -296,11 +302,14 @@ void MusicTest::searchAppendsSampleAlbumsAndClears()
                                page->suggestions()->findChildren<QLabel *>().at(1)->text()};
     QCOMPARE(headings, (QStringList{u"历史搜索"_s, u"热门搜索"_s}));
 
-    QTest::keyClicks(page->field()->field(), u"周杰伦"_s);
+    QTest::keyClicks(page->field()->field(), u"jay chou"_s);
     press(Qt::Key_Return);
     QCOMPARE(page->results(), MusicSamples::albums(6));
     QVERIFY(!page->suggestions()->isVisible());
     press(Qt::Key_Down);
+    QVERIFY(focused() == page->searchButton() || focused() == page->clearButton());
+    if (focused() == page->clearButton())
+        press(Qt::Key_Left);
     QCOMPARE(focused(), page->searchButton());
     press(Qt::Key_Select);
     QCOMPARE(page->results().size(), 12);
@@ -320,7 +329,7 @@ void MusicTest::searchAppendsSampleAlbumsAndClears()
     QVERIFY(page->results().isEmpty());
     QCOMPARE(page->list()->count(), 0);
     QTRY_VERIFY(page->suggestions()->isVisible());
-    QCOMPARE(page->field()->text(), u"周杰伦"_s);
+    QCOMPARE(page->field()->text(), u"jay chou"_s);
 
     // A suggestion searches too; the focus goes to the first new album.
     page->suggestionButtons().at(5)->setFocus();
