@@ -24,6 +24,7 @@
 #include "tool/Language.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +82,7 @@ private slots:
     void homeTabsAlbumAndBackByRemote();
     void searchAppendsSampleAlbumsAndClears();
     void coversFromTheSampleHostOrShipped();
+    void screenshots();
 
 private:
     MusicHomePage *openHome();
@@ -368,6 +370,53 @@ void MusicTest::coversFromTheSampleHostOrShipped()
     const QColor shipped = QImage(MusicSamples::bundledCover(card->pictureUrl().toString())).pixelColor(150, 30);
     QVERIFY2(qAbs(drawn.red() - shipped.red()) < 40 && qAbs(drawn.blue() - shipped.blue()) < 40,
              qPrintable(drawn.name() + u" vs "_s + shipped.name()));
+}
+
+// With TARVIX_SHOTS set: every music screen in both languages, saved there to be looked at.
+void MusicTest::screenshots()
+{
+    const QString folder = qEnvironmentVariable("TARVIX_SHOTS");
+    if (folder.isEmpty())
+        QSKIP("TARVIX_SHOTS not set");
+    QDir().mkpath(folder);
+    const auto shot = [&](const QString &name) {
+        QTest::qWait(400);
+        m_root->grab().save(QDir(folder).filePath(name + u".png"_s));
+    };
+    for (bool chinese : {false, true}) {
+        Language::setChinese(chinese);
+        m_root.reset();
+        m_root = TestSupport::startRoot();
+        const QString lang = chinese ? u"zh"_s : u"en"_s;
+        MusicHomePage *page = openHome();
+        QVERIFY(page);
+        shot(u"music-home-"_s + lang);
+        press(Qt::Key_Right);
+        press(Qt::Key_Right);
+        press(Qt::Key_Select);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        shot(u"music-home-tab3-"_s + lang);
+        press(Qt::Key_Select);
+        QVERIFY(top<MusicDetailPage>());
+        shot(u"music-album-"_s + lang);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        shot(u"music-album-songs-"_s + lang);
+        Navigator::instance().pop();
+        Navigator::instance().pop();
+        Navigator::instance().open<Screen::MusicSearch>();
+        auto *search = top<MusicSearchPage>();
+        QVERIFY(search);
+        shot(u"music-search-"_s + lang);
+        search->searchButton()->setFocus();
+        press(Qt::Key_Select);
+        press(Qt::Key_Select);
+        press(Qt::Key_Down);
+        shot(u"music-search-results-"_s + lang);
+        Navigator::instance().pop();
+    }
+    Language::setChinese(false);
 }
 
 QTEST_MAIN(MusicTest)

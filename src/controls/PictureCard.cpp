@@ -81,6 +81,15 @@ void PictureCard::drawCovering(QPainter &p, const QRectF &target, const QImage &
     p.drawImage(target, image, source);
 }
 
+QRectF PictureCard::beginFilledCard(QPainter &p) const
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.fillPath(outline(), highlighted() ? Theme::focusBlue : Theme::tileBackground);
+    p.setClipPath(outline());
+    return cardRect();
+}
+
 void PictureCard::drawPicture(QPainter &p, const QRectF &target) const
 {
     if (!m_image.isNull()) {

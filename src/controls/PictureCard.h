@@ -44,6 +44,9 @@ protected:
     QRectF cardRect() const;
     // The size pictures are decoded at (the picture area of the unfocused card).
     virtual QSize pictureSize() const = 0;
+    // Starts painting a card that is filled: smooth drawing, the outline filled (blue while
+    // highlighted) and clipped to. Returns cardRect().
+    QRectF beginFilledCard(QPainter &p) const;
     // Draws the picture, the fallback or the placeholder, covering target.
     void drawPicture(QPainter &p, const QRectF &target) const;
     QPainterPath outline() const override;

@@ -96,11 +96,7 @@ void MovieCard2::paintEvent(QPaintEvent *)
 {
     const auto &u = units();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF card = cardRect();
-    p.fillPath(outline(), highlighted() ? Theme::focusBlue : Theme::tileBackground);
-    p.setClipPath(outline());
+    const QRectF card = beginFilledCard(p);
     const QRectF picture(card.left(), card.top(), card.width(), card.width() / 1.5);
     drawPicture(p, picture);
     const qreal barH = qMax<qreal>(2, u.spf(2));

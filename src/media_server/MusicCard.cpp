@@ -30,11 +30,7 @@ void MusicCard::paintEvent(QPaintEvent *)
 {
     const auto &u = units();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF card = cardRect();
-    p.fillPath(outline(), highlighted() ? Theme::focusBlue : Theme::tileBackground);
-    p.setClipPath(outline());
+    const QRectF card = beginFilledCard(p);
     const QFont nameFont = Theme::textFont(u.sp(9));
     const QFont artistFont = Theme::textFont(u.sp(7));
     const qreal nameH = QFontMetricsF(nameFont).height();

@@ -1,6 +1,5 @@
 #include "media_server/MusicDetailPage.h"
 
-#include "controls/EnsureVisible.h"
 #include "controls/IconButton.h"
 #include "controls/Icons.h"
 #include "controls/ImageCache.h"
@@ -62,7 +61,6 @@ MusicDetailPage::MusicDetailPage(const Music &album, QWidget *header, QWidget *p
     m_playAll->setObjectName(u"playAllButton"_s);
     m_playAll->setLabelBeside(true);
     m_playAll->setAccessibleName(u"播放全部"_s);
-    new EnsureVisible(m_playAll, 0);
     lines->addWidget(m_name);
     lines->addWidget(m_artist);
     lines->addWidget(m_playAll, 0, Qt::AlignLeft);

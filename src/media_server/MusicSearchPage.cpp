@@ -1,6 +1,5 @@
 #include "media_server/MusicSearchPage.h"
 
-#include "controls/EnsureVisible.h"
 #include "controls/Navigator.h"
 #include "controls/TextButton.h"
 #include "controls/TextFieldRow.h"
@@ -69,7 +68,6 @@ void MusicSearchPage::_buildHeader()
     m_field->setObjectName(u"searchField"_s);
     m_field->setSearchLook();
     connect(m_field->field(), &QLineEdit::returnPressed, this, &MusicSearchPage::_search);
-    new EnsureVisible(m_field->field(), 0);
     column->addWidget(m_field);
 
     auto *buttons = new QHBoxLayout;
@@ -81,7 +79,6 @@ void MusicSearchPage::_buildHeader()
     connect(m_clearButton, &QAbstractButton::clicked, this, &MusicSearchPage::_clear);
     for (TextButton *b : {m_searchButton, m_clearButton}) {
         b->setAccessibleName(b->text());
-        new EnsureVisible(b, 0);
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
