@@ -5,6 +5,7 @@
 #include "controls/Navigator.h"
 #include "controls/SelectHoldGuard.h"
 #include "platform/WakeLock.h"
+#include "player/MprisService.h"
 #include "player/MpvLibrary.h"
 #include "player/VideoDrawing.h"
 #include "state/TitleBarStateModel.h"
@@ -90,6 +91,8 @@ void MyApp::build()
     registerScreens(nav);
     nav.open<Screen::Home>();
     m_wakeLock->setActive(true);
+    // The desktop's media controls, on the session bus when there is one.
+    new MprisService({.raise = [this] { bringToFront(); }, .quit = [this] { close(); }}, this);
 }
 
 void MyApp::bringToFront()

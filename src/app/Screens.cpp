@@ -24,6 +24,9 @@
 #include "media_server/MovieSearchPage.h"
 #include "media_server/SeriesDetailPage.h"
 #include "media_server/ServerVideoPlayerPage.h"
+#include "media_server/MusicDetailPage.h"
+#include "media_server/MusicHomePage.h"
+#include "media_server/MusicSearchPage.h"
 #include "setting/Screens.h"
 #include "setting/SettingsPage.h"
 
@@ -60,4 +63,8 @@ void registerScreens(Navigator &nav)
 
     nav.registerScreen<Screen::ServerVideoPlayer>(
         [](const ServerPlayback &playback) { return new ServerVideoPlayerPage(playback); });
+    nav.registerScreen<Screen::MusicHome>([](NoArgument) { return new MusicHomePage; });
+    nav.registerScreen<Screen::MusicSearch>([](NoArgument) { return new MusicSearchPage; });
+    nav.registerScreen<Screen::MusicDetail>([](const Music &album) { return new MusicDetailPage(album); });
+
 }

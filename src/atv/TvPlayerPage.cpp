@@ -248,6 +248,7 @@ void TvPlayerPage::openCurrent(bool stopFirst)
     m_gaveUp = false;
     m_stallCheck->start();
     const MediaEngine::HttpHeaders headers{{QStringLiteral("User-Agent"), userAgent()}};
+    emit mediaChanged();
     engine()->open(m_nav.currentAddress(), headers, std::nullopt, this,
                    [this](MediaEngine::OpenOutcome outcome, const QString &) {
                        // A failed open completes too: the screen shows its controls and the
@@ -451,6 +452,17 @@ void TvPlayerPage::mediaKey(MediaKeys::Action action)
         _keyupAction();
         break;
     }
+}
+
+QString TvPlayerPage::mediaTitle() const
+{
+    const Channel *channel = m_nav.currentChannel();
+    return channel ? channel->name : QString();
+}
+
+void TvPlayerPage::onMediaKey(MediaKeys::Action action)
+{
+    mediaKey(action);
 }
 
 void TvPlayerPage::onPlayAreaClicked()

@@ -36,6 +36,7 @@ public:
     static QString userAgent();
 
     QWidget *initialFocus() override { return this; }
+    QString mediaTitle() const override;
 
     // Screen state, for tests and the menu.
     const ChannelNavigator &position() const { return m_nav; }
@@ -60,6 +61,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void onPlayAreaClicked() override;
+    void onMediaKey(MediaKeys::Action action) override;
     void layoutLayers(const QRect &area) override;
 
 private:

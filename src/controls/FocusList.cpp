@@ -51,6 +51,15 @@ void FocusList::setCellSize(std::function<QSize()> rule)
     relayout();
 }
 
+void FocusList::setEqualColumns(int columns, qreal widthPerHeight)
+{
+    m_spacing = [] { return 0; };
+    setCellSize([this, columns, widthPerHeight] {
+        const int width = (viewport()->width() - 1) / std::max(1, columns);
+        return QSize(std::max(1, width), std::max(1, qRound(width / widthPerHeight)));
+    });
+}
+
 void FocusList::setSpacing(std::function<int()> rule)
 {
     m_spacing = std::move(rule);
@@ -70,6 +79,11 @@ void FocusList::setHeader(QWidget *header, std::function<int()> height)
     header->setParent(m_content);
     header->show();
     relayout();
+    // A control of the header that takes the focus shows with the whole header: back to the top.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_header && m_header->isAncestorOf(now))
+            animateScroll(verticalScrollBar(), 0);
+    }, Qt::UniqueConnection);
 }
 
 void FocusList::reset(int n)
@@ -420,13 +434,21 @@ void FocusList::scrollTo(int index, bool animate)
                                                   view, m_alignment, bar->maximum());
     if (bar->value() == target)
         return;
-    auto *running = bar->findChild<QPropertyAnimation *>(QString(), Qt::FindDirectChildrenOnly);
-    if (running)
-        running->stop();
     if (!animate) {
+        if (auto *running = bar->findChild<QPropertyAnimation *>(QString(), Qt::FindDirectChildrenOnly))
+            running->stop();
         bar->setValue(target);
         return;
     }
+    animateScroll(bar, target);
+}
+
+void FocusList::animateScroll(QScrollBar *bar, int target)
+{
+    if (bar->value() == target)
+        return;
+    if (auto *running = bar->findChild<QPropertyAnimation *>(QString(), Qt::FindDirectChildrenOnly))
+        running->stop();
     auto *anim = new QPropertyAnimation(bar, "value", bar);
     anim->setDuration(EnsureVisible::durationMs);
     anim->setEasingCurve(QEasingCurve::InOutQuad);

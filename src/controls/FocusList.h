@@ -7,6 +7,7 @@
 #include <vector>
 
 class FocusButton;
+class QScrollBar;
 
 // A focusable list of rows or cards over a count of entries: a vertical list, a horizontal
 // row or a wrapping grid of cells of one size. Only the cells near the visible part exist as
@@ -37,9 +38,13 @@ public:
     // Cell size in pixels. A zero width (vertical flow) fills the width; a zero height
     // (horizontal flow) fills the height.
     void setCellSize(std::function<QSize()> rule);
+    // Cells of a grid as columns of equal width filling the view, each widthPerHeight as wide
+    // as high, without gaps (the cells draw their own).
+    void setEqualColumns(int columns, qreal widthPerHeight);
     void setSpacing(std::function<int()> rule);
     void setContentMargins(std::function<QMargins()> rule);
     // A widget scrolled with the cells, above them (vertical list and grid); height by rule.
+    // When a control in it takes the focus, the list scrolls back to its top.
     void setHeader(QWidget *header, std::function<int()> height);
     void setKeyHandler(KeyHandler handler) { m_keyHandler = std::move(handler); }
     void setScrollAlignment(qreal alignment) { m_alignment = alignment; }
@@ -91,6 +96,7 @@ private:
     int neighbour(int index, int key) const;
     bool onCellKey(FocusButton *cell, int key);
     void scrollTo(int index, bool animate);
+    static void animateScroll(QScrollBar *bar, int target);
     void checkNearEnd();
 
     Flow m_flow;

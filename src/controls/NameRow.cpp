@@ -5,8 +5,9 @@
 
 #include <QPainter>
 
-NameRow::NameRow(const QString &name, QWidget *parent)
+NameRow::NameRow(const QString &name, const QString &detail, QWidget *parent)
     : FocusButton(parent)
+    , m_detail(detail)
 {
     setText(name);
     setObjectName(QStringLiteral("sourceRow"));
@@ -19,6 +20,12 @@ void NameRow::paintEvent(QPaintEvent *)
     p.fillRect(rect(), highlighted() ? Theme::focusBlue : Theme::tileBackground);
     p.setPen(Qt::white);
     p.setFont(Theme::textFont(u.sp(12)));
-    const QRect r = rect().adjusted(u.w(8), 0, -u.w(8), 0);
+    QRect r = rect().adjusted(u.w(8), 0, -u.w(8), 0);
+    if (!m_detail.isEmpty()) {
+        p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, m_detail);
+        r.setRight(r.right() - p.fontMetrics().horizontalAdvance(m_detail) - u.w(8));
+    }
     p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    if (hovered())
+        p.fillRect(rect(), hoverWash());
 }

@@ -51,6 +51,17 @@ void TextFieldRow::insertBeforeField(QWidget *control)
     m_row->insertWidget(m_row->indexOf(m_field), control);
 }
 
+void TextFieldRow::setSearchLook()
+{
+    m_label->hide();
+    m_field->setAccessibleName(m_field->placeholderText());
+    m_field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_field->setStyleSheet(QStringLiteral(
+        "QLineEdit { color: white; background: rgba(255,255,255,20); border: 1px solid #BDBDBD; border-radius: 12px;"
+        " padding: 1px 10px; selection-background-color: #045CA7; }"
+        "QLineEdit:focus { border: 2px solid white; padding: 0px 9px; }"));
+}
+
 void TextFieldRow::applyUnits()
 {
     const auto &u = units();

@@ -17,6 +17,9 @@ public:
     void setText(const QString &text);
     // Places a control between the label and the field (a scheme chooser before an address).
     void insertBeforeField(QWidget *control);
+    // A search field: no label, the text left-aligned in a rounded frame (white while focused),
+    // read by its hint.
+    void setSearchLook();
 
 private:
     void applyUnits();

@@ -166,6 +166,7 @@ void AudioPlayerPage::_changeMedia()
     m_noSoundOutput = false;
     resetTimeline();
     render();
+    emit mediaChanged();
     openCurrent();
 }
 
@@ -217,6 +218,11 @@ void AudioPlayerPage::onMediaKey(MediaKeys::Action action)
         _skipNext();
     else if (action == A::Previous)
         _skipPrevious();
+}
+
+QString AudioPlayerPage::mediaTitle() const
+{
+    return m_items.isEmpty() ? QString() : m_items.at(m_queue.index()).name.value_or(QString());
 }
 
 void AudioPlayerPage::render()

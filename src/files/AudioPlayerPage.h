@@ -21,6 +21,7 @@ public:
     ~AudioPlayerPage() override;
 
     QWidget *initialFocus() override;
+    QString mediaTitle() const override;
 
     // Screen state, for tests and accessibility.
     const AudioQueue &queue() const { return m_queue; }

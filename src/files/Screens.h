@@ -4,6 +4,7 @@
 #include "core/FolderPlayList.h"
 #include "models/BrowseFolder.h"
 #include "models/Item.h"
+#include "models/Music.h"
 #include "models/NetworkFolder.h"
 
 #include <QList>
@@ -83,7 +84,11 @@ struct SeriesDetail : Declaration<ServerItemChoice, NoResult> {};
 // ServerVideoPlayerPage: plays a movie or the episodes of a season; the opener may act when
 // it closes (the resume row reloads).
 struct ServerVideoPlayer : Declaration<ServerPlayback, NoResult> {};
+// The music preview: MusicHomePage, its search (MusicSearchPage) and an album
+// (MusicDetailPage). They show built-in sample albums and take no source.
 struct MusicHome : Declaration<NoArgument, NoResult> {};
+struct MusicSearch : Declaration<NoArgument, NoResult> {};
+struct MusicDetail : Declaration<Music, NoResult> {};
 // The sign-in of a media server, opened with its kind ("Emby" or "Jellyfin"); closes with
 // the signed-in account as a source.
 struct MediaServerAdd : Declaration<QString, ::NetworkFolder> {};

@@ -1,6 +1,5 @@
 #include "media_server/MovieCard.h"
 
-#include "controls/ImageCache.h"
 #include "controls/Navigator.h"
 #include "core/MediaServerApi.h"
 #include "files/Screens.h"
@@ -13,90 +12,13 @@
 #include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 MovieCardBase::MovieCardBase(Item item, Picture picture, QWidget *parent)
-    : FocusButton(parent)
+    : PictureCard(std::move(picture), parent)
     , m_item(std::move(item))
-    , m_picture(std::move(picture))
 {
     setText(m_item.name.value_or(QString()));
-    m_placeholder = m_picture.url.isEmpty();
-}
-
-QRectF MovieCardBase::cardRect() const
-{
-    const qreal gap = units().spf(m_gap);
-    return QRectF(rect()).adjusted(gap, gap, -gap, -gap);
-}
-
-QPainterPath MovieCardBase::outline() const
-{
-    QPainterPath path;
-    const qreal r = units().spf(6);
-    path.addRoundedRect(cardRect(), r, r);
-    return path;
-}
-
-void MovieCardBase::showEvent(QShowEvent *event)
-{
-    FocusButton::showEvent(event);
-    if (m_requested || m_placeholder)
-        return;
-    m_requested = true;
-    ImageCache::instance().load(m_picture.url, m_picture.headers, pictureSize(), this, [this](const QImage &image) {
-        m_image = image;
-        m_placeholder = image.isNull();
-        update();
-    });
-}
-
-void MovieCardBase::focusInEvent(QFocusEvent *event)
-{
-    FocusButton::focusInEvent(event);
-    animateGap(focusedGapSp);
-}
-
-void MovieCardBase::focusOutEvent(QFocusEvent *event)
-{
-    FocusButton::focusOutEvent(event);
-    animateGap(gapSp);
-}
-
-void MovieCardBase::animateGap(qreal to)
-{
-    if (!m_grow) {
-        m_grow = new QVariantAnimation(this);
-        m_grow->setDuration(growMs);
-        connect(m_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_gap = v.toReal();
-            update();
-        });
-    }
-    m_grow->stop();
-    m_grow->setStartValue(m_gap);
-    m_grow->setEndValue(to);
-    m_grow->start();
-}
-
-void MovieCardBase::drawPicture(QPainter &p, const QRectF &target) const
-{
-    if (!m_image.isNull()) {
-        // Cover the target, cutting what overhangs evenly on both sides.
-        const QSizeF scaled = QSizeF(m_image.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
-        const qreal sx = m_image.width() / scaled.width();
-        const qreal sy = m_image.height() / scaled.height();
-        const QRectF source((scaled.width() - target.width()) / 2 * sx, (scaled.height() - target.height()) / 2 * sy,
-                            target.width() * sx, target.height() * sy);
-        p.drawImage(target, m_image, source);
-        return;
-    }
-    p.fillRect(target, Theme::tileBackground);
-    if (m_placeholder) {
-        p.setPen(QColor(255, 255, 255, 90));
-        p.setFont(Theme::iconFont(qMax(1, int(qMin(target.width(), target.height()) / 3))));
-        p.drawText(target, Qt::AlignCenter, QString(Icons::movie));
-    }
+    setPlaceholderGlyph(Icons::movie);
 }
 
 MovieCardBase::Picture MovieCardBase::pictureOf(const MediaServerApi &api, const Item &item, bool preferBackdrop,
@@ -206,11 +128,7 @@ void MovieCard2::paintEvent(QPaintEvent *)
 {
     const auto &u = units();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF card = cardRect();
-    p.fillPath(outline(), highlighted() ? Theme::focusBlue : Theme::tileBackground);
-    p.setClipPath(outline());
+    const QRectF card = beginFilledCard(p);
     const QRectF picture(card.left(), card.top(), card.width(), card.width() / 1.5);
     drawPicture(p, picture);
     const qreal barH = qMax<qreal>(2, u.spf(2));

@@ -28,12 +28,7 @@ MovieGridBase::MovieGridBase(Item tab, MediaServerApi api, int columns, qreal wi
     m_list = new FocusList(FocusList::Flow::Grid, this);
     m_list->setObjectName(QStringLiteral("movieGrid"));
     m_list->setCellFactory([this](int i) { return makeCard(i); });
-    // Columns of equal width, no gaps: the cards draw their own.
-    m_list->setCellSize([this] {
-        const int width = (m_list->viewport()->width() - 1) / m_columns;
-        return QSize(std::max(1, width), std::max(1, qRound(width / m_aspect)));
-    });
-    m_list->setSpacing([] { return 0; });
+    m_list->setEqualColumns(m_columns, m_aspect);
     m_list->setContentMargins([] { return QMargins(); });
     m_list->setKeyHandler([this](int index, int key) { return cardKey(index, key); });
     layout->addWidget(m_list, 1);

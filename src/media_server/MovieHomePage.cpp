@@ -5,6 +5,7 @@
 #include "controls/Icons.h"
 #include "controls/LoadingToken.h"
 #include "controls/Navigator.h"
+#include "controls/TabButton.h"
 #include "controls/TextButton.h"
 #include "controls/Theme.h"
 #include "controls/TitleBar.h"
@@ -27,56 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A tab of the tab row: its name in bold, underlined while it is the current tab.
-class TabButton final : public FocusButton {
-public:
-    TabButton(const QString &name, bool current)
-        : m_current(current)
-    {
-        setText(name);
-        setObjectName(QStringLiteral("tabButton"));
-        setAccessibleName(name);
-    }
-    void setCurrent(bool current)
-    {
-        m_current = current;
-        update();
-    }
-    bool isCurrent() const { return m_current; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const auto &u = units();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (highlighted())
-            p.fillPath(outline(), QColor(255, 255, 255, 40));
-        else if (hovered())
-            p.fillPath(outline(), hoverWash());
-        const QFont font = Theme::textFont(u.sp(11), true);
-        p.setFont(font);
-        p.setPen(highlighted() || m_current ? Qt::white : QColor(255, 255, 255, 160));
-        const QRect textRect = rect().adjusted(u.w(4), 0, -u.w(4), -u.h(3));
-        const QString shown = p.fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width());
-        p.drawText(textRect, Qt::AlignCenter, shown);
-        if (m_current) {
-            const int textW = p.fontMetrics().horizontalAdvance(shown);
-            const int lineH = std::max(2, u.h(2));
-            p.fillRect(QRect((width() - textW) / 2, height() - lineH - u.h(1), textW, lineH), Theme::focusBlue);
-        }
-    }
-    QPainterPath outline() const override
-    {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), units().sp(4), units().sp(4));
-        return path;
-    }
-
-private:
-    bool m_current;
-};
 
 // The sort menu: the three orders in a column at the top of the window, 200 px in from both
 // sides, the current one in blue. A click beside the entries closes it.
@@ -168,11 +119,8 @@ MovieHomePage::MovieHomePage(const NetworkFolder &source, QWidget *parent)
 
     m_tabRow = new FocusList(FocusList::Flow::Horizontal, this);
     m_tabRow->setObjectName(QStringLiteral("tabRow"));
-    m_tabRow->setCellFactory([this](int i) { return new TabButton(m_tabs.at(i).name.value_or(QString()), i == m_current); });
-    m_tabRow->setCellSize([] { return QSize(units().w(72), units().h(24)); });
-    m_tabRow->setSpacing([] { return units().w(4); });
-    m_tabRow->setContentMargins([] { return QMargins(units().w(8), 0, units().w(8), 0); });
-    m_tabRow->setScrollAlignment(0.5);
+    TabButton::setUpRow(
+        m_tabRow, [this](int i) { return m_tabs.at(i).name.value_or(QString()); }, [this](int i) { return i == m_current; });
     m_tabRow->setKeyHandler([this](int index, int key) { return _tabKey(index, key); });
     connect(m_tabRow, &FocusList::activated, this, [this](int index) { setCurrentTab(index, true); });
     m_tabRow->hide();
@@ -270,10 +218,7 @@ void MovieHomePage::setCurrentTab(int index, bool focus)
         return;
     const int old = m_current;
     m_current = index;
-    for (int i : {old, index}) {
-        if (auto *cell = static_cast<TabButton *>(m_tabRow->cellAt(i)))
-            cell->setCurrent(i == m_current);
-    }
+    TabButton::moveCurrent(m_tabRow, old, index);
     if (!m_grids[index]) {
         const Item &tab = m_tabs.at(index);
         MovieGridBase *made = tab.type == QStringLiteral("resume")
@@ -284,8 +229,7 @@ void MovieHomePage::setCurrentTab(int index, bool focus)
     }
     m_stack->setCurrentWidget(m_grids[index]);
     m_tabRow->setCurrentIndex(index, focus);
-    if (auto *cell = static_cast<TabButton *>(m_tabRow->cellAt(index)))
-        cell->setCurrent(true);
+    TabButton::moveCurrent(m_tabRow, -1, index);
 }
 
 bool MovieHomePage::_tabKey(int index, int key)

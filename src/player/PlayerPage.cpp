@@ -6,6 +6,7 @@
 #include "controls/Spinner.h"
 #include "controls/Theme.h"
 #include "controls/TitleBar.h"
+#include "player/OpenPlayers.h"
 #include "player/ProgressSlider.h"
 #include "player/VideoView.h"
 #include "state/TitleBarStateModel.h"
@@ -74,9 +75,13 @@ PlayerPage::PlayerPage(MediaEngine::Tuning tuning, Content content, QWidget *par
     connect(&TitleBarStateModel::instance(), &TitleBarStateModel::changed, this, &PlayerPage::renderChrome);
     connect(&units(), &Units::changed, this, &PlayerPage::layoutAll);
     renderChrome();
+    OpenPlayers::instance().add(this);
 }
 
-PlayerPage::~PlayerPage() = default;
+PlayerPage::~PlayerPage()
+{
+    OpenPlayers::instance().remove(this);
+}
 
 QString PlayerPage::streamUserAgent()
 {
@@ -232,13 +237,17 @@ bool PlayerPage::mediaKeyPressed(QKeyEvent *event)
     if (!action)
         return false;
     event->accept();
-    if (event->isAutoRepeat())
-        return true;
-    if (MediaKeys::togglesPlay(*action, !m_engine->isPaused()))
-        togglePlay();
-    else if (*action != MediaKeys::Action::Play && *action != MediaKeys::Action::Pause)
-        onMediaKey(*action);
+    if (!event->isAutoRepeat())
+        mediaAction(*action);
     return true;
+}
+
+void PlayerPage::mediaAction(MediaKeys::Action action)
+{
+    if (MediaKeys::togglesPlay(action, !m_engine->isPaused()))
+        togglePlay();
+    else if (action != MediaKeys::Action::Play && action != MediaKeys::Action::Pause)
+        onMediaKey(action);
 }
 
 void PlayerPage::connectEngine()

@@ -61,8 +61,19 @@ public:
     // The time display and its pending seek.
     const SeekTimeline &timeline() const { return m_timeline; }
 
+    // What the desktop's media controls show as the title: the channel, file or item that
+    // plays ("" while there is none).
+    virtual QString mediaTitle() const { return QString(); }
+    // A media key's action, from the keyboard or the desktop's media controls: play and pause
+    // act here, the others (stop, next, previous) as the screen defines them.
+    void mediaAction(MediaKeys::Action action);
+
     // Held Left and Right step at most this often.
     static constexpr int repeatStepMs = 200;
+
+signals:
+    // The title of what plays changed (another item or channel).
+    void mediaChanged();
 
 protected:
     // Adds a layer above the click layer; the subclass places it in layoutLayers().

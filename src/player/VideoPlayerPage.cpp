@@ -127,6 +127,12 @@ void VideoPlayerPage::setCurrentIndex(int index)
     m_index = index;
     // Nothing of the previous item stays on show, and a seek it asked for is dropped.
     resetTimeline();
+    emit mediaChanged();
+}
+
+QString VideoPlayerPage::mediaTitle() const
+{
+    return m_items.isEmpty() ? QString() : overlayTitle();
 }
 
 void VideoPlayerPage::loadFirstSubtitle(std::function<void()> done)

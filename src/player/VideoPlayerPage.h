@@ -39,6 +39,7 @@ public:
     const QList<Item> &items() const { return m_items; }
     int currentIndex() const { return m_index; }
     QString titleText() const;
+    QString mediaTitle() const override;
     QString timeText() const;
     // The entries a menu shows and the one in blue. The Subtitles menu starts with "Off" when
     // there is any subtitle to turn off.
