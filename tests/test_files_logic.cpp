@@ -184,6 +184,9 @@ void FilesLogicTest::areaFilter_data()
     QTest::addRow("upper-case photo hidden in Movies") << u"A.PNG"_s << false << u"Movie"_s << false;
     QTest::addRow("photo not in Music") << u"b.jpg"_s << false << u"Music"_s << false;
     QTest::addRow("audio in Music") << u"song.mp3"_s << false << u"Music"_s << true;
+    QTest::addRow("installer in Movies") << u"setup.apk"_s << false << u"Movie"_s << true;
+    QTest::addRow("installer in Music") << u"setup.apk"_s << false << u"Music"_s << true;
+    QTest::addRow("upper-case installer hidden in Movies") << u"SETUP.APK"_s << false << u"Movie"_s << false;
     QTest::addRow("name ending in a dot passes every list") << u"clip."_s << false << u"Music"_s << true;
     QTest::addRow("no dot not in Movies") << u"README"_s << false << u"Movie"_s << false;
     QTest::addRow("no dot in any other area") << u"README"_s << false << u""_s << true;

@@ -85,7 +85,7 @@ HttpResult sendAndWait(const HttpRequest &request)
     QObject context;
     std::optional<HttpResult> result;
     HttpClient::send(request, &context, [&](const HttpResult &r) { result = r; });
-    QTest::qWaitFor([&] { return result.has_value(); }, 20000);
+    (void)QTest::qWaitFor([&] { return result.has_value(); }, 20000);
     return result.value_or(HttpResult{});
 }
 
@@ -552,7 +552,7 @@ void UpdateTest::installFileName()
     QCOMPARE(InstallDialog::fileNameFor(url), name);
 }
 
-// Choosing setup.apk in a WebDAV folder opens the dialog; Escape and a click outside leave it
+// Choosing setup.apk in a Movies WebDAV folder (where it is listed) opens the dialog; Escape and a click outside leave it
 // open; Download saves the file (with the login) to the temporary folder and offers Install,
 // which on the desktop keeps the dialog; Cancel closes it and leaves the file.
 void UpdateTest::installFromAWebdavFolder()
@@ -567,7 +567,7 @@ void UpdateTest::installFromAWebdavFolder()
     m_root = TestSupport::startRoot();
     const NetworkFolder source{.name = u"Box"_s, .networkAddress = dav.address(), .path = u"/movies"_s,
                                .userName = u"me"_s, .password = u"secret"_s, .protocol = NetworkFolder::webdav};
-    Navigator::instance().open<Screen::NetworkFolder>(BrowseFolder{source, u"movies"_s, u"/movies"_s, QString(), false});
+    Navigator::instance().open<Screen::NetworkFolder>(BrowseFolder{source, u"movies"_s, u"/movies"_s, u"Movie"_s, false});
     auto *page = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
     QVERIFY(page);
     QTRY_VERIFY_WITH_TIMEOUT(page->loaded(), 5000);

@@ -31,6 +31,9 @@ bool passesAreaFilter(const FolderEntry &entry, const QString &areaKind)
 {
     if (entry.isFolder)
         return true;
+    // An installer package is listed in every area: choosing it is the one way to it.
+    if (entry.path.endsWith(QLatin1String(".apk")))
+        return true;
     if (areaKind == QLatin1String("Movie")) {
         const QString extension = extensionOf(entry.path);
         return listTest(videoList, extension) || listTest(photoList, extension);

@@ -37,8 +37,9 @@ bool listTest(const QString &list, const QString &extension);
 // Entries never shown in a listing: names beginning with "." or ending with ".db".
 bool isHidden(const FolderEntry &entry);
 
-// The area filter: folders always pass; for "Movie" the extension as written must pass the
-// video or the photo list, for "Music" the audio list; any other area kind passes every file.
+// The area filter: folders and installer packages (a path ending in ".apk", as written) always
+// pass; for "Movie" the extension as written must pass the video or the photo list, for
+// "Music" the audio list; any other area kind passes every file.
 bool passesAreaFilter(const FolderEntry &entry, const QString &areaKind);
 
 // Whether a listing of that area kind shows the entry.
