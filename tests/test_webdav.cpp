@@ -420,6 +420,7 @@ void WebdavTest::tool_data()
                        u"video\tc++ guide.mp4"_s + video + movies + u"c%2B%2B%20guide.mp4"_s,
                        u"none\tends with dot.\t3B\t"_s + movies + u"ends%20with%20dot."_s,
                        u"video\tmy film #1.mp4"_s + video + movies + u"my%20film%20%231.mp4"_s,
+                       u"installer\tsetup.apk\t15B\t"_s + movies + u"setup.apk"_s,
                        u"video\t电影.mp4"_s + video + movies + u"%E7%94%B5%E5%BD%B1.mp4"_s}
         << QString();
     QTest::addRow("music, folder in the address") << QStringList{u"--music"_s, address + u"/music"_s} << password << 0

@@ -252,7 +252,7 @@ void WebdavScreensTest::wrongLoginIsRefused()
 }
 
 // A Movies root of the server's movies folder: folders and videos whose extension passes as
-// written; hidden entries, B.MKV, subtitles, installers and other files are not shown; a
+// written, and installers; hidden entries, B.MKV, subtitles and other files are not shown; a
 // folder of only hidden entries says "folder is empty".
 void WebdavScreensTest::browseHidesWhatTheAreaHides()
 {
@@ -268,9 +268,10 @@ void WebdavScreensTest::browseHidesWhatTheAreaHides()
     for (const auto &e : page->shown())
         shown << e.name;
     shown.sort();
-    for (const auto *name : {"a.mkv", "my film #1.mp4", "100% fun?.mp4", "c++ guide.mp4", "电影.mp4", "Season 1", "empty"})
+    for (const auto *name : {"a.mkv", "my film #1.mp4", "100% fun?.mp4", "c++ guide.mp4", "电影.mp4", "Season 1", "empty",
+                             "setup.apk"})
         QVERIFY2(shown.contains(QString::fromUtf8(name)), name);
-    for (const auto *name : {"B.MKV", "a.srt", ".trailer.mp4", "Thumbs.db", "setup.apk", "notes.txt", "README"})
+    for (const auto *name : {"B.MKV", "a.srt", ".trailer.mp4", "Thumbs.db", "notes.txt", "README"})
         QVERIFY2(!shown.contains(QString::fromUtf8(name)), name);
     QTRY_COMPARE(focused(), page->list()->cellAt(0));
 
