@@ -110,12 +110,16 @@ int main(int argc, char *argv[])
             break;
         menu->repaint();
         const double shownMs = clock.nsecsElapsed() / 1e6;
-        // The rows in view around the playing channel, with their pictures.
-        QList<MenuRow *> inView;
-        for (int row = channels / 2 - 5; row <= channels / 2 + 5; ++row)
-            inView << menu->channelRow(row);
-        while (clock.elapsed() < 10000
-               && !std::all_of(inView.begin(), inView.end(), [](MenuRow *r) { return r->logoShown(); }))
+        // The rows in view around the playing channel, with their pictures (asked for afresh each
+        // time: the list makes and drops rows as it scrolls).
+        const auto logosInView = [menu, channels] {
+            for (int row = channels / 2 - 5; row <= channels / 2 + 5; ++row) {
+                if (!menu->channelRow(row)->logoShown())
+                    return false;
+            }
+            return true;
+        };
+        while (clock.elapsed() < 10000 && !logosInView())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         const double logosMs = clock.nsecsElapsed() / 1e6;
         if (i > 0) {
