@@ -56,3 +56,14 @@ ServerFormRows ServerFormRows::build(Page *page, const Texts &texts, const QStri
     QObject::connect(rows.password->field(), &QLineEdit::returnPressed, page, [rows] { rows.save->setFocus(); });
     return rows;
 }
+
+QWidget *ServerFormPage::initialFocus()
+{
+    return m_rows.url->field();
+}
+
+void ServerFormPage::setHttps(bool https)
+{
+    m_https = https;
+    m_rows.scheme->setText(scheme());
+}

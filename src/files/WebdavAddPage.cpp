@@ -14,45 +14,30 @@
 #include <memory>
 
 WebdavAddPage::WebdavAddPage(QWidget *parent)
-    : Page(parent)
+    : ServerFormPage(parent)
 {
     setObjectName(QStringLiteral("WebdavAddPage"));
-    const auto rows = ServerFormRows::build(this,
-                                            {.title = tr("Webdav-Server"),
-                                             .name = tr("Name"),
-                                             .nameHint = tr("Nullable"),
-                                             .url = tr("Url"),
-                                             .urlHint = tr("Example：192.168.1.2:5005 Or example.com/dav"),
-                                             .userName = tr("UserName"),
-                                             .userNameHint = tr("input"),
-                                             .password = tr("Password"),
-                                             .passwordHint = tr("input"),
-                                             .save = tr("Save")},
-                                            scheme());
-    m_name = rows.name;
-    m_url = rows.url;
-    m_user = rows.user;
-    m_password = rows.password;
-    // The scheme: Select switches between http and https.
-    m_scheme = rows.scheme;
-    m_save = rows.save;
-    m_name->setText(WebdavServerForm::defaultName);
-    connect(m_scheme, &QAbstractButton::clicked, this, [this] {
-        m_https = !m_https;
-        m_scheme->setText(scheme());
+    buildRows({.title = tr("Webdav-Server"),
+               .name = tr("Name"),
+               .nameHint = tr("Nullable"),
+               .url = tr("Url"),
+               .urlHint = tr("Example：192.168.1.2:5005 Or example.com/dav"),
+               .userName = tr("UserName"),
+               .userNameHint = tr("input"),
+               .password = tr("Password"),
+               .passwordHint = tr("input"),
+               .save = tr("Save")});
+    nameRow()->setText(WebdavServerForm::defaultName);
+    connect(schemeButton(), &QAbstractButton::clicked, this, [this] {
+        setHttps(!https());
     });
-    connect(m_save, &QAbstractButton::clicked, this, &WebdavAddPage::save);
-}
-
-QWidget *WebdavAddPage::initialFocus()
-{
-    return m_url->field();
+    connect(saveButton(), &QAbstractButton::clicked, this, &WebdavAddPage::save);
 }
 
 void WebdavAddPage::save()
 {
-    const auto checked = WebdavServerForm::check(m_name->text(), scheme(), m_url->text(), m_user->text(),
-                                                 m_password->text());
+    const auto checked = WebdavServerForm::check(nameRow()->text(), scheme(), urlRow()->text(), userRow()->text(),
+                                                 passwordRow()->text());
     switch (checked.problem) {
     case WebdavServerForm::Problem::UrlEmpty:
         Toast::show(tr("Url Can Not Be Null"));

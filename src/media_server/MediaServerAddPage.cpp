@@ -19,55 +19,40 @@
 #include <memory>
 
 MediaServerAddPage::MediaServerAddPage(const QString &kind, QWidget *parent)
-    : Page(parent)
+    : ServerFormPage(parent)
     , m_kind(kind)
 {
     setObjectName(QStringLiteral("MediaServerAddPage"));
-    const auto rows = ServerFormRows::build(this,
-                                            {.title = kind,
-                                             .name = tr("Name"),
-                                             .nameHint = tr("input", "hint of the name row"),
-                                             .url = tr("Url"),
-                                             .urlHint = tr("Example：192.168.1.2:8096 Or example.com"),
-                                             .userName = tr("UserName"),
-                                             .userNameHint = tr("input"),
-                                             .password = tr("Password"),
-                                             .passwordHint = tr("input"),
-                                             .save = tr("Save")},
-                                            scheme());
-    m_name = rows.name;
-    m_url = rows.url;
-    m_user = rows.user;
-    m_password = rows.password;
-    // The scheme: Select opens the drop-down of "http" and "https".
-    m_scheme = rows.scheme;
-    m_save = rows.save;
-    m_name->setText(MediaServerForm::defaultName(kind));
-    connect(m_scheme, &QAbstractButton::clicked, this, &MediaServerAddPage::_chooseScheme);
-    connect(m_save, &QAbstractButton::clicked, this, &MediaServerAddPage::_save);
-}
-
-QWidget *MediaServerAddPage::initialFocus()
-{
-    return m_url->field();
+    buildRows({.title = kind,
+               .name = tr("Name"),
+               .nameHint = tr("input", "hint of the name row"),
+               .url = tr("Url"),
+               .urlHint = tr("Example：192.168.1.2:8096 Or example.com"),
+               .userName = tr("UserName"),
+               .userNameHint = tr("input"),
+               .password = tr("Password"),
+               .passwordHint = tr("input"),
+               .save = tr("Save")});
+    nameRow()->setText(MediaServerForm::defaultName(kind));
+    connect(schemeButton(), &QAbstractButton::clicked, this, &MediaServerAddPage::_chooseScheme);
+    connect(saveButton(), &QAbstractButton::clicked, this, &MediaServerAddPage::_save);
 }
 
 void MediaServerAddPage::_chooseScheme()
 {
     QPointer<MediaServerAddPage> self(this);
-    ChoiceMenu::show({QStringLiteral("http"), QStringLiteral("https")}, m_https ? 1 : 0, [self](int index) {
+    ChoiceMenu::show({QStringLiteral("http"), QStringLiteral("https")}, https() ? 1 : 0, [self](int index) {
         if (!self)
             return;
-        self->m_https = index == 1;
-        self->m_scheme->setText(self->scheme());
-        self->m_scheme->setFocus();
+        self->setHttps(index == 1);
+        self->schemeButton()->setFocus();
     });
 }
 
 void MediaServerAddPage::_save()
 {
-    const auto checked = MediaServerForm::check(m_kind, m_name->text(), scheme(), m_url->text(), m_user->text(),
-                                                m_password->text());
+    const auto checked = MediaServerForm::check(m_kind, nameRow()->text(), scheme(), urlRow()->text(), userRow()->text(),
+                                                passwordRow()->text());
     switch (checked.problem) {
     case MediaServerForm::Problem::UrlEmpty:
         Toast::show(tr("Url Can Not Be Null"));
