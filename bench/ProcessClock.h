@@ -1,14 +1,22 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
 #include <ctime>
 #include <unistd.h>
 
-// Milliseconds since this process was started, from the kernel's record of its start time.
+// Milliseconds since this process was started: from TARVIX_BENCH_LAUNCH_NS (the wall clock in
+// nanoseconds, set by the script just before it starts the program) when given, else from the
+// kernel's record of its start time, which counts in clock ticks (10 ms).
 inline double msSinceProcessStart()
 {
+    if (const QByteArray launch = qgetenv("TARVIX_BENCH_LAUNCH_NS"); !launch.isEmpty()) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return (double(now.tv_sec) * 1e9 + double(now.tv_nsec) - launch.toDouble()) / 1e6;
+    }
     QFile stat(QStringLiteral("/proc/self/stat"));
     if (!stat.open(QIODevice::ReadOnly))
         return -1;

@@ -16,8 +16,11 @@ if [ -n "$drawing" ]; then
 else
   echo "video drawing: automatic"
 fi
-xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
-  for i in $(seq "$2"); do "$1/bench/bench_startup_tarvix" 2>/dev/null; "$1/bench/bench_startup_bare" 2>/dev/null; done
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- bash -c '
+  for i in $(seq "$2"); do
+    TARVIX_BENCH_LAUNCH_NS=$(date +%s%N) "$1/bench/bench_startup_tarvix" 2>/dev/null
+    TARVIX_BENCH_LAUNCH_NS=$(date +%s%N) "$1/bench/bench_startup_bare" 2>/dev/null
+  done
 ' _ "$build" "$runs" > "$HOME/runs.txt"
 for kind in tarvix bare; do
   ms=$(awk -v k=$kind '$1 == k { print $2 }' "$HOME/runs.txt" | sort -n)

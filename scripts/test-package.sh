@@ -12,7 +12,8 @@ dpkg-deb -x "$deb" "$root"
 
 failed=0
 fail() { echo "test-package: $*" >&2; failed=1; }
-for f in usr/bin/tarvix usr/share/applications/tarvix.desktop usr/share/icons/hicolor/256x256/apps/tarvix.png; do
+for f in usr/bin/tarvix usr/share/applications/tarvix.desktop usr/share/icons/hicolor/256x256/apps/tarvix.png \
+  usr/share/doc/tarvix/LICENSE-NotoSans.txt; do
   [ -f "$root/$f" ] || fail "$f is missing"
 done
 [ -x "$root/usr/bin/tarvix" ] || fail "usr/bin/tarvix is not executable"

@@ -112,8 +112,7 @@ void MediaControlsTest::init()
     TestSupport::removeStore();
     Global::instance().init();
     m_root = TestSupport::startRoot();
-    m_service = m_root->findChild<MprisService *>();
-    QVERIFY(m_service);
+    QTRY_VERIFY((m_service = m_root->findChild<MprisService *>()));
     QVERIFY(m_service->serviceName().startsWith(u"org.mpris.MediaPlayer2.tarvix"_s));
 }
 

@@ -7,6 +7,7 @@
 #include "core/UpdateCheck.h"
 #include "files/NetworkFilesPage.h"
 #include "files/Screens.h"
+#include "player/MprisService.h"
 #include "controls/FocusList.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
@@ -167,6 +168,7 @@ private slots:
     void backendRefusesAndKeepsAnswering_data();
     void backendRefusesAndKeepsAnswering();
     void homeStoresTheTimeBeforeTheReply();
+    void waitingWorkFollowsTheFirstFrame();
     void homeChecksOnlyWhenDue_data();
     void homeChecksOnlyWhenDue();
     void homeShowsTheReply_data();
@@ -433,6 +435,23 @@ void UpdateTest::homeStoresTheTimeBeforeTheReply()
     const std::optional<qint64> stored = Global::instance().pref->integer(StoreKeys::check);
     QVERIFY(stored && *stored >= before && *stored <= QDateTime::currentSecsSinceEpoch());
     QVERIFY(!updateDialog());
+}
+
+// What can wait (the update check, joining the session bus) starts once the first screen is on
+// the window, not while the window is being made.
+void UpdateTest::waitingWorkFollowsTheFirstFrame()
+{
+    LoopbackHttpServer server;
+    QVERIFY(server.start());
+    server.setBody(u"/api/v1/tarvix/check_update"_s, R"({"succeed":1,"update":0})", "application/json");
+    BuildSettings::instance().backendUrl = server.url(u"/api/v1/"_s).toString();
+    m_root = TestSupport::buildRoot();
+    QTest::qWait(300);
+    QCOMPARE(server.requests().size(), 0);
+    QVERIFY(!m_root->findChild<MprisService *>());
+    m_root->show();
+    QTRY_COMPARE(server.requests().size(), 1);
+    QTRY_VERIFY(m_root->findChild<MprisService *>());
 }
 
 void UpdateTest::homeChecksOnlyWhenDue_data()

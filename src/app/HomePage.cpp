@@ -1,5 +1,7 @@
 #include "app/HomePage.h"
 
+#include "app/MyApp.h"
+
 #include "app/HomeTile.h"
 #include "atv/Screens.h"
 #include "controls/Navigator.h"
@@ -71,7 +73,9 @@ QWidget *HomePage::initialFocus()
 void HomePage::_initAll()
 {
     m_store = Global::instance().pref;
-    _checkUpdate();
+    // The first check waits for the first frame: its secure connection loads and reads the
+    // system's certificates.
+    MyApp::afterFirstFrame(this, [this] { _checkUpdate(); });
 }
 
 void HomePage::_reshown()

@@ -90,9 +90,31 @@ void MyApp::build()
     nav.setHost(m_host);
     registerScreens(nav);
     nav.open<Screen::Home>();
-    m_wakeLock->setActive(true);
-    // The desktop's media controls, on the session bus when there is one.
-    new MprisService({.raise = [this] { bringToFront(); }, .quit = [this] { close(); }}, this);
+    // The media engine's library loads in the background once the first frame is on the
+    // window. Loaded earlier, it takes the processor from the first frame and delays it by more
+    // than the load itself.
+    afterFirstFrame(this, [] { MpvLibrary::preload(); });
+    // The session bus is joined once the first screen is up: without a running bus the
+    // system starts one, which would hold up the first frame.
+    afterFirstFrame(this, [this] {
+        m_wakeLock->setActive(true);
+        // The desktop's media controls, on the session bus when there is one.
+        new MprisService({.raise = [this] { bringToFront(); }, .quit = [this] { close(); }}, this);
+    });
+}
+
+void MyApp::afterFirstFrame(QObject *context, const std::function<void()> &work)
+{
+    MyApp *root = g_instance;
+    if (!root || root->m_firstFrameShown) {
+        QTimer::singleShot(0, context, work);
+        return;
+    }
+    auto *once = new QObject(context);
+    connect(root, &MyApp::firstFrameShown, once, [once, work] {
+        once->deleteLater();
+        work();
+    }, Qt::QueuedConnection);
 }
 
 void MyApp::bringToFront()
@@ -119,13 +141,15 @@ void MyApp::resizeEvent(QResizeEvent *event)
 void MyApp::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
-    if (m_preloadQueued)
+    if (m_firstFrameQueued)
         return;
-    m_preloadQueued = true;
-    // The media engine's library loads in the background once the first frame is on the
-    // window (a zero timer runs after this paint has been flushed). Loaded earlier, it takes
-    // the processor from the first frame and delays it by more than the load itself.
-    QTimer::singleShot(0, this, [] { MpvLibrary::preload(); });
+    m_firstFrameQueued = true;
+    // A zero timer runs after this paint has been flushed to the window; the work waiting for
+    // the first frame is queued behind it in turn.
+    QTimer::singleShot(0, this, [this] {
+        m_firstFrameShown = true;
+        emit firstFrameShown();
+    });
 }
 
 void MyApp::changeEvent(QEvent *event)

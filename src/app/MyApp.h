@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class WakeLock;
 
 // The one frameless main window and the root of every screen. It keeps the design size in
@@ -21,9 +23,15 @@ public:
     void build();
     // Shows the window in front of the others with the keyboard focus (un-minimised).
     void bringToFront();
+    // Runs WORK once the first screen is on the window (at once, queued, when it already is or
+    // when there is no main window): what can wait must not delay the first frame.
+    static void afterFirstFrame(QObject *context, const std::function<void()> &work);
 
     static constexpr int minimumWidth = 1280;
     static constexpr int minimumHeight = 764;
+
+signals:
+    void firstFrameShown();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -37,5 +45,6 @@ private:
 
     QWidget *m_host;
     WakeLock *m_wakeLock;
-    bool m_preloadQueued = false;
+    bool m_firstFrameQueued = false;
+    bool m_firstFrameShown = false;
 };

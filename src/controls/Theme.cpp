@@ -3,17 +3,37 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QResource>
 
 namespace Theme {
 
 namespace {
 QString g_iconFamily;
+
+// Adds a font of the resources where it lies (the resources keep fonts uncompressed).
+int addResourceFont(const QString &path)
+{
+    const QResource resource(path);
+    if (!resource.isValid())
+        return -1;
+    return QFontDatabase::addApplicationFontFromData(
+        resource.compressionAlgorithm() == QResource::NoCompression
+            ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
+            : resource.uncompressedData());
 }
+} // namespace
 
 void apply()
 {
     if (g_iconFamily.isEmpty()) {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        // The shipped fonts are added once the system's fonts are known: added before, a system
+        // font of the same family is taken instead (the icons as a compressed web font, unpacked
+        // at every start). The text font travels too: without it Latin text falls to the large
+        // Chinese font, whose loading costs the first screen several milliseconds.
+        QFontDatabase::families();
+        addResourceFont(QStringLiteral(":/fonts/NotoSans-Regular.ttf"));
+        addResourceFont(QStringLiteral(":/fonts/NotoSans-Bold.ttf"));
+        const int id = addResourceFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         if (id >= 0) {
             const auto families = QFontDatabase::applicationFontFamilies(id);
             if (!families.isEmpty())

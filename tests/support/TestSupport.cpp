@@ -13,7 +13,7 @@
 
 namespace TestSupport {
 
-std::unique_ptr<MyApp> startRoot()
+std::unique_ptr<MyApp> buildRoot()
 {
     Theme::apply();
     TitleBarStateModel::instance().reset();
@@ -21,6 +21,12 @@ std::unique_ptr<MyApp> startRoot()
     auto root = std::make_unique<MyApp>();
     root->resize(MyApp::minimumWidth, MyApp::minimumHeight);
     root->build();
+    return root;
+}
+
+std::unique_ptr<MyApp> startRoot()
+{
+    auto root = buildRoot();
     root->show();
     root->activateWindow();
     if (!QTest::qWaitForWindowExposed(root.get()))

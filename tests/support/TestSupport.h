@@ -13,6 +13,8 @@ class QWidget;
 // Shared helpers of the test programs.
 namespace TestSupport {
 
+// The main window with its home screen, built but not shown yet.
+std::unique_ptr<MyApp> buildRoot();
 // A shown root window with the home screen on top, as the program starts.
 std::unique_ptr<MyApp> startRoot();
 
