@@ -13,6 +13,7 @@
 #include "media_server/MediaServerAddPage.h"
 #include "media_server/ServerVideoPlayerPage.h"
 #include "player/MediaEngine.h"
+#include "player/VideoDrawing.h"
 #include "support/MediaFixtures.h"
 #include "player/ChoiceMenu.h"
 #include "support/LoopbackMediaServer.h"
@@ -503,11 +504,16 @@ void MediaServerScreensTest::screenshots()
     server.addExternalSubtitle(opening, 4, u"srt"_s, u"Chinese GBK - SUBRIP - External"_s, srt(u"简体中文"_s, "GBK"));
     QVERIFY(server.start());
     const NetworkFolder source = server.signedInSource();
+    // Each video drawing path in turn, as chosen before the window is made.
+    const VideoDrawing::Path drawing = VideoDrawing::current();
+    for (const auto &[path, pathName] : {std::pair{VideoDrawing::Path::Software, u"software"_s},
+                                         std::pair{VideoDrawing::Path::OpenGL, u"opengl"_s}})
     for (bool chinese : {false, true}) {
         Language::setChinese(chinese);
         m_root.reset();
+        VideoDrawing::setCurrent(path);
         m_root = TestSupport::startRoot();
-        const QString lang = chinese ? u"zh"_s : u"en"_s;
+        const QString lang = (chinese ? u"zh-"_s : u"en-"_s) + pathName;
         auto *player = play(server, source, {u"Opening"_s, u"Second"_s, u"Pilot"_s}, 0, 20000, 10000);
         shot(u"server-player-loading-"_s + lang);
         QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
@@ -533,6 +539,7 @@ void MediaServerScreensTest::screenshots()
         shot(u"server-player-after-back-"_s + lang);
     }
     Language::setChinese(false);
+    VideoDrawing::setCurrent(drawing);
     Global::instance().videoOutput = u"null"_s;
 }
 

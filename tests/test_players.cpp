@@ -20,6 +20,7 @@
 #include "player/MediaEngine.h"
 #include "player/ProgressSlider.h"
 #include "player/VideoView.h"
+#include "player/VideoDrawing.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 #include "support/WebdavServer.h"
@@ -988,11 +989,16 @@ void PlayersTest::screenshots()
         QTest::qWait(300);
         m_root->grab().save(QDir(folder).filePath(name + u".png"_s));
     };
+    // Each video drawing path in turn, as chosen before the window is made.
+    const VideoDrawing::Path drawing = VideoDrawing::current();
+    for (const auto &[path, pathName] : {std::pair{VideoDrawing::Path::Software, u"software"_s},
+                                         std::pair{VideoDrawing::Path::OpenGL, u"opengl"_s}})
     for (bool chinese : {false, true}) {
         Language::setChinese(chinese);
         m_root.reset();
+        VideoDrawing::setCurrent(path);
         m_root = TestSupport::startRoot();
-        const QString lang = chinese ? u"zh"_s : u"en"_s;
+        const QString lang = (chinese ? u"zh-"_s : u"en-"_s) + pathName;
         FileChoice video;
         video.kind = FileKinds::FileKind::Video;
         video.items = {item(u"Film.mkv"_s, f.multiTrack(), {{u"Film.srt"_s, f.srtFile()}, {u"Film.ass"_s, f.assFile()}}),
@@ -1041,6 +1047,7 @@ void PlayersTest::screenshots()
         Navigator::instance().remove(viewer);
     }
     Language::setChinese(false);
+    VideoDrawing::setCurrent(drawing);
     Global::instance().videoOutput = u"null"_s;
 }
 
