@@ -101,6 +101,16 @@ void MyApp::build()
         // The desktop's media controls, on the session bus when there is one.
         new MprisService({.raise = [this] { bringToFront(); }, .quit = [this] { close(); }}, this);
     });
+    // A window that is not painted soon (started on a hidden desktop) still gets that work.
+    QTimer::singleShot(firstFrameFallbackMs, this, &MyApp::markFirstFrameShown);
+}
+
+void MyApp::markFirstFrameShown()
+{
+    if (m_firstFrameShown)
+        return;
+    m_firstFrameShown = true;
+    emit firstFrameShown();
 }
 
 void MyApp::afterFirstFrame(QObject *context, const std::function<void()> &work)
@@ -146,10 +156,7 @@ void MyApp::paintEvent(QPaintEvent *event)
     m_firstFrameQueued = true;
     // A zero timer runs after this paint has been flushed to the window; the work waiting for
     // the first frame is queued behind it in turn.
-    QTimer::singleShot(0, this, [this] {
-        m_firstFrameShown = true;
-        emit firstFrameShown();
-    });
+    QTimer::singleShot(0, this, &MyApp::markFirstFrameShown);
 }
 
 void MyApp::changeEvent(QEvent *event)

@@ -42,6 +42,9 @@ protected:
 
 private:
     void updateDesignSize();
+    void markFirstFrameShown();
+
+    static constexpr int firstFrameFallbackMs = 5000;
 
     QWidget *m_host;
     WakeLock *m_wakeLock;
