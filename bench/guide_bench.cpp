@@ -1,8 +1,9 @@
-// bench_guide [--programmes N] [--channels N] [--gzip]
+// bench_guide [--programmes N] [--channels N] [--days N] [--gzip]
 // Reads a generated XMLTV guide of N programmes (500,000 by default, spread over a week on
 // 1,000 channels, about 60 MB as text) as the live player does, keeping a day's window, and
 // prints the time taken and the peak resident memory of the process. The guide is written to
-// a temporary file first, streaming, so the peak is the reading's.
+// a temporary file first, streaming, so the peak is the reading's. --days 1 puts every
+// programme inside the window, where the limits on what a guide keeps hold memory down.
 
 #include "core/XmltvGuide.h"
 
@@ -17,6 +18,7 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -41,12 +43,15 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     int programmes = 500000;
     int channels = 1000;
+    int days = 7;
     bool zipped = false;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == u"--programmes" && i + 1 < args.size())
             programmes = args[++i].toInt();
         else if (args[i] == u"--channels" && i + 1 < args.size())
             channels = args[++i].toInt();
+        else if (args[i] == u"--days" && i + 1 < args.size())
+            days = std::max(1, args[++i].toInt());
         else if (args[i] == u"--gzip")
             zipped = true;
     }
@@ -55,7 +60,8 @@ int main(int argc, char *argv[])
     const QString path = dir.filePath(zipped ? QStringLiteral("guide.xml.gz") : QStringLiteral("guide.xml"));
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const int perChannel = programmes / channels;
-    const qint64 step = 7 * 86400 / perChannel;   // a week per channel, from a day ago
+    const qint64 step = std::max<qint64>(1, qint64(days) * 86400 / perChannel);   // from a day ago, or the window's start
+    const qint64 first = days > 1 ? now - 86400 : now - 3600;
     {
         gzFile gz = zipped ? gzopen(path.toLocal8Bit().constData(), "wb6") : nullptr;
         QFile plain(path);
@@ -73,7 +79,7 @@ int main(int argc, char *argv[])
                   + "</display-name><icon src=\"http://logos/" + QByteArray::number(c) + ".png\"/></channel>\n");
         for (int c = 0; c < channels; ++c) {
             for (int p = 0; p < perChannel; ++p) {
-                const qint64 start = now - 86400 + p * step;
+                const qint64 start = first + p * step;
                 write("<programme start=\"" + stamp(start) + "\" stop=\"" + stamp(start + step) + "\" channel=\"ch"
                       + QByteArray::number(c) + ".tv\"><title>Show " + QByteArray::number(p)
                       + "</title></programme>\n");

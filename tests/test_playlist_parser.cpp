@@ -82,6 +82,23 @@ const QByteArray kGuide = R"(<?xml version="1.0" encoding="UTF-8"?>
 </tv>
 )";
 
+// One programme of a generated guide, times as UTC seconds.
+QByteArray programme(const QByteArray &channel, qint64 start, qint64 stop, const QByteArray &title)
+{
+    const auto stamp = [](qint64 t) {
+        return QDateTime::fromSecsSinceEpoch(t, QTimeZone::utc()).toString(u"yyyyMMddhhmmss"_s).toLatin1();
+    };
+    return "<programme start=\"" + stamp(start) + "\" stop=\"" + stamp(stop) + "\" channel=\"" + channel + "\"><title>"
+        + title + "</title></programme>\n";
+}
+
+// A guide of the given programmes, with one channel.
+QByteArray guideOf(const QByteArray &programmes)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n<channel id=\"a\"><display-name>A</display-name></channel>\n"
+        + programmes + "</tv>\n";
+}
+
 } // namespace
 
 // Playlist parsing, the stored JSON forms, file checks and the command-line tool.
@@ -107,6 +124,11 @@ private slots:
     void guideTimes_data();
     void guideTimes();
     void guideKeepsItsWindow();
+    void guideLimits_data();
+    void guideLimits();
+    void guideRepairsDamage_data();
+    void guideRepairsDamage();
+    void guideKeepsABoundedShare();
     void guideMatching_data();
     void guideMatching();
     void guideTagsOfAList();
@@ -535,6 +557,189 @@ void PlaylistParserTest::guideKeepsItsWindow()
     QVERIFY(empty.isEmpty());
 }
 
+void PlaylistParserTest::guideLimits_data()
+{
+    QTest::addColumn<QByteArray>("guide");
+    QTest::addColumn<qint64>("maxReadBytes");   // 0: the program's own limit
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("reason");
+    const qint64 at = utc("2026-12-17T00:30:00Z");
+    const QByteArray now = programme("a", at - 600, at + 600, "Now");
+    const QByteArray huge(16 * 1024 * 1024, 'A');
+    // Gzip of one letter repeated streams to a few kilobytes: the read must stop long before
+    // the text ends.
+    QTest::newRow("a title of 16 MiB, gzip") << gzipped(guideOf(now + programme("a", at + 600, at + 1200, huge)))
+                                             << qint64(0) << false << u"text longer than 65536"_s;
+    QTest::newRow("a comment of 16 MiB") << gzipped(guideOf(now + "<!--" + huge + "-->")) << qint64(0) << false
+                                         << u"text longer than 65536"_s;
+    QTest::newRow("an attribute of 16 MiB")
+        << gzipped(guideOf(now + "<programme channel=\"" + huge + "\"/>")) << qint64(0) << false
+        << u"text longer than 65536"_s;
+    QByteArray pieces;
+    for (int i = 0; i < 80; ++i)
+        pieces += QByteArray(1024, 'B') + "<!---->";
+    QTest::newRow("a title of 80 KiB in pieces") << guideOf(now + programme("a", at + 600, at + 1200, pieces))
+                                                 << qint64(0) << false << u"text longer than 65536"_s;
+    QTest::newRow("a title of 60 KiB") << guideOf(now + programme("a", at + 600, at + 1200, QByteArray(60 * 1024, 'C')))
+                                       << qint64(0) << true << QString();
+    // Past the limit on what is read, a guide of small programmes goes too (a limit of 1 MiB
+    // stands for the program's 1 GiB).
+    QByteArray past;
+    for (int i = 0; i < 20000; ++i)
+        past += programme("a", at - 7 * 86400 + i, at - 7 * 86400 + i + 1, "Old");
+    QTest::newRow("inflates past the limit") << gzipped(guideOf(now + past)) << qint64(1 << 20) << false
+                                             << u"larger than 1048576 bytes once inflated"_s;
+    QTest::newRow("runs past the limit") << guideOf(now + past) << qint64(1 << 20) << false
+                                         << u"larger than 1048576 bytes"_s;
+    QTest::newRow("within the limit") << gzipped(guideOf(now + past)) << qint64(4 << 20) << true << QString();
+}
+
+// A guide past the limits on what it inflates to or on one text is dropped whole, with its
+// reason, whatever it held before; the reading stops at the limit.
+void PlaylistParserTest::guideLimits()
+{
+    QFETCH(QByteArray, guide);
+    QFETCH(qint64, maxReadBytes);
+    QFETCH(bool, kept);
+    QFETCH(QString, reason);
+    const qint64 at = utc("2026-12-17T00:30:00Z");
+    QBuffer in(&guide);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    XmltvGuide xmltv;
+    if (maxReadBytes > 0) {
+        XmltvGuide::Limits limits;
+        limits.maxReadBytes = maxReadBytes;
+        xmltv.setLimits(limits);
+    }
+    QString error;
+    QCOMPARE(xmltv.read(in, XmltvGuide::windowAround(at), &error), kept);
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(xmltv.at(u"a"_s, at).now != nullptr, kept);
+    QCOMPARE(xmltv.match(u"a"_s, {}, {}), kept ? u"a"_s : QString());
+    if (!kept)
+        QVERIFY(xmltv.isEmpty());
+}
+
+void PlaylistParserTest::guideRepairsDamage_data()
+{
+    QTest::addColumn<QByteArray>("guide");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<QStringList>("titles");   // of channel "a", in order
+    const qint64 at = utc("2026-12-17T00:30:00Z");
+    const auto three = [&](const QByteArray &middle) {
+        return programme("a", at - 600, at + 600, "One") + programme("a", at + 600, at + 1200, middle)
+            + programme("a", at + 1200, at + 1800, "Three");
+    };
+    const QStringList repaired{u"One"_s, u"Tw\uFFFDo"_s, u"Three"_s};
+    QTest::newRow("a stray byte") << guideOf(three("Tw\xFFo")) << true << repaired;
+    QTest::newRow("a sequence cut short") << guideOf(three("Tw\xE6\x9Co")) << true << repaired;
+    QTest::newRow("an overlong form") << guideOf(three("Tw\xC0o")) << true << repaired;
+    QTest::newRow("a surrogate") << guideOf(three("Tw\xED\xA0\x80o")) << true
+                                 << QStringList{u"One"_s, u"Tw\uFFFD\uFFFD\uFFFDo"_s, u"Three"_s};
+    QTest::newRow("a control character") << guideOf(three("Tw\x01o")) << true << repaired;
+    QTest::newRow("a bad byte in gzip") << gzipped(guideOf(three("Tw\xFFo"))) << true << repaired;
+    // A character split between two reads of the file is read whole.
+    QByteArray padding;
+    while (padding.size() < 60 * 1024)
+        padding += programme("a", at - 7 * 86400, at - 7 * 86400 + 60, "Old");
+    QByteArray split = guideOf(padding + three("T\xE6\x9C\x9Do"));
+    split.insert(split.indexOf(padding) + padding.size(), QByteArray(64 * 1024 - 1 - split.indexOf("\xE6\x9C\x9D"), '\n'));
+    QTest::newRow("a character across reads") << split << true << QStringList{u"One"_s, u"T朝o"_s, u"Three"_s};
+    QTest::newRow("Latin-1 as declared")
+        << QByteArray(guideOf(three("Caf\xE9")).replace("UTF-8", "ISO-8859-1")) << true
+        << QStringList{u"One"_s, u"Café"_s, u"Three"_s};
+    QTest::newRow("a broken tag: what came before")
+        << guideOf(three("Two") + "<programme <<>\n" + programme("a", at + 1800, at + 2400, "Four")) << false
+        << QStringList{u"One"_s, u"Two"_s, u"Three"_s};
+    QTest::newRow("a broken programme is not kept")
+        << guideOf(programme("a", at - 600, at + 600, "One") + "<programme start=\"20261217011000\" channel=\"a\"><title>Two</title>"
+                   + "</tv>")
+        << false << QStringList{u"One"_s};
+    // Each level holds ten of the one below: a billion letters if expanded.
+    QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE tv [\n<!ENTITY l0 \"lol\">\n";
+    for (int i = 1; i <= 9; ++i)
+        laughs += "<!ENTITY l" + QByteArray::number(i) + " \"" + QByteArray("&l" + QByteArray::number(i - 1) + ";").repeated(10)
+            + "\">\n";
+    laughs += "]>\n<tv>" + programme("a", at - 600, at + 600, "&l9;") + "</tv>\n";
+    QTest::newRow("a billion laughs keeps nothing") << laughs << false << QStringList{};
+}
+
+// Invalid bytes of a UTF-8 guide are read as U+FFFD and the guide is kept; a guide damaged
+// otherwise keeps the programmes read whole before the damage.
+void PlaylistParserTest::guideRepairsDamage()
+{
+    QFETCH(QByteArray, guide);
+    QFETCH(bool, whole);
+    QFETCH(QStringList, titles);
+    const qint64 at = utc("2026-12-17T00:30:00Z");
+    QBuffer in(&guide);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    XmltvGuide xmltv;
+    QString error;
+    QCOMPARE(xmltv.read(in, XmltvGuide::windowAround(at), &error), whole);
+    QCOMPARE(error.isEmpty(), whole);
+    QStringList read;
+    for (const GuideProgramme *p = xmltv.at(u"a"_s, at).now; p; p = xmltv.at(u"a"_s, p->stop).now)
+        read.append(p->title);
+    QCOMPARE(read, titles);
+    QCOMPARE(xmltv.programmeCount(), titles.size());
+}
+
+// Programmes are counted as they are read: a channel keeps its first 500 in the window, and
+// all guides together a fixed total, past which the rest of a guide is left out and named.
+void PlaylistParserTest::guideKeepsABoundedShare()
+{
+    const qint64 at = utc("2026-12-17T00:30:00Z");
+    const auto read = [&](XmltvGuide &xmltv, QByteArray bytes, QString *error) {
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        return xmltv.read(in, XmltvGuide::windowAround(at), error);
+    };
+    // 700 programmes of two minutes in the window on one channel.
+    QByteArray many;
+    for (int i = 0; i < 700; ++i)
+        many += programme("a", at - 1800 + i * 120, at - 1800 + (i + 1) * 120, "P" + QByteArray::number(i));
+    XmltvGuide one;
+    QString error;
+    QVERIFY(read(one, gzipped(guideOf(many)), &error));
+    QCOMPARE(one.programmeCount(), 500);
+    QCOMPARE(one.at(u"a"_s, at).now->title, u"P15"_s);
+    // The same guide again adds nothing to a full channel.
+    QVERIFY(read(one, guideOf(many), &error));
+    QCOMPARE(one.programmeCount(), 500);
+
+    // 40 channels of 50 programmes each, with room for 1,000 in all: the first thousand are
+    // kept, the second guide keeps nothing, and both say why.
+    QByteArray channels;
+    for (int c = 0; c < 40; ++c) {
+        for (int i = 0; i < 50; ++i)
+            channels += programme("c" + QByteArray::number(c), at + i * 60, at + (i + 1) * 60, "T");
+    }
+    XmltvGuide bounded;
+    XmltvGuide::Limits limits;
+    limits.maxProgrammes = 1000;
+    bounded.setLimits(limits);
+    QVERIFY(!read(bounded, guideOf(channels), &error));
+    QVERIFY2(error.contains(u"more programmes than are kept"_s), qPrintable(error));
+    QCOMPARE(bounded.programmeCount(), 1000);
+    QVERIFY(bounded.at(u"c19"_s, at).now && !bounded.at(u"c20"_s, at).now);
+    error.clear();
+    QVERIFY(!read(bounded, guideOf(programme("z", at, at + 60, "Z")), &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(bounded.programmeCount(), 1000);
+
+    // So do long titles, by what they take.
+    XmltvGuide heavy;
+    limits = {};
+    limits.maxKeptBytes = 1024 * 1024;
+    heavy.setLimits(limits);
+    QByteArray titles;
+    for (int i = 0; i < 100; ++i)
+        titles += programme("h" + QByteArray::number(i), at, at + 60, QByteArray(30000, 'T'));
+    QVERIFY(!read(heavy, guideOf(titles), &error));
+    QVERIFY(heavy.programmeCount() > 10 && heavy.programmeCount() < 20);
+}
+
 void PlaylistParserTest::guideMatching_data()
 {
     QTest::addColumn<QString>("tvgId");
@@ -627,15 +832,23 @@ http://s/3
 )"_s.arg(server.url(u"/gone.xml"_s).toString(), server.url(u"/guide.xml.gz"_s).toString()));
     const QString dead = write(u"dead.m3u"_s, u"#EXTM3U x-tvg-url=\"%1\"\n#EXTINF:-1,One\nhttp://s/1\n"_s
                                                   .arg(server.url(u"/gone.xml"_s).toString()));
+    // A gzip guide of some kilobytes that inflates to a title of 16 MiB.
+    QByteArray hostile = kGuide;
+    hostile.replace("<title>News</title>", "<title>" + QByteArray(16 << 20, 'N') + "</title>");
+    server.setBody(u"/hostile.xml.gz"_s, gzipped(hostile), "application/gzip");
+    const QString bomb = write(u"bomb.m3u"_s, u"#EXTM3U x-tvg-url=\"%1\"\n#EXTINF:-1 tvg-id=\"cctv1.cn\",CCTV-1\nhttp://s/1\n"_s
+                                                  .arg(server.url(u"/hostile.xml.gz"_s).toString()));
 
     // The tool runs while this program's server answers it.
-    const auto run = [](const QStringList &args, QByteArray *out) {
+    const auto run = [](const QStringList &args, QByteArray *out, QByteArray *err = nullptr) {
         QProcess p;
         QSignalSpy finished(&p, &QProcess::finished);
         p.start(QStringLiteral(TARVIX_PLAYLIST_BIN), args);
         if (!finished.wait(20000))
             return -1;
         *out = p.readAllStandardOutput();
+        if (err)
+            *err = p.readAllStandardError();
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     };
     const QString at = QString::number(utc("2026-12-17T00:30:00Z"));
@@ -649,6 +862,11 @@ http://s/3
     // A guide that fails leaves its channels with nulls; the list itself was read.
     QCOMPARE(run({u"--guide"_s, u"--at"_s, at, dead}, &out), 0);
     QCOMPARE(out, QByteArray(R"([{"name":"One","guide":null,"now":null,"next":null}])" "\n"));
+    // A guide past the limits is dropped with its reason: nothing of it shows.
+    QByteArray err;
+    QCOMPARE(run({u"--guide"_s, u"--at"_s, at, bomb}, &out, &err), 0);
+    QCOMPARE(out, QByteArray(R"([{"name":"CCTV-1","guide":null,"now":null,"next":null}])" "\n"));
+    QVERIFY2(err.contains("longer than 65536 bytes"), err.constData());
     QCOMPARE(run({u"--guide"_s, dir.filePath(u"missing.m3u"_s)}, &out), 1);
     QCOMPARE(run({u"--at"_s, at, list}, &out), 2);
     QCOMPARE(run({u"--guide"_s, u"--at"_s, u"soon"_s, list}, &out), 2);

@@ -18,8 +18,9 @@ struct GuideProgramme {
 
 // The programmes of one or more XMLTV guides (plain or gzip), kept only where they overlap a
 // time window: a guide of a week and half a million programmes keeps a day's worth. Reading
-// streams the document, so a guide costs what it keeps, not its size. Matches a list's
-// channels to the guide's. Any thread; a guide being read is not shared.
+// streams the document, so a guide costs what it keeps, not its size, and what it keeps is
+// bounded (Limits). Matches a list's channels to the guide's. Any thread; a guide being read
+// is not shared.
 class XmltvGuide final {
 public:
     // Seconds since the epoch.
@@ -30,8 +31,26 @@ public:
     // The programmes kept around a moment: from an hour before it to a day after it.
     static Window windowAround(qint64 now);
 
-    // Adds the guide read from in (gzip when it starts as gzip does). A document that breaks
-    // off keeps what was read before the break; false then, with the reason in error.
+    // What reading takes and keeps. A guide that inflates (or, uncompressed, runs) past
+    // maxReadBytes, or holds a text longer than maxTextBytes (an element's text, a tag with
+    // its attributes, a comment), is dropped whole. Programmes are counted as they are read:
+    // a channel keeps its first maxPerChannel in the window, and once all guides together
+    // keep maxProgrammes, or an estimated maxKeptBytes of programmes, channels and names,
+    // the rest of the guide is left out.
+    struct Limits {
+        qint64 maxReadBytes = 1LL << 30;
+        qsizetype maxTextBytes = 64 * 1024;
+        qsizetype maxPerChannel = 500;
+        qsizetype maxProgrammes = 200000;
+        qint64 maxKeptBytes = 64LL * 1024 * 1024;
+    };
+    // The program reads with the default limits; tests set smaller ones.
+    void setLimits(const Limits &limits) { m_limits = limits; }
+
+    // Adds the guide read from in (gzip when it starts as gzip does). A UTF-8 document's
+    // invalid bytes (and control characters XML forbids) are read as U+FFFD. A document that
+    // breaks off, or is damaged, keeps the programmes read whole before the break; one past
+    // the limits keeps nothing of itself. False in these cases, with the reason in error.
     bool read(QIODevice &in, Window window, QString *error = nullptr);
 
     // The guide's id of a list's channel: its tvg-id as a guide channel id, else its tvg-name,
@@ -56,9 +75,16 @@ public:
     static std::optional<qint64> parseTime(QStringView text);
 
 private:
+    enum class Outcome { Read, Broken, Full, TooLarge, TextTooLong };
+    Outcome parse(QIODevice &in, Window window, const XmltvGuide &earlier, QString *reason);
+    void finish(Window window);
+    void merge(XmltvGuide &&other);
     void addName(QHash<QString, QString> &index, const QString &text, const QString &id);
 
     QHash<QString, std::vector<GuideProgramme>> m_programmes;   // by channel id, by start
     QHash<QString, QString> m_idByFoldedId;
     QHash<QString, QString> m_idByFoldedName;
+    Limits m_limits;
+    qsizetype m_count = 0;      // programmes kept
+    qint64 m_keptBytes = 0;     // an estimate of what the programmes and names take
 };
