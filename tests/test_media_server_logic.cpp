@@ -103,8 +103,11 @@ private slots:
     void searchTermReachesTheServerWhole();
     void badReplies_data();
     void badReplies();
+    void unsafeIdsAreRefused_data();
+    void unsafeIdsAreRefused();
     void tool_data();
     void tool();
+    void toolFieldsCannotForgeLines();
     void deviceProfileBytes();
     void reportBodies_data();
     void reportBodies();
@@ -715,6 +718,47 @@ void MediaServerLogicTest::badReplies()
     QVERIFY(!answer.outcome.reason.contains(*source.token));
 }
 
+void MediaServerLogicTest::unsafeIdsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("refused");
+    const auto view = [](const QByteArray &id) {
+        return R"({"Items":[{"Id":)" + id + R"(,"CollectionType":"movies","Name":"Movies"}]})";
+    };
+    QTest::newRow("..") << view(R"("..")") << true;
+    QTest::newRow(".") << view(R"(".")") << true;
+    QTest::newRow("a slash") << view(R"("a/b")") << true;
+    QTest::newRow("a backslash") << view(R"("a\\b")") << true;
+    QTest::newRow("dots, percent-encoded") << view(R"("%2e%2E")") << true;
+    QTest::newRow("a slash, percent-encoded") << view(R"("..%2Fx")") << true;
+    QTest::newRow("a series id") << QByteArray(R"({"Items":[{"Id":"e1","Type":"Episode","SeriesId":"../Users"}]})") << true;
+    QTest::newRow("a person's id") << QByteArray(R"({"Id":"m1","People":[{"Id":"/x","Name":"A","Type":"Actor"}]})") << true;
+    QTest::newRow("dots within an id") << view(R"("a..b")") << false;
+    QTest::newRow("three dots") << view(R"("...")") << false;
+    QTest::newRow("a percent sign") << view(R"("100%")") << false;
+    QTest::newRow("a slash in a name") << QByteArray(R"({"Items":[{"Id":"v1","Name":"../AC/DC"}]})") << false;
+}
+
+// An id that is "." or "..", or holds a path separator (also percent-encoded), would lead the
+// next request elsewhere on the server: the reply holding it is not read.
+void MediaServerLogicTest::unsafeIdsAreRefused()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, refused);
+    LoopbackMediaServer server(Dialect::Emby);
+    server.populate(4);
+    QVERIFY(server.start());
+    const NetworkFolder source = signedIn(server);
+    server.setFault(u"Views"_s, {200, body, "application/json", false});
+    QObject context;
+    Answer<QList<Item>> answer;
+    MediaServerApi(source).tabs(&context, answer.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(answer.done, 15000);
+    QCOMPARE(answer.outcome.failure, refused ? Failure::BadReply : Failure::None);
+    QCOMPARE(answer.outcome.reason, refused ? u"The server's reply cannot be read"_s : QString());
+    QCOMPARE(answer.value.isEmpty(), refused);
+}
+
 void MediaServerLogicTest::tool_data()
 {
     QTest::addColumn<Dialect>("dialect");
@@ -817,6 +861,44 @@ void MediaServerLogicTest::tool()
                                      u"subtitle\tChinese - SUBRIP - External\t%1/Videos/%2/%2/Subtitles/2/Stream.subrip"_s
                                          .arg(prefix, first)}));
     }
+}
+
+// Texts from the server cannot end a field or a line of the tool's output: tabs, line breaks,
+// control characters and backslashes come out escaped; an id of ".." is an unreadable reply.
+void MediaServerLogicTest::toolFieldsCannotForgeLines()
+{
+    LoopbackMediaServer server(Dialect::Jellyfin);
+    server.populate(4);
+    LoopbackMediaServer::Entry forged;
+    forged.id = u"x\ty"_s;
+    forged.type = u"Movie"_s;
+    forged.libraryId = server.libraryId(u"Movies"_s);
+    forged.name = u"Evil\tname\nitem\tsearch\tMovie\tforged\r\x1b[2J\\\u0085\u2028"_s;
+    forged.year = 1999;
+    server.add(forged);
+    LoopbackMediaServer::Entry dots = forged;
+    dots.id = u".."_s;
+    dots.name = u"Dots"_s;
+    server.add(dots);
+    QVERIFY(server.start());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"TARVIX_MEDIASERVER_USER"_s, LoopbackMediaServer::userName);
+    env.insert(u"TARVIX_MEDIASERVER_PASSWORD"_s, LoopbackMediaServer::password);
+    const auto run = [&](const QString &term, QString *err) {
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(TARVIX_MEDIASERVER_BIN), {u"--jellyfin"_s, u"--search"_s, term, server.address()});
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(tool.state() == QProcess::NotRunning, 30000); }();
+        *err = QString::fromUtf8(tool.readAllStandardError());
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    };
+    QString err;
+    const QStringList fields{u"item"_s, u"search"_s, u"Movie"_s, uR"(x\ty)"_s,
+                             uR"(Evil\tname\nitem\tsearch\tMovie\tforged\r\x1B[2J\\\x85\u2028)"_s, u"1999"_s};
+    QCOMPARE(run(u"Evil"_s, &err), fields.join(u'\t') + u'\n');
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    QCOMPARE(run(u"Dots"_s, &err), QString());
+    QCOMPARE(err, u"Search failed: The server's reply cannot be read\n"_s);
 }
 
 // The device profile goes byte for byte as the servers' own clients send it: members in their

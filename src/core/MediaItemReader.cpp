@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -316,6 +317,44 @@ QString joined(const QJsonValue &list)
     return texts.join(u',');
 }
 
+bool isPathSafeId(const QString &id)
+{
+    const auto safe = [](const QString &text) {
+        return text != u"."_s && text != u".."_s && !text.contains(u'/') && !text.contains(u'\\');
+    };
+    return safe(id) && (!id.contains(u'%') || safe(QUrl::fromPercentEncoding(id.toUtf8())));
+}
+
+namespace {
+
+bool hasUnsafeId(const QJsonValue &value)
+{
+    if (value.isArray()) {
+        const QJsonArray list = value.toArray();
+        return std::any_of(list.begin(), list.end(), [](const QJsonValue &v) { return hasUnsafeId(v); });
+    }
+    if (!value.isObject())
+        return false;
+    const QJsonObject o = value.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const QString key = it.key();
+        if (it->isString() && (key == "Id"_L1 || key == "SeriesId"_L1 || key == "SeasonId"_L1)) {
+            if (!isPathSafeId(it->toString()))
+                return true;
+        } else if (hasUnsafeId(it.value())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool hasUnsafeId(const QJsonObject &reply)
+{
+    return hasUnsafeId(QJsonValue(reply));
+}
+
 } // namespace MediaItemReader
 
 int fuzzMediaItemReader(const std::uint8_t *data, std::size_t size)
@@ -347,6 +386,21 @@ int fuzzMediaItemReader(const std::uint8_t *data, std::size_t size)
     isFavorite(reply);
     if (const auto ms = startPositionMs(detail.playbackPositionTicks); ms && *ms <= 0)
         std::abort();
+    // A reply that passes the id check gives only ids that can stand in a path.
+    if (!hasUnsafeId(reply)) {
+        const auto safe = [](const Item &item) {
+            return isPathSafeId(item.id.value_or(QString())) && isPathSafeId(item.seriesId.value_or(QString()))
+                && isPathSafeId(item.seasonId.value_or(QString())) && isPathSafeId(item.mediaSourceId.value_or(QString()));
+        };
+        QList<Item> all = tabs + episodes(reply) + gridPage(reply).items + resumeList(reply).items + QList<Item>{detail};
+        for (const Season &season : seasons(reply)) {
+            Item entry;
+            entry.id = season.id;
+            all.append(entry);
+        }
+        if (!std::all_of(all.begin(), all.end(), safe))
+            std::abort();
+    }
     const auto info = playbackInfo(reply);
     if ((info.positionTicks && *info.positionTicks < 0) || (info.playSessionId && info.playSessionId->isEmpty()))
         std::abort();

@@ -93,6 +93,14 @@ std::optional<qint64> startPositionMs(qint64 ticks);
 // The texts of a JSON array joined with "," in reply order; "" when absent.
 QString joined(const QJsonValue &list);
 
+// Whether an id from a reply can stand as one segment of a request's path: neither "." nor
+// ".." and without "/" or "\", as given and once percent-decoded. An empty id can.
+bool isPathSafeId(const QString &id);
+// Whether a reply holds, at any depth, an "Id", "SeriesId" or "SeasonId" text that is not
+// path-safe: such a reply is not read at all, since its ids would lead requests elsewhere on
+// the server.
+bool hasUnsafeId(const QJsonObject &reply);
+
 } // namespace MediaItemReader
 
 // Fuzz entry: any bytes as each kind of reply; aborts when a record breaks its contract.

@@ -124,7 +124,7 @@ HttpCall MediaServerApi::sendForObject(const HttpRequest &request, QObject *cont
             return;
         }
         const auto json = r.json();
-        if (!json || !json->isObject()) {
+        if (!json || !json->isObject() || MediaItemReader::hasUnsafeId(json->object())) {
             done(failed(Failure::BadReply, r.status), {});
             return;
         }

@@ -35,7 +35,8 @@ public:
         Unreachable,  // refused, host unknown, no route, not an http(s) address, TLS failed
         TimedOut,     // no answer within the time limits
         Status,       // any other status outside 200 to 299
-        BadReply,     // not a JSON object, too large, or without the members the request needs
+        BadReply,     // not a JSON object, too large, without the members the request needs, or
+                      // with an id that cannot stand as a path segment (MediaItemReader::hasUnsafeId)
     };
 
     struct Outcome {
