@@ -20,8 +20,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 long peakKiB()
 {
@@ -97,12 +105,14 @@ int main(int argc, char *argv[])
         return 1;
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = cpuMs();
     XmltvGuide guide;
     const bool ok = guide.read(file, XmltvGuide::windowAround(now));
     const qint64 ms = timer.elapsed();
-    std::printf("guide of %d programmes on %d channels, %.1f MB%s: read in %lld ms, %lld kept%s;"
+    const double cpu = cpuMs() - cpuBefore;
+    std::printf("guide of %d programmes on %d channels, %.1f MB%s: read in %lld ms (%.0f ms of CPU), %lld kept%s;"
                 " peak resident %.1f MB (%.1f MB before reading)\n",
-                perChannel * channels, channels, bytes / 1e6, zipped ? " gzip" : "", static_cast<long long>(ms),
+                perChannel * channels, channels, bytes / 1e6, zipped ? " gzip" : "", static_cast<long long>(ms), cpu,
                 static_cast<long long>(guide.programmeCount()), ok ? "" : " (read failed)", peakKiB() / 1024.0,
                 before / 1024.0);
     return ok ? 0 : 1;

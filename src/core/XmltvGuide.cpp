@@ -155,10 +155,29 @@ private:
 
     void filter(QByteArrayView in)
     {
-        m_out.reserve(in.size() + 16);
+        // A replacement takes three bytes for one.
+        m_out.resize(in.size() * 3);
+        m_write = m_out.data();
         const auto *bytes = reinterpret_cast<const uchar *>(in.data());
         const qsizetype size = in.size();
         for (qsizetype i = 0; i < size && m_fault == Fault::None;) {
+            // Plain text, and a tag's names and values, go through as they are, up to the
+            // next byte that may end them.
+            if (m_token == Token::Text || m_token == Token::Tag) {
+                qsizetype j = i;
+                while (j < size && ordinary(bytes[j]))
+                    ++j;
+                if (j > i) {
+                    std::memcpy(m_write, bytes + i, size_t(j - i));
+                    m_write += j - i;
+                    m_length += j - i;
+                    m_last = m_last << 16 | (j - i > 1 ? bytes[j - 2] : m_last & 0xFF) << 8 | bytes[j - 1];
+                    i = j;
+                    if (m_length > m_limits.maxTextBytes)
+                        m_fault = Fault::TextTooLong;
+                    continue;
+                }
+            }
             const uchar c = bytes[i];
             if (c < 0x80 || !m_repair) {
                 if (m_repair && c < 0x20 && c != '\t' && c != '\n' && c != '\r')
@@ -183,6 +202,17 @@ private:
                 put(bytes[i + k]);
             i += length;
         }
+        m_out.resize(m_write - m_out.data());
+    }
+
+    // Whether a byte of a text or a tag is printable ASCII that cannot end it.
+    bool ordinary(uchar c) const
+    {
+        if (c >= 0x80 || (c < 0x20 && c != '\n' && c != '\t' && c != '\r'))
+            return false;
+        if (m_token == Token::Text)
+            return c != '<';
+        return m_quote ? c != m_quote : c != '>' && c != '"' && c != '\'';
     }
 
     // The length of the valid UTF-8 sequence at bytes, minus the bytes to replace when it is
@@ -227,7 +257,7 @@ private:
 
     void put(uchar c)
     {
-        m_out.append(char(c));
+        *m_write++ = char(c);
         measure(c);
     }
 
@@ -290,6 +320,7 @@ private:
     QIODevice &m_source;
     const XmltvGuide::Limits m_limits;
     QByteArray m_out;
+    char *m_write = nullptr;
     qsizetype m_outAt = 0;
     QByteArray m_pending;   // the start of a UTF-8 sequence that the next chunk ends
     qint64 m_read = 0;
