@@ -565,14 +565,14 @@ void PlaylistParserTest::guideLimits_data()
     QTest::addColumn<QString>("reason");
     const qint64 at = utc("2026-12-17T00:30:00Z");
     const QByteArray now = programme("a", at - 600, at + 600, "Now");
-    const QByteArray huge(16 * 1024 * 1024, 'A');
+    const QByteArray huge(4 * 1024 * 1024, 'A');
     // Gzip of one letter repeated streams to a few kilobytes: the read must stop long before
     // the text ends.
-    QTest::newRow("a title of 16 MiB, gzip") << gzipped(guideOf(now + programme("a", at + 600, at + 1200, huge)))
+    QTest::newRow("a title of 4 MiB, gzip") << gzipped(guideOf(now + programme("a", at + 600, at + 1200, huge)))
                                              << qint64(0) << false << u"text longer than 65536"_s;
-    QTest::newRow("a comment of 16 MiB") << gzipped(guideOf(now + "<!--" + huge + "-->")) << qint64(0) << false
+    QTest::newRow("a comment of 4 MiB") << gzipped(guideOf(now + "<!--" + huge + "-->")) << qint64(0) << false
                                          << u"text longer than 65536"_s;
-    QTest::newRow("an attribute of 16 MiB")
+    QTest::newRow("an attribute of 4 MiB")
         << gzipped(guideOf(now + "<programme channel=\"" + huge + "\"/>")) << qint64(0) << false
         << u"text longer than 65536"_s;
     QByteArray pieces;

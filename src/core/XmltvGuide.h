@@ -49,8 +49,9 @@ public:
 
     // Adds the guide read from in (gzip when it starts as gzip does). A UTF-8 document's
     // invalid bytes (and control characters XML forbids) are read as U+FFFD. A document that
-    // breaks off, or is damaged, keeps the programmes read whole before the break; one past
-    // the limits keeps nothing of itself. False in these cases, with the reason in error.
+    // breaks off, or is damaged, keeps the programmes read whole before the break; one that
+    // holds more than is kept keeps what fits; one past the read or text limit keeps nothing
+    // of itself. False in these cases, with the reason in error.
     bool read(QIODevice &in, Window window, QString *error = nullptr);
 
     // The guide's id of a list's channel: its tvg-id as a guide channel id, else its tvg-name,
