@@ -1,9 +1,10 @@
-// bench_guide [--programmes N] [--channels N] [--days N] [--gzip]
+// bench_guide [--programmes N] [--channels N] [--days N] [--title-chars N] [--gzip]
 // Reads a generated XMLTV guide of N programmes (500,000 by default, spread over a week on
 // 1,000 channels, about 60 MB as text) as the live player does, keeping a day's window, and
 // prints the time taken and the peak resident memory of the process. The guide is written to
 // a temporary file first, streaming, so the peak is the reading's. --days 1 puts every
-// programme inside the window, where the limits on what a guide keeps hold memory down.
+// programme inside the window, where the limits on what a guide keeps hold memory down;
+// --title-chars N pads each title to N letters.
 
 #include "core/XmltvGuide.h"
 
@@ -52,6 +53,7 @@ int main(int argc, char *argv[])
     int programmes = 500000;
     int channels = 1000;
     int days = 7;
+    int titleChars = 0;
     bool zipped = false;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == u"--programmes" && i + 1 < args.size())
@@ -60,6 +62,8 @@ int main(int argc, char *argv[])
             channels = args[++i].toInt();
         else if (args[i] == u"--days" && i + 1 < args.size())
             days = std::max(1, args[++i].toInt());
+        else if (args[i] == u"--title-chars" && i + 1 < args.size())
+            titleChars = std::max(0, args[++i].toInt());
         else if (args[i] == u"--gzip")
             zipped = true;
     }
@@ -70,6 +74,7 @@ int main(int argc, char *argv[])
     const int perChannel = programmes / channels;
     const qint64 step = std::max<qint64>(1, qint64(days) * 86400 / perChannel);   // from a day ago, or the window's start
     const qint64 first = days > 1 ? now - 86400 : now - 3600;
+    const QByteArray padding(titleChars, 'x');
     {
         gzFile gz = zipped ? gzopen(path.toLocal8Bit().constData(), "wb6") : nullptr;
         QFile plain(path);
@@ -89,7 +94,7 @@ int main(int argc, char *argv[])
             for (int p = 0; p < perChannel; ++p) {
                 const qint64 start = first + p * step;
                 write("<programme start=\"" + stamp(start) + "\" stop=\"" + stamp(start + step) + "\" channel=\"ch"
-                      + QByteArray::number(c) + ".tv\"><title>Show " + QByteArray::number(p)
+                      + QByteArray::number(c) + ".tv\"><title>Show " + QByteArray::number(p) + padding
                       + "</title></programme>\n");
             }
         }
