@@ -343,8 +343,12 @@
 <context>
     <name>MediaServerApi</name>
     <message>
-        <source>The server refused the login (HTTP %1)</source>
-        <translation>服务器拒绝了登录（HTTP %1）</translation>
+        <source>The server refused the user name or password</source>
+        <translation>服务器拒绝了用户名或密码</translation>
+    </message>
+    <message>
+        <source>Your sign-in to %1 has ended</source>
+        <translation>您在 %1 的登录已失效</translation>
     </message>
     <message>
         <source>The server cannot be reached</source>
