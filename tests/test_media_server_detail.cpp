@@ -1,4 +1,5 @@
 #include "app/MyApp.h"
+#include "controls/FailurePanel.h"
 #include "controls/DialogBox.h"
 #include "controls/ImageCache.h"
 #include "controls/FocusList.h"
@@ -353,8 +354,8 @@ void MediaServerDetailTest::startDialogHandsOver()
     QCOMPARE(p.source, source);
 }
 
-// The details cannot be read: a toast with the error's text, the page stays usable and Play
-// starts from the beginning.
+// The details cannot be read: the reason and a focused Retry in place of the page; once the
+// server answers again, Retry shows the page and Play starts from the beginning.
 void MediaServerDetailTest::detailFailureKeepsPageUsable()
 {
     LoopbackMediaServer server(Dialect::Emby);
@@ -364,7 +365,12 @@ void MediaServerDetailTest::detailFailureKeepsPageUsable()
     server.setFault(u"/Items/"_s + server.idOf(u"Movie 0002"_s), {.status = 500, .body = "boom"});
     auto *page = openDetail<MovieDetailPage>(server, source, u"Movie 0002"_s);
     QVERIFY(page);
-    QTRY_VERIFY(Toast::visibleTexts().contains(u"The server answered HTTP 500"_s));
+    QTRY_COMPARE(page->failurePanel()->reason(), u"The server answered HTTP 500"_s);
+    QTRY_COMPARE(focused(), page->failurePanel()->retryButton());
+    QVERIFY(!page->playButton()->isVisible());
+    server.clearFaults();
+    press(Qt::Key_Select);
+    QTRY_VERIFY(page->failurePanel()->isHidden());
     QCOMPARE(page->factTexts().at(0), u"Release："_s + page->item().year.value_or(QString()));
     QTRY_COMPARE(focused(), page->playButton());
     press(Qt::Key_Select);

@@ -141,9 +141,16 @@
         <source>This folder could not be opened</source>
         <translation>无法打开此文件夹</translation>
     </message>
+</context>
+<context>
+    <name>FailurePanel</name>
     <message>
         <source>Retry</source>
         <translation>重试</translation>
+    </message>
+    <message>
+        <source>Loading failed</source>
+        <translation>加载失败</translation>
     </message>
 </context>
 <context>
