@@ -594,8 +594,8 @@ void MovieHomeTest::silentServerBackCancels()
     QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
 }
 
-// A page of the grid fails: its reason and Retry under the titles, which stay, and the page
-// is asked for again at the next scroll to the end.
+// A page of the grid fails: its reason and Retry under the titles, which stay; Retry asks for
+// the page again.
 void MovieHomeTest::gridPageFailureKeepsTitles()
 {
     LoopbackMediaServer server(Dialect::Jellyfin);
@@ -610,10 +610,11 @@ void MovieHomeTest::gridPageFailureKeepsTitles()
     QTRY_VERIFY(!grid->loading());
     QVERIFY(grid->list()->isVisible());
     QCOMPARE(grid->items().size(), 48);
+    QTRY_COMPARE(focused(), grid->failurePanel()->retryButton());
     server.clearFaults();
-    press(Qt::Key_Up);
-    press(Qt::Key_Down);
+    press(Qt::Key_Select);
     QTRY_COMPARE(grid->items().size(), 96);
+    QTRY_COMPARE(focused(), grid->list()->cellAt(48));
     QCOMPARE(page->area(), MovieHomePage::Area::Content);
 }
 
