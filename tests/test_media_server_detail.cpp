@@ -1,4 +1,5 @@
 #include "app/MyApp.h"
+#include "controls/FailurePanel.h"
 #include "controls/DialogBox.h"
 #include "controls/ImageCache.h"
 #include "controls/FocusList.h"
@@ -353,8 +354,8 @@ void MediaServerDetailTest::startDialogHandsOver()
     QCOMPARE(p.source, source);
 }
 
-// The details cannot be read: a toast with the error's text, the page stays usable and Play
-// starts from the beginning.
+// The details cannot be read: the reason and a focused Retry in place of the page; once the
+// server answers again, Retry shows the page and Play works.
 void MediaServerDetailTest::detailFailureKeepsPageUsable()
 {
     LoopbackMediaServer server(Dialect::Emby);
@@ -364,13 +365,18 @@ void MediaServerDetailTest::detailFailureKeepsPageUsable()
     server.setFault(u"/Items/"_s + server.idOf(u"Movie 0002"_s), {.status = 500, .body = "boom"});
     auto *page = openDetail<MovieDetailPage>(server, source, u"Movie 0002"_s);
     QVERIFY(page);
-    QTRY_VERIFY(Toast::visibleTexts().contains(u"The server answered HTTP 500"_s));
+    QTRY_COMPARE(page->failurePanel()->reason(), u"The server answered HTTP 500"_s);
+    QTRY_COMPARE(focused(), page->failurePanel()->retryButton());
+    QVERIFY(!page->playButton()->isVisible());
+    server.clearFaults();
+    press(Qt::Key_Select);
+    QTRY_VERIFY(page->failurePanel()->isHidden());
     QCOMPARE(page->factTexts().at(0), u"Release："_s + page->item().year.value_or(QString()));
     QTRY_COMPARE(focused(), page->playButton());
+    // Play works again: at once, or asking first where to start from the point the details
+    // brought.
     press(Qt::Key_Select);
-    PlayerProbe *probe = nullptr;
-    QTRY_VERIFY(probe = player());
-    QCOMPARE(probe->playback.startMs, std::optional<qint64>());
+    QTRY_VERIFY(player() || (page->resumeTicks() > 0 && Navigator::instance().topOverlay()));
 }
 
 // A series of two seasons: the season row, the first season's episodes as buttons 1 to 4 with
@@ -556,8 +562,9 @@ void MediaServerDetailTest::searchTermsReachServerWhole()
 
 // The search page by remote: a blank term gives the toast and sends nothing; Down from the
 // field reaches the buttons, then the cards (96 x 133 units), where Left stays and Right
-// moves; Select opens a movie's page, a series' page for a series; a failed search reads
-// "Result：Null"; Clear returns to the first state; Back from the field leaves the screen.
+// moves; Select opens a movie's page, a series' page for a series; a failed search says why
+// with Retry, never "Result：Null"; Clear returns to the first state; Back from the field
+// leaves the screen.
 void MediaServerDetailTest::searchByRemote()
 {
     LoopbackMediaServer server(Dialect::Jellyfin);
@@ -617,9 +624,11 @@ void MediaServerDetailTest::searchByRemote()
     server.setFault(u"/Items"_s, {.status = 500, .body = "boom"});
     page->searchButton()->setFocus();
     press(Qt::Key_Select);
-    QTRY_VERIFY(page->nullText()->isVisible());
-    QCOMPARE(page->nullText()->text(), u"Result：Null"_s);
+    QTRY_COMPARE(page->failurePanel()->reason(), u"The server answered HTTP 500"_s);
+    QTRY_COMPARE(focused(), page->failurePanel()->retryButton());
+    QVERIFY(!page->nullText()->isVisible());
     QVERIFY(page->items().isEmpty());
+    server.clearFaults();
 
     page->clearButton()->setFocus();
     press(Qt::Key_Select);

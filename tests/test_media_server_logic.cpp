@@ -672,7 +672,14 @@ void MediaServerLogicTest::badReplies_data()
         QTest::addRow("%s: not JSON", n) << d << u"Views"_s << 200 << QByteArray("<html>") << false << Failure::BadReply;
         QTest::addRow("%s: a JSON list", n) << d << u"Views"_s << 200 << QByteArray("[1]") << false << Failure::BadReply;
         QTest::addRow("%s: never answers", n) << d << u"Views"_s << 0 << QByteArray() << true << Failure::TimedOut;
-        QTest::addRow("%s: token expired", n) << d << QString() << 0 << QByteArray() << false << Failure::Refused;
+        QTest::addRow("%s: token expired", n) << d << QString() << 0 << QByteArray() << false << Failure::SessionEnded;
+        QTest::addRow("%s: 403 after sign-in", n) << d << u"Views"_s << 403 << QByteArray("{}") << false << Failure::Status;
+        QTest::addRow("%s: Items a text", n) << d << u"Views"_s << 200 << QByteArray(R"({"Items":"x"})") << false
+                                            << Failure::BadReply;
+        QTest::addRow("%s: Items null", n) << d << u"Views"_s << 200 << QByteArray(R"({"Items":null})") << false
+                                          << Failure::BadReply;
+        QTest::addRow("%s: no Items", n) << d << u"Views"_s << 200 << QByteArray(R"({"TotalRecordCount":0})") << false
+                                        << Failure::BadReply;
         QTest::addRow("%s: sign-in without a token", n) << d << u"AuthenticateByName"_s << 200
                                                         << QByteArray(R"({"User":{"Id":"u"}})") << false << Failure::BadReply;
         QTest::addRow("%s: sign-in without a user", n) << d << u"AuthenticateByName"_s << 200
@@ -680,7 +687,8 @@ void MediaServerLogicTest::badReplies_data()
     }
 }
 
-// Every bad answer ends in a failure value with a one-line reason, never a crash or a hang.
+// Every bad answer ends in a failure value with a one-line reason, never a crash or a hang; a
+// 401 after the sign-in ends the session and its reason names the source.
 void MediaServerLogicTest::badReplies()
 {
     QFETCH(Dialect, dialect);
@@ -711,11 +719,13 @@ void MediaServerLogicTest::badReplies()
     if (silent)
         request.withTimeouts(300, 300);
     Answer<QJsonObject> answer;
-    MediaServerApi::sendForObject(request, &context, answer.handler());
+    MediaServerApi(source).sendForList(request, &context, answer.handler());
     QTRY_VERIFY_WITH_TIMEOUT(answer.done, 15000);
     QCOMPARE(answer.outcome.failure, failure);
     QVERIFY(!answer.outcome.reason.isEmpty());
     QVERIFY(!answer.outcome.reason.contains(*source.token));
+    QCOMPARE(answer.outcome.reason, MediaServerApi::reasonOf(failure, status, *source.name));
+    QCOMPARE(answer.outcome.reason.contains(*source.name), failure == Failure::SessionEnded);
 }
 
 void MediaServerLogicTest::unsafeIdsAreRefused_data()
@@ -764,21 +774,20 @@ void MediaServerLogicTest::tool_data()
     QTest::addColumn<Dialect>("dialect");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("exitCode");
+    const QList<std::pair<const char *, int>> modes{
+        {"home", 0}, {"search", 0}, {"item", 0}, {"series", 0}, {"detected", 0}, {"wrong password", 1},
+        {"unreachable", 1}, {"bad reply", 1}, {"items not a list", 1}, {"session ended", 3}, {"no password", 2}};
     for (const Dialect d : {Dialect::Emby, Dialect::Jellyfin}) {
         const char *n = d == Dialect::Emby ? "Emby" : "Jellyfin";
-        for (const char *mode :
-             {"home", "search", "item", "series", "wrong password", "unreachable", "bad reply", "no password"})
-            QTest::addRow("%s: %s", n, mode) << d << QString::fromLatin1(mode)
-                                             << (QByteArray(mode) == "home" || QByteArray(mode) == "search"
-                                                         || QByteArray(mode) == "item" || QByteArray(mode) == "series"
-                                                     ? 0
-                                                     : QByteArray(mode) == "no password" ? 2 : 1);
+        for (const auto &[mode, exitCode] : modes)
+            QTest::addRow("%s: %s", n, mode) << d << QString::fromLatin1(mode) << exitCode;
     }
 }
 
 // tarvix-mediaserver against the loopback server: the home, a search, a movie and a series as the
-// screens would show them, and one line saying why for each failure; the password and the
-// token never appear.
+// screens would show them, the dialect found by asking the server when no flag names it, and
+// one line saying why for each failure (exit 3 for a session the server ended); the password
+// and the token never appear.
 void MediaServerLogicTest::tool()
 {
     QFETCH(Dialect, dialect);
@@ -787,7 +796,9 @@ void MediaServerLogicTest::tool()
     server.populate(96);
     QVERIFY(server.start());
     QString address = server.address().mid(7); // as typed, without the scheme
-    QStringList args{dialect == Dialect::Emby ? u"--emby"_s : u"--jellyfin"_s};
+    QStringList args;
+    if (mode != u"detected"_s)
+        args << (dialect == Dialect::Emby ? u"--emby"_s : u"--jellyfin"_s);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"TARVIX_MEDIASERVER_USER"_s, LoopbackMediaServer::userName);
     env.insert(u"TARVIX_MEDIASERVER_PASSWORD"_s, LoopbackMediaServer::password);
@@ -804,6 +815,10 @@ void MediaServerLogicTest::tool()
         env.insert(u"TARVIX_MEDIASERVER_PASSWORD"_s, u"  "_s);
     else if (mode == u"bad reply"_s)
         server.setFault(u"Views"_s, {200, "<html>", "text/html", false});
+    else if (mode == u"items not a list"_s)
+        server.setFault(u"Views"_s, {200, R"({"Items":"Movies"})", "application/json", false});
+    else if (mode == u"session ended"_s)
+        server.setFault(u"Views"_s, {401, "", "text/plain", false});
     if (mode == u"unreachable"_s) {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
@@ -824,12 +839,22 @@ void MediaServerLogicTest::tool()
     if (tool.exitCode() != 0) {
         QVERIFY(out.isEmpty());
         QCOMPARE(err.count(u'\n'), 1);
+        if (mode == u"items not a list"_s)
+            QCOMPARE(err, u"Libraries failed: The server's reply cannot be read\n"_s);
+        if (mode == u"session ended"_s)
+            QVERIFY2(err.startsWith(u"Libraries failed: Your sign-in to "_s), qPrintable(err));
         return;
     }
-    QVERIFY2(err.isEmpty(), qPrintable(err));
+    if (mode == u"detected"_s) {
+        QCOMPARE(err, u"Server kind: %1\n"_s.arg(protocolOf(dialect)));
+        QVERIFY(server.requests(u"/Users/AuthenticateByName"_s).first().path.startsWith(u"/emby/"_s)
+                == (dialect == Dialect::Emby));
+    } else {
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+    }
     const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
     const QString movie = u"Movie\t%1\tMovie 0001\t%2"_s.arg(first, QString::number(server.entry(first)->year));
-    if (mode == u"home"_s) {
+    if (mode == u"home"_s || mode == u"detected"_s) {
         QCOMPARE(lines.mid(0, 4), (QStringList{u"tab\tFavorites\t3"_s, u"tab\tResume\t2"_s, u"tab\tMovies\t96"_s,
                                                u"tab\tShows\t3"_s}));
         QCOMPARE(lines.size(), 4 + 3 + 2 + 48 + 3);

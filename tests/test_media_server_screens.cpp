@@ -438,7 +438,7 @@ void MediaServerScreensTest::signInAddsTheSource()
     QCOMPARE(server.requests().size(), 1);
 }
 
-// A wrong password shows "error"; the form stays open and filled, and nothing is stored.
+// A wrong password says so; the form stays open and filled, and nothing is stored.
 void MediaServerScreensTest::failedSignInKeepsTheForm()
 {
     LoopbackMediaServer server(LoopbackMediaServer::Dialect::Jellyfin);
@@ -449,7 +449,7 @@ void MediaServerScreensTest::failedSignInKeepsTheForm()
     form->userRow()->setText(LoopbackMediaServer::userName);
     form->passwordRow()->setText(u"wrong"_s);
     form->saveButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(Toast::visibleTexts().contains(u"error"_s), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Toast::visibleTexts().contains(u"The server refused the user name or password"_s), 10000);
     QCOMPARE(Navigator::instance().top(), form);
     QCOMPARE(form->passwordRow()->text(), u"wrong"_s);
     QVERIFY(SourceStore(*Global::instance().pref).sources(SourceStore::Area::Movie).isEmpty());

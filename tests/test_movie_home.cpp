@@ -1,6 +1,7 @@
 #include "app/HomePage.h"
 #include "app/HomeTile.h"
 #include "app/MyApp.h"
+#include "controls/FailurePanel.h"
 #include "controls/FocusList.h"
 #include "controls/IconButton.h"
 #include "controls/ImageCache.h"
@@ -538,15 +539,15 @@ void MovieHomeTest::resumeCardPlaysAndRowReloads()
 void MovieHomeTest::failedLoads_data()
 {
     QTest::addColumn<Dialect>("dialect");
-    QTest::addColumn<QString>("fault");   // "revoked" or a status with its body
-    QTest::newRow("expired token, Emby") << Dialect::Emby << u"revoked"_s;
-    QTest::newRow("expired token, Jellyfin") << Dialect::Jellyfin << u"revoked"_s;
-    QTest::newRow("500") << Dialect::Emby << u"500"_s;
-    QTest::newRow("not JSON") << Dialect::Jellyfin << u"html"_s;
+    QTest::addColumn<QString>("fault");   // a status with its body
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("500") << Dialect::Emby << u"500"_s << u"The server answered HTTP 500"_s;
+    QTest::newRow("not JSON") << Dialect::Jellyfin << u"html"_s << u"The server's reply cannot be read"_s;
+    QTest::newRow("Items a text") << Dialect::Emby << u"items"_s << u"The server's reply cannot be read"_s;
 }
 
-// The libraries cannot be read: the toast "error", no tabs, the source kept, and the title
-// bar's buttons still work (the switch button opens the sources screen).
+// The libraries cannot be read: the reason and a focused Retry, no tabs, the source kept,
+// and the title bar's buttons still work (the switch button opens the sources screen).
 void MovieHomeTest::failedLoads()
 {
     QFETCH(Dialect, dialect);
@@ -555,16 +556,18 @@ void MovieHomeTest::failedLoads()
     server.populate(10);
     QVERIFY(server.start());
     const NetworkFolder source = signIn(server);
-    if (fault == u"revoked")
-        server.revokeTokens();
-    else if (fault == u"500")
+    if (fault == u"500")
         server.setFault(u"Views"_s, {.status = 500, .body = "boom"});
+    else if (fault == u"items")
+        server.setFault(u"Views"_s, {.status = 200, .body = R"({"Items":"Movies"})", .contentType = "application/json"});
     else
         server.setFault(u"Views"_s, {.status = 200, .body = "<html>hello</html>", .contentType = "text/html"});
     MovieHomePage *page = openFromHome(source);
     QVERIFY(page);
     QTRY_VERIFY(page->loaded());
-    QTRY_VERIFY(Toast::visibleTexts().contains(u"error"_s));
+    QFETCH(QString, reason);
+    QTRY_COMPARE(page->failurePanel()->reason(), reason);
+    QTRY_COMPARE(focused(), page->failurePanel()->retryButton());
     QVERIFY(page->tabs().isEmpty());
     QVERIFY(!page->tabRow()->isVisible());
     QCOMPARE(SourceStore(*Global::instance().pref).current(SourceStore::Area::Movie), source);
@@ -591,8 +594,8 @@ void MovieHomeTest::silentServerBackCancels()
     QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
 }
 
-// A page of the grid fails: the toast "error", the titles shown stay, and the page is asked
-// for again at the next scroll to the end.
+// A page of the grid fails: its reason and Retry under the titles, which stay; Retry asks for
+// the page again.
 void MovieHomeTest::gridPageFailureKeepsTitles()
 {
     LoopbackMediaServer server(Dialect::Jellyfin);
@@ -603,13 +606,15 @@ void MovieHomeTest::gridPageFailureKeepsTitles()
     server.setFault(u"/Items"_s, {.status = 500, .body = "{}"});
     press(Qt::Key_Down);
     TestSupport::hold(Qt::Key_Down, 700);
-    QTRY_VERIFY(Toast::visibleTexts().contains(u"error"_s));
+    QTRY_COMPARE(grid->failurePanel()->reason(), u"The server answered HTTP 500"_s);
     QTRY_VERIFY(!grid->loading());
+    QVERIFY(grid->list()->isVisible());
     QCOMPARE(grid->items().size(), 48);
+    QTRY_COMPARE(focused(), grid->failurePanel()->retryButton());
     server.clearFaults();
-    press(Qt::Key_Up);
-    press(Qt::Key_Down);
+    press(Qt::Key_Select);
     QTRY_COMPARE(grid->items().size(), 96);
+    QTRY_COMPARE(focused(), grid->list()->cellAt(48));
     QCOMPARE(page->area(), MovieHomePage::Area::Content);
 }
 

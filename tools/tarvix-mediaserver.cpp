@@ -12,14 +12,18 @@
 // Fields are printed escaped, so that no text from the server can end a field or a line: a
 // backslash as "\\", tab, line feed and carriage return as "\t", "\n", "\r", any other control
 // character as "\xHH" and the line and paragraph separators as "\u2028" and "\u2029".
-// The server is spoken to as Emby unless --jellyfin is given. The login comes from
-// TARVIX_MEDIASERVER_USER and TARVIX_MEDIASERVER_PASSWORD; neither it nor the token is printed.
-// Exit status: 0 done; 1 the sign-in failed or a request failed (one line saying why);
-// 2 usage.
+// Without --emby or --jellyfin the server's public system information (GET
+// /System/Info/Public, then /emby/System/Info/Public) tells which it is, said on stderr. The
+// login comes from TARVIX_MEDIASERVER_USER and TARVIX_MEDIASERVER_PASSWORD; neither it nor the
+// token is printed.
+// Exit status: 0 done; 1 the sign-in failed, a request failed or its reply cannot be read (one
+// line saying why); 2 usage; 3 the server ended the session after the sign-in.
 
 #include "core/MediaItemReader.h"
 #include "core/MediaServerApi.h"
 #include "core/MediaServerForm.h"
+#include "tool/HttpClient.h"
+#include "tool/HttpResult.h"
 #include "tool/PackageInfo.h"
 
 #include <QCoreApplication>
@@ -102,7 +106,7 @@ struct Home {
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QString kind = NetworkFolder::emby;
+    std::optional<QString> kind;
     QString address;
     std::optional<QString> term;
     std::optional<QString> itemId;
@@ -130,8 +134,9 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    const auto checked = MediaServerForm::check(kind, {}, u"http://"_s, address, qEnvironmentVariable("TARVIX_MEDIASERVER_USER"),
-                                                qEnvironmentVariable("TARVIX_MEDIASERVER_PASSWORD"));
+    auto checked = MediaServerForm::check(kind.value_or(NetworkFolder::emby), {}, u"http://"_s, address,
+                                          qEnvironmentVariable("TARVIX_MEDIASERVER_USER"),
+                                          qEnvironmentVariable("TARVIX_MEDIASERVER_PASSWORD"));
     switch (checked.problem) {
     case MediaServerForm::Problem::None: break;
     case MediaServerForm::Problem::UrlEmpty: return usage(stderr, 2);
@@ -142,88 +147,121 @@ int main(int argc, char *argv[])
     QObject context;
     // Loads the first page of the next tab; lives as long as the run.
     std::function<void()> nextTab;
+    // Asks the server what it is (attempt 0 without the Emby prefix, 1 with it).
+    std::function<void(int)> ask;
     auto fail = [&](const QString &what, const MediaServerApi::Outcome &outcome) {
         print({what + u": "_s + outcome.reason}, stderr);
-        app.exit(1);
+        app.exit(outcome.failure == MediaServerApi::Failure::SessionEnded ? 3 : 1);
     };
     auto finish = [&] { app.exit(std::fflush(stdout) == 0 ? 0 : 1); };
     const MediaServerDialects::ClientInfo client{deviceIdFor(*checked.record.userName), getPackageVersion()};
 
-    MediaServerApi::signIn(checked.record, client, &context, [&](const MediaServerApi::Outcome &signedIn, const NetworkFolder &source) {
-        if (!signedIn.ok())
-            return fail(u"Sign-in failed"_s, signedIn);
-        const auto api = std::make_shared<MediaServerApi>(source);
-        if (term) {
-            api->search(term->trimmed(), &context, [&](const MediaServerApi::Outcome &o, const MediaItemReader::Page &page) {
-                if (!o.ok())
-                    return fail(u"Search failed"_s, o);
-                for (const Item &item : page.items)
-                    print(itemLine(u"search"_s, item));
-                finish();
-            });
-            return;
-        }
-        if (itemId) {
-            MediaServerApi::sendForObject(api->detailsRequest(*itemId), &context,
-                                          [&, api](const MediaServerApi::Outcome &o, const QJsonObject &reply) {
-                if (!o.ok())
-                    return fail(u"Item failed"_s, o);
-                // Completed as the detail pages complete it.
-                Item item = MediaItemReader::detailOf(reply);
-                api->completeDetails(reply, item);
-                print({u"detail"_s, text(item.type), text(item.name), text(item.year)});
-                const QList<std::pair<QString, std::optional<QString>>> facts{
-                    {u"Area"_s, item.area}, {u"Genres"_s, item.genres}, {u"Director"_s, item.director},
-                    {u"Main Actors"_s, item.actors}};
-                for (const auto &[label, value] : facts)
-                    print({u"fact"_s, label, text(value)});
-                for (const People &person : item.people)
-                    print({u"person"_s, person.type, person.name});
-                if (MediaItemReader::firstMediaSource(reply)) {
-                    print({u"stream"_s, text(item.url)});
-                    for (const JSubtitle &s : item.subtitles)
-                        print({u"subtitle"_s, s.displayTitle, s.url});
-                }
-                if (item.type != u"Series"_s)
-                    return finish();
-                api->seasons(text(item.id), &context, [&](const MediaServerApi::Outcome &so, const QList<Season> &seasons) {
-                    if (!so.ok())
-                        return fail(u"Seasons failed"_s, so);
-                    for (const Season &season : seasons)
-                        print({u"season"_s, season.id, season.name});
+    // Signs in and prints what was asked for.
+    std::function<void()> run = [&] {
+        MediaServerApi::signIn(checked.record, client, &context, [&](const MediaServerApi::Outcome &signedIn, const NetworkFolder &source) {
+            if (!signedIn.ok())
+                return fail(u"Sign-in failed"_s, signedIn);
+            const auto api = std::make_shared<MediaServerApi>(source);
+            if (term) {
+                api->search(term->trimmed(), &context, [&](const MediaServerApi::Outcome &o, const MediaItemReader::Page &page) {
+                    if (!o.ok())
+                        return fail(u"Search failed"_s, o);
+                    for (const Item &item : page.items)
+                        print(itemLine(u"search"_s, item));
                     finish();
                 });
-            });
-            return;
-        }
-        api->tabs(&context, [&, api](const MediaServerApi::Outcome &o, const QList<Item> &tabs) {
-            if (!o.ok())
-                return fail(u"Libraries failed"_s, o);
-            auto home = std::make_shared<Home>(Home{tabs, {}});
-            // The first page of each tab in turn, then everything is printed at once.
-            nextTab = [&, api, home] {
-                if (home->pages.size() == home->tabs.size()) {
-                    for (qsizetype i = 0; i < home->tabs.size(); ++i) {
-                        const auto &page = home->pages[i];
-                        print({u"tab"_s, text(home->tabs[i].name),
-                               QString::number(page.total >= 0 ? page.total : page.entries)});
-                    }
-                    for (qsizetype i = 0; i < home->tabs.size(); ++i) {
-                        for (const Item &item : home->pages[i].items)
-                            print(itemLine(text(home->tabs[i].name), item));
-                    }
-                    return finish();
-                }
-                const Item &tab = home->tabs[home->pages.size()];
-                api->tabPage(tab, 1, u"1"_s, &context, [&, home](const MediaServerApi::Outcome &o, const MediaItemReader::Page &page) {
+                return;
+            }
+            if (itemId) {
+                api->send(api->detailsRequest(*itemId), &context, [&, api](const MediaServerApi::Outcome &o, const QJsonObject &reply) {
                     if (!o.ok())
-                        return fail(text(home->tabs[home->pages.size()].name) + u" failed"_s, o);
-                    home->pages.append(page);
-                    nextTab();
+                        return fail(u"Item failed"_s, o);
+                    // Completed as the detail pages complete it.
+                    Item item = MediaItemReader::detailOf(reply);
+                    api->completeDetails(reply, item);
+                    print({u"detail"_s, text(item.type), text(item.name), text(item.year)});
+                    const QList<std::pair<QString, std::optional<QString>>> facts{
+                        {u"Area"_s, item.area}, {u"Genres"_s, item.genres}, {u"Director"_s, item.director},
+                        {u"Main Actors"_s, item.actors}};
+                    for (const auto &[label, value] : facts)
+                        print({u"fact"_s, label, text(value)});
+                    for (const People &person : item.people)
+                        print({u"person"_s, person.type, person.name});
+                    if (MediaItemReader::firstMediaSource(reply)) {
+                        print({u"stream"_s, text(item.url)});
+                        for (const JSubtitle &s : item.subtitles)
+                            print({u"subtitle"_s, s.displayTitle, s.url});
+                    }
+                    if (item.type != u"Series"_s)
+                        return finish();
+                    api->seasons(text(item.id), &context, [&](const MediaServerApi::Outcome &so, const QList<Season> &seasons) {
+                        if (!so.ok())
+                            return fail(u"Seasons failed"_s, so);
+                        for (const Season &season : seasons)
+                            print({u"season"_s, season.id, season.name});
+                        finish();
+                    });
                 });
-            };
-            nextTab();
+                return;
+            }
+            api->tabs(&context, [&, api](const MediaServerApi::Outcome &o, const QList<Item> &tabs) {
+                if (!o.ok())
+                    return fail(u"Libraries failed"_s, o);
+                auto home = std::make_shared<Home>(Home{tabs, {}});
+                // The first page of each tab in turn, then everything is printed at once.
+                nextTab = [&, api, home] {
+                    if (home->pages.size() == home->tabs.size()) {
+                        for (qsizetype i = 0; i < home->tabs.size(); ++i) {
+                            const auto &page = home->pages[i];
+                            print({u"tab"_s, text(home->tabs[i].name),
+                                   QString::number(page.total >= 0 ? page.total : page.entries)});
+                        }
+                        for (qsizetype i = 0; i < home->tabs.size(); ++i) {
+                            for (const Item &item : home->pages[i].items)
+                                print(itemLine(text(home->tabs[i].name), item));
+                        }
+                        return finish();
+                    }
+                    const Item &tab = home->tabs[home->pages.size()];
+                    api->tabPage(tab, 1, u"1"_s, &context, [&, home](const MediaServerApi::Outcome &o, const MediaItemReader::Page &page) {
+                        if (!o.ok())
+                            return fail(text(home->tabs[home->pages.size()].name) + u" failed"_s, o);
+                        home->pages.append(page);
+                        nextTab();
+                    });
+                };
+                nextTab();
+            });
         });
-    });
+    };
+    if (kind) {
+        run();
+    } else {
+        // Jellyfin names its product in the public information; Emby answers there too, and
+        // under its own prefix.
+        const QString base = *checked.record.networkAddress;
+        ask = [&, base](int attempt) {
+            const QString path = attempt == 0 ? u"/System/Info/Public"_s : u"/emby/System/Info/Public"_s;
+            HttpRequest request = HttpRequest::get(QUrl(base + path));
+            request.withTimeouts(MediaServerApi::timeoutMs, MediaServerApi::timeoutMs)
+                .withDeadline(MediaServerApi::deadlineMs)
+                .withMaxBody(MediaServerApi::maxReplyBytes);
+            MediaServerApi::sendForObject(request, &context, [&, attempt](const MediaServerApi::Outcome &o,
+                                                                        const QJsonObject &info) {
+                if (!o.ok()) {
+                    if (attempt == 0 && o.failure != MediaServerApi::Failure::Unreachable
+                        && o.failure != MediaServerApi::Failure::TimedOut)
+                        return ask(1);
+                    return fail(u"Server kind unknown"_s, o);
+                }
+                const bool jellyfin = attempt == 0
+                    && info.value("ProductName"_L1).toString().contains(u"Jellyfin"_s, Qt::CaseInsensitive);
+                checked.record.protocol = jellyfin ? NetworkFolder::jellyfin : NetworkFolder::emby;
+                print({u"Server kind: "_s + *checked.record.protocol}, stderr);
+                run();
+            });
+        };
+        ask(0);
+    }
     return app.exec();
 }

@@ -141,9 +141,16 @@
         <source>This folder could not be opened</source>
         <translation>无法打开此文件夹</translation>
     </message>
+</context>
+<context>
+    <name>FailurePanel</name>
     <message>
         <source>Retry</source>
         <translation>重试</translation>
+    </message>
+    <message>
+        <source>Loading failed</source>
+        <translation>加载失败</translation>
     </message>
 </context>
 <context>
@@ -343,8 +350,12 @@
 <context>
     <name>MediaServerApi</name>
     <message>
-        <source>The server refused the login (HTTP %1)</source>
-        <translation>服务器拒绝了登录（HTTP %1）</translation>
+        <source>The server refused the user name or password</source>
+        <translation>服务器拒绝了用户名或密码</translation>
+    </message>
+    <message>
+        <source>Your sign-in to %1 has ended</source>
+        <translation>您在 %1 的登录已失效</translation>
     </message>
     <message>
         <source>The server cannot be reached</source>

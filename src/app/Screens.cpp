@@ -56,6 +56,7 @@ void registerScreens(Navigator &nav)
     nav.registerScreen<Screen::AudioPlayer>([](const FileChoice &choice) { return new AudioPlayerPage(choice); });
     nav.registerScreen<Screen::PhotoViewer>([](const FileChoice &choice) { return new PhotoSwiper(choice); });
     nav.registerScreen<Screen::MediaServerAdd>([](const QString &kind) { return new MediaServerAddPage(kind); });
+    nav.registerScreen<Screen::MediaServerSignIn>([](const NetworkFolder &source) { return new MediaServerAddPage(source); });
     nav.registerScreen<Screen::MovieHome>([](const NetworkFolder &account) { return new MovieHomePage(account); });
     nav.registerScreen<Screen::MovieSearch>([](const NetworkFolder &account) { return new MovieSearchPage(account); });
     nav.registerScreen<Screen::MovieDetail>([](const ServerItemChoice &choice) { return new MovieDetailPage(choice); });

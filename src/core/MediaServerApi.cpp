@@ -19,24 +19,14 @@ QString segment(const QString &id)
 const QString gridFields = u"BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,ProductionYear,Status,EndDate,Prefix"_s;
 const QString imageTypes = u"Primary,Backdrop,Thumb"_s;
 
-QString reasonOf(MediaServerApi::Failure failure, int status)
-{
-    using F = MediaServerApi::Failure;
-    switch (failure) {
-    case F::None:
-    case F::Cancelled: return {};
-    case F::Refused: return QCoreApplication::translate("MediaServerApi", "The server refused the login (HTTP %1)").arg(status);
-    case F::Unreachable: return QCoreApplication::translate("MediaServerApi", "The server cannot be reached");
-    case F::TimedOut: return QCoreApplication::translate("MediaServerApi", "The server did not answer in time");
-    case F::Status: return QCoreApplication::translate("MediaServerApi", "The server answered HTTP %1").arg(status);
-    case F::BadReply: return QCoreApplication::translate("MediaServerApi", "The server's reply cannot be read");
-    }
-    return {};
-}
-
 MediaServerApi::Outcome failed(MediaServerApi::Failure failure, int status)
 {
-    return {failure, status, reasonOf(failure, status)};
+    return {failure, status, MediaServerApi::reasonOf(failure, status)};
+}
+
+bool isList(const QJsonObject &reply)
+{
+    return reply.value("Items"_L1).isArray();
 }
 
 } // namespace
@@ -54,6 +44,30 @@ MediaServerApi::MediaServerApi(NetworkFolder source)
     : m_source(std::move(source))
     , m_dialect(MediaServerDialects::of(m_source))
 {
+}
+
+QString MediaServerApi::reasonOf(Failure failure, int status, const QString &name)
+{
+    switch (failure) {
+    case Failure::None:
+    case Failure::Cancelled: return {};
+    case Failure::Refused: return QCoreApplication::translate("MediaServerApi", "The server refused the user name or password");
+    case Failure::SessionEnded: return QCoreApplication::translate("MediaServerApi", "Your sign-in to %1 has ended").arg(name);
+    case Failure::Unreachable: return QCoreApplication::translate("MediaServerApi", "The server cannot be reached");
+    case Failure::TimedOut: return QCoreApplication::translate("MediaServerApi", "The server did not answer in time");
+    case Failure::Status: return QCoreApplication::translate("MediaServerApi", "The server answered HTTP %1").arg(status);
+    case Failure::BadReply: return QCoreApplication::translate("MediaServerApi", "The server's reply cannot be read");
+    }
+    return {};
+}
+
+MediaServerApi::Outcome MediaServerApi::sessionOutcomeOf(const HttpResult &r) const
+{
+    if (r.kind != HttpResult::Kind::Status)
+        return outcomeOf(r);
+    if (r.status == 401)
+        return {Failure::SessionEnded, r.status, reasonOf(Failure::SessionEnded, r.status, m_source.name.value_or(QString()))};
+    return failed(Failure::Status, r.status);
 }
 
 MediaServerApi::Outcome MediaServerApi::outcomeOf(const HttpResult &r)
@@ -114,22 +128,45 @@ HttpCall MediaServerApi::signIn(const NetworkFolder &form, const MediaServerDial
     });
 }
 
+namespace {
+
+// A finished request with its outcome read by outcome: the JSON object of a good reply, or
+// the failure.
+void deliverObject(const HttpResult &r, MediaServerApi::Outcome outcome, bool list,
+                   const MediaServerApi::Handler<QJsonObject> &done)
+{
+    outcome.status = r.status;
+    if (!outcome.ok()) {
+        done(outcome, {});
+        return;
+    }
+    const auto json = r.json();
+    if (!json || !json->isObject() || (list && !isList(json->object())) || MediaItemReader::hasUnsafeId(json->object())) {
+        done(failed(MediaServerApi::Failure::BadReply, r.status), {});
+        return;
+    }
+    done(outcome, json->object());
+}
+
+} // namespace
+
 HttpCall MediaServerApi::sendForObject(const HttpRequest &request, QObject *context, Handler<QJsonObject> done)
 {
-    return HttpClient::send(request, context, [done](const HttpResult &r) {
-        Outcome outcome = outcomeOf(r);
-        outcome.status = r.status;
-        if (!outcome.ok()) {
-            done(outcome, {});
-            return;
-        }
-        const auto json = r.json();
-        if (!json || !json->isObject() || MediaItemReader::hasUnsafeId(json->object())) {
-            done(failed(Failure::BadReply, r.status), {});
-            return;
-        }
-        done(outcome, json->object());
-    });
+    return HttpClient::send(request, context, [done](const HttpResult &r) { deliverObject(r, outcomeOf(r), false, done); });
+}
+
+HttpCall MediaServerApi::send(const HttpRequest &request, QObject *context, Handler<QJsonObject> done) const
+{
+    MediaServerApi api = *this;
+    return HttpClient::send(request, context,
+                            [api, done](const HttpResult &r) { deliverObject(r, api.sessionOutcomeOf(r), false, done); });
+}
+
+HttpCall MediaServerApi::sendForList(const HttpRequest &request, QObject *context, Handler<QJsonObject> done) const
+{
+    MediaServerApi api = *this;
+    return HttpClient::send(request, context,
+                            [api, done](const HttpResult &r) { deliverObject(r, api.sessionOutcomeOf(r), true, done); });
 }
 
 QList<HttpRequest::Header> MediaServerApi::headers() const
@@ -302,7 +339,7 @@ HttpRequest MediaServerApi::reportRequest(PlaybackReports::Kind kind, const Play
 HttpCall MediaServerApi::playbackInfo(const QString &itemId, QObject *context,
                                       Handler<MediaItemReader::PlaybackInfo> done) const
 {
-    return sendForObject(playbackInfoRequest(itemId), context, [done](const Outcome &outcome, const QJsonObject &reply) {
+    return send(playbackInfoRequest(itemId), context, [done](const Outcome &outcome, const QJsonObject &reply) {
         done(outcome, outcome.ok() ? MediaItemReader::playbackInfo(reply) : MediaItemReader::PlaybackInfo());
     });
 }
@@ -310,15 +347,16 @@ HttpCall MediaServerApi::playbackInfo(const QString &itemId, QObject *context,
 HttpCall MediaServerApi::report(PlaybackReports::Kind kind, const PlaybackReports::Report &report, QObject *context,
                                 Handler<bool> done) const
 {
-    return HttpClient::send(reportRequest(kind, report), context, [done](const HttpResult &r) {
+    MediaServerApi api = *this;
+    return HttpClient::send(reportRequest(kind, report), context, [api, done](const HttpResult &r) {
         if (done)
-            done(outcomeOf(r), r.ok());
+            done(api.sessionOutcomeOf(r), r.ok());
     });
 }
 
 HttpCall MediaServerApi::tabs(QObject *context, Handler<QList<Item>> done) const
 {
-    return sendForObject(viewsRequest(), context, [done](const Outcome &outcome, const QJsonObject &reply) {
+    return sendForList(viewsRequest(), context, [done](const Outcome &outcome, const QJsonObject &reply) {
         done(outcome, outcome.ok() ? MediaItemReader::homeTabs(reply) : QList<Item>());
     });
 }
@@ -327,7 +365,7 @@ HttpCall MediaServerApi::tabPage(const Item &tab, int page, const QString &sort,
                                  Handler<MediaItemReader::Page> done) const
 {
     const bool resume = tab.type == u"resume"_s;
-    return sendForObject(tabRequest(tab, page, sort), context,
+    return sendForList(tabRequest(tab, page, sort), context,
                          [resume, done](const Outcome &outcome, const QJsonObject &reply) {
         if (!outcome.ok())
             done(outcome, {});
@@ -338,7 +376,7 @@ HttpCall MediaServerApi::tabPage(const Item &tab, int page, const QString &sort,
 
 HttpCall MediaServerApi::search(const QString &term, QObject *context, Handler<MediaItemReader::Page> done) const
 {
-    return sendForObject(searchRequest(term), context, [done](const Outcome &outcome, const QJsonObject &reply) {
+    return sendForList(searchRequest(term), context, [done](const Outcome &outcome, const QJsonObject &reply) {
         done(outcome, outcome.ok() ? MediaItemReader::searchResults(reply) : MediaItemReader::Page());
     });
 }
@@ -360,7 +398,7 @@ void MediaServerApi::completeDetails(const QJsonObject &reply, Item &item) const
 HttpCall MediaServerApi::details(const Item &item, QObject *context, Handler<Details> done) const
 {
     MediaServerApi api = *this;
-    return sendForObject(detailsRequest(item.id.value_or(QString())), context,
+    return send(detailsRequest(item.id.value_or(QString())), context,
                          [api, item, done](const Outcome &outcome, const QJsonObject &reply) {
         Details details{item, false, 0};
         if (outcome.ok()) {
@@ -374,7 +412,7 @@ HttpCall MediaServerApi::details(const Item &item, QObject *context, Handler<Det
 
 HttpCall MediaServerApi::seasons(const QString &seriesId, QObject *context, Handler<QList<Season>> done) const
 {
-    return sendForObject(seasonsRequest(seriesId), context, [done](const Outcome &outcome, const QJsonObject &reply) {
+    return sendForList(seasonsRequest(seriesId), context, [done](const Outcome &outcome, const QJsonObject &reply) {
         done(outcome, outcome.ok() ? MediaItemReader::seasons(reply) : QList<Season>());
     });
 }
@@ -382,7 +420,7 @@ HttpCall MediaServerApi::seasons(const QString &seriesId, QObject *context, Hand
 HttpCall MediaServerApi::episodes(const QString &seriesId, const QString &seasonId, QObject *context,
                                   Handler<QList<Item>> done) const
 {
-    return sendForObject(episodesRequest(seriesId, seasonId), context,
+    return sendForList(episodesRequest(seriesId, seasonId), context,
                          [done](const Outcome &outcome, const QJsonObject &reply) {
         done(outcome, outcome.ok() ? MediaItemReader::episodes(reply) : QList<Item>());
     });

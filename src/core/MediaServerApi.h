@@ -31,12 +31,14 @@ public:
     enum class Failure {
         None,
         Cancelled,    // cancelled through its HttpCall: leave the screen as it was
-        Refused,      // 401 or 403: a wrong login at sign-in, an expired or revoked token later
+        Refused,      // 401 or 403 at sign-in: a wrong user name or password
+        SessionEnded, // 401 on a request made with the session's token: expired or revoked
         Unreachable,  // refused, host unknown, no route, not an http(s) address, TLS failed
         TimedOut,     // no answer within the time limits
-        Status,       // any other status outside 200 to 299
-        BadReply,     // not a JSON object, too large, without the members the request needs, or
-                      // with an id that cannot stand as a path segment (MediaItemReader::hasUnsafeId)
+        Status,       // any other status outside 200 to 299 (403 after sign-in included)
+        BadReply,     // not a JSON object, too large, without the members the request needs
+                      // (a list reply whose "Items" is not an array), or with an id that
+                      // cannot stand as a path segment (MediaItemReader::hasUnsafeId)
     };
 
     struct Outcome {
@@ -124,8 +126,14 @@ public:
     // A report; its reply is not read. done (if any) gets the outcome.
     HttpCall report(PlaybackReports::Kind kind, const PlaybackReports::Report &report, QObject *context,
                     Handler<bool> done = {}) const;
-    // Any browsing request whose reply is a JSON object.
+    // Any request whose reply is a JSON object, with the failures of a sign-in (401 and 403
+    // are Refused).
     static HttpCall sendForObject(const HttpRequest &request, QObject *context, Handler<QJsonObject> done);
+    // A browsing request of this source whose reply is a JSON object: a 401 is SessionEnded,
+    // its reason naming the source.
+    HttpCall send(const HttpRequest &request, QObject *context, Handler<QJsonObject> done) const;
+    // send() for a list reply: one whose "Items" is not an array is BadReply.
+    HttpCall sendForList(const HttpRequest &request, QObject *context, Handler<QJsonObject> done) const;
 
     // Addresses for the image cache and the player.
     enum class Image { Primary, Backdrop };
@@ -136,8 +144,13 @@ public:
     // X-Emby-Token.
     QList<HttpRequest::Header> headers() const;
 
-    // The outcome of a finished request: its failure kind and reason.
+    // The outcome of a finished request: its failure kind and reason, as a sign-in reads it.
     static Outcome outcomeOf(const HttpResult &result);
+    // The outcome of a finished browsing request of this source (a 401 ends the session).
+    Outcome sessionOutcomeOf(const HttpResult &result) const;
+    // The reason of a failure kind, in the active language; name: the source's, for an
+    // ended session.
+    static QString reasonOf(Failure failure, int status, const QString &name = QString());
 
 private:
     // <address><prefix><path>, the path already encoded.

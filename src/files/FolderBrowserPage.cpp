@@ -1,5 +1,6 @@
 #include "files/FolderBrowserPage.h"
 
+#include "controls/FailurePanel.h"
 #include "controls/FocusList.h"
 #include "controls/IconButton.h"
 #include "controls/Icons.h"
@@ -50,37 +51,14 @@ FolderBrowserPage::FolderBrowserPage(const BrowseFolder &folder, FileKinds::Orig
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     layout->addWidget(m_empty, 1);
-    m_failure = new QWidget(this);
-    m_failure->setObjectName(QStringLiteral("failurePanel"));
-    auto *failureLayout = new QVBoxLayout(m_failure);
-    m_failureTitle = new QLabel(tr("This folder could not be opened"), m_failure);
-    m_failureReason = new QLabel(m_failure);
-    m_failureReason->setObjectName(QStringLiteral("failureReason"));
-    m_failureReason->setWordWrap(true);
-    for (QLabel *label : {m_failureTitle, m_failureReason}) {
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    }
-    m_retry = new TextButton(tr("Retry"), m_failure);
-    m_retry->setObjectName(QStringLiteral("retryButton"));
-    connect(m_retry, &QAbstractButton::clicked, this, &FolderBrowserPage::retry);
-    failureLayout->addStretch();
-    failureLayout->addWidget(m_failureTitle);
-    failureLayout->addWidget(m_failureReason);
-    failureLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
-    failureLayout->addStretch();
+    m_failure = new FailurePanel(tr("This folder could not be opened"), this);
+    connect(m_failure, &FailurePanel::retryRequested, this, &FolderBrowserPage::retry);
     layout->addWidget(m_failure, 1);
     m_list->hide();
     m_empty->hide();
-    m_failure->hide();
     units().apply(this, [this] {
         const auto &u = units();
         m_empty->setFont(Theme::textFont(u.sp(m_origin == FileKinds::Origin::Local ? 12 : 10)));
-        m_failureTitle->setFont(Theme::textFont(u.sp(14), true));
-        m_failureReason->setFont(Theme::textFont(u.sp(10)));
-        m_failure->layout()->setSpacing(u.h(8));
-        m_retry->setTextPixelSize(u.sp(12));
-        m_retry->setFixedSize(u.w(90), u.h(20));
         if (m_switch) {
             m_switch->setGlyphPixelSize(units().sp(12));
             m_switch->setLabel(tr("SwitchLine"), units().sp(10));
@@ -94,8 +72,8 @@ FolderBrowserPage::FolderBrowserPage(const BrowseFolder &folder, FileKinds::Orig
 
 QWidget *FolderBrowserPage::initialFocus()
 {
-    if (m_failure->isVisibleTo(this))
-        return m_retry;
+    if (!m_failure->isHidden())
+        return m_failure->retryButton();
     if (!m_shown.isEmpty())
         return m_list->ensureCell(std::max(0, m_list->currentIndex()));
     return m_titleBar->firstButton();
@@ -127,15 +105,17 @@ void FolderBrowserPage::showFailure(const QString &reason)
     m_list->reset(0);
     m_list->hide();
     m_empty->hide();
-    m_failureReason->setText(reason);
-    m_failure->show();
-    if (Navigator::instance().top() == this)
-        m_retry->setFocus(Qt::OtherFocusReason);
+    m_failure->showFailure(reason, Navigator::instance().top() == this);
 }
 
 QString FolderBrowserPage::failureReason() const
 {
-    return m_failure->isVisibleTo(this) ? m_failureReason->text() : QString();
+    return m_failure->reason();
+}
+
+TextButton *FolderBrowserPage::retryButton() const
+{
+    return m_failure->retryButton();
 }
 
 void FolderBrowserPage::retry()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/FailurePanel.h"
 #include "controls/Page.h"
 #include "core/FileKinds.h"
 #include "core/FolderEntry.h"
@@ -32,9 +33,9 @@ public:
     TitleBar *titleBar() const { return m_titleBar; }
     IconButton *switchButton() const { return m_switch; }
     // Shown in place of the list when the listing failed; holds the reason and Retry.
-    QWidget *failurePanel() const { return m_failure; }
+    FailurePanel *failurePanel() const { return m_failure; }
     QString failureReason() const;
-    TextButton *retryButton() const { return m_retry; }
+    TextButton *retryButton() const;
 
 protected:
     void _initAll() override;
@@ -69,8 +70,5 @@ private:
     IconButton *m_switch = nullptr;
     FocusList *m_list;
     QLabel *m_empty;
-    QWidget *m_failure;
-    QLabel *m_failureTitle;
-    QLabel *m_failureReason;
-    TextButton *m_retry;
+    FailurePanel *m_failure;
 };

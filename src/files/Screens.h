@@ -92,5 +92,8 @@ struct MusicDetail : Declaration<Music, NoResult> {};
 // The sign-in of a media server, opened with its kind ("Emby" or "Jellyfin"); closes with
 // the signed-in account as a source.
 struct MediaServerAdd : Declaration<QString, ::NetworkFolder> {};
+// The same form for a source whose session the server ended, opened with the source (its
+// name, address and user filled in); closes with the account signed in again.
+struct MediaServerSignIn : Declaration<::NetworkFolder, ::NetworkFolder> {};
 
 } // namespace Screen

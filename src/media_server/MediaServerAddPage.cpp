@@ -22,8 +22,38 @@ MediaServerAddPage::MediaServerAddPage(const QString &kind, QWidget *parent)
     : ServerFormPage(parent)
     , m_kind(kind)
 {
+    _build();
+    nameRow()->setText(MediaServerForm::defaultName(m_kind));
+}
+
+MediaServerAddPage::MediaServerAddPage(const NetworkFolder &source, QWidget *parent)
+    : ServerFormPage(parent)
+    , m_kind(source.protocol.value_or(NetworkFolder::emby))
+    , m_again(true)
+{
+    _build();
+    nameRow()->setText(source.name.value_or(QString()));
+    QString address = source.networkAddress.value_or(QString());
+    const bool https = address.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
+    if (https || address.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive))
+        address = address.mid(address.indexOf(QStringLiteral("://")) + 3);
+    setHttps(https);
+    urlRow()->setText(address);
+    userRow()->setText(source.userName.value_or(QString()));
+}
+
+QWidget *MediaServerAddPage::initialFocus()
+{
+    // Signing in again, only the password is missing.
+    if (m_again)
+        return passwordRow()->field();
+    return ServerFormPage::initialFocus();
+}
+
+void MediaServerAddPage::_build()
+{
     setObjectName(QStringLiteral("MediaServerAddPage"));
-    buildRows({.title = kind,
+    buildRows({.title = m_kind,
                .name = tr("Name"),
                .nameHint = tr("input", "hint of the name row"),
                .url = tr("Url"),
@@ -33,7 +63,6 @@ MediaServerAddPage::MediaServerAddPage(const QString &kind, QWidget *parent)
                .password = tr("Password"),
                .passwordHint = tr("input"),
                .save = tr("Save")});
-    nameRow()->setText(MediaServerForm::defaultName(kind));
     connect(schemeButton(), &QAbstractButton::clicked, this, &MediaServerAddPage::_chooseScheme);
     connect(saveButton(), &QAbstractButton::clicked, this, &MediaServerAddPage::_save);
 }
@@ -73,7 +102,7 @@ void MediaServerAddPage::_save()
         if (outcome.failure == MediaServerApi::Failure::Cancelled)
             return;
         if (!outcome.ok()) {
-            Toast::show(QStringLiteral("error"));
+            Toast::show(outcome.reason);
             return;
         }
         Navigator::instance().finish(this, record);

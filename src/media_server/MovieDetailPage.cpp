@@ -64,16 +64,22 @@ QWidget *MovieDetailPage::initialFocus()
 
 void MovieDetailPage::_initAll()
 {
+    _loadDetails();
+}
+
+void MovieDetailPage::_loadDetails()
+{
     m_api.details(m_item, this, [this](const MediaServerApi::Outcome &outcome, const MediaServerApi::Details &details) {
         if (outcome.failure == MediaServerApi::Failure::Cancelled)
             return;
         m_loaded = true;
         if (!outcome.ok()) {
-            Toast::show(outcome.reason);
+            showLoadFailure(m_failure, outcome, [this] { _loadDetails(); });
             return;
         }
         m_resumeTicks = details.resumeTicks;
         showDetails(details);
+        hideLoadFailure(m_failure);
     });
 }
 

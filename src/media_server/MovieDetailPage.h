@@ -25,6 +25,7 @@ protected:
     Facts facts() const override;
 
 private:
+    void _loadDetails();
     void _play();
 
     IconButton *m_play;

@@ -1,10 +1,13 @@
 #include "media_server/MovieGrids.h"
 
+#include "controls/FailurePanel.h"
 #include "controls/FocusList.h"
 #include "controls/Navigator.h"
 #include "controls/Page.h"
 #include "controls/Theme.h"
+#include "controls/TextButton.h"
 #include "controls/Toast.h"
+#include "media_server/ServerSession.h"
 #include "models/EventBus.h"
 #include "tool/Global.h"
 #include "tool/SettingsStore.h"
@@ -12,8 +15,10 @@
 #include "tool/Units.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 MovieGridBase::MovieGridBase(Item tab, MediaServerApi api, int columns, qreal widthPerHeight, QWidget *parent)
@@ -38,8 +43,13 @@ MovieGridBase::MovieGridBase(Item tab, MediaServerApi api, int columns, qreal wi
     m_empty->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     m_empty->hide();
     layout->addWidget(m_empty, 1);
+    m_failure = new FailurePanel(FailurePanel::loadingFailed(), this);
+    connect(m_failure, &FailurePanel::retryRequested, this, [this] { retry(); });
+    m_failure->retryButton()->installEventFilter(this);
+    layout->addWidget(m_failure, 1);
     units().apply(this, [this] { m_empty->setFont(Theme::textFont(units().sp(11))); });
     eventBus().on<MovieHomeTabFocusEvent>(this, [this](const MovieHomeTabFocusEvent &) { jumpToTop(); });
+    ServerSession::follow(this, m_api);
 }
 
 void MovieGridBase::showEvent(QShowEvent *event)
@@ -48,12 +58,68 @@ void MovieGridBase::showEvent(QShowEvent *event)
     if (!m_started) {
         m_started = true;
         startLoading();
+        return;
     }
+    // Back on a tab whose first load failed: it tries again, once what made it show has
+    // been taken in (a new sign-in that closed the form over it gives the new record first).
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !m_loading && !m_failure->isHidden() && m_items.isEmpty())
+            retry();
+    });
+}
+
+bool MovieGridBase::eventFilter(QObject *watched, QEvent *event)
+{
+    // Up from Retry goes to the titles above it, or to the tab row; the other arrows stay.
+    if (watched == m_failure->retryButton() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up) {
+            if (m_items.isEmpty())
+                eventBus().fire(MovieHomeTabFocusEvent{});
+            else
+                m_list->setCurrentIndex(std::max(0, m_list->currentIndex()), true);
+            return true;
+        }
+        return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Down;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MovieGridBase::clearItems()
+{
+    m_items.clear();
+    m_list->reset(0);
+    jumpToTop();
+    m_empty->hide();
+    m_failure->hide();
+    m_list->show();
+}
+
+void MovieGridBase::showFailure(const MediaServerApi::Outcome &outcome)
+{
+    m_loaded = true;
+    const bool none = m_items.isEmpty();
+    m_empty->hide();
+    m_list->setVisible(!none);
+    m_failure->setCompact(!none);
+    // In place of the grid it takes the rest of the height; under titles only what it needs.
+    static_cast<QBoxLayout *>(layout())->setStretchFactor(m_failure, none ? 1 : 0);
+    // Retry takes the focus from the grid (or from nowhere), not from the tab row or the
+    // title bar, where the user may be on the way to another tab.
+    QWidget *focus = QApplication::focusWidget();
+    auto *top = Navigator::instance().top();
+    const bool onTop = top && top->isAncestorOf(this);
+    const bool take = onTop && isVisible() && (!focus || isAncestorOf(focus) || !top->isAncestorOf(focus));
+    m_failure->showFailure(outcome.reason, take);
+    if (outcome.failure == MediaServerApi::Failure::SessionEnded)
+        ServerSession::ended(this, m_api.source(), [this] { retry(); });
 }
 
 void MovieGridBase::showItems(const QList<Item> &items, bool append)
 {
     m_loaded = true;
+    const bool onRetry = m_failure->focusOnRetry();
+    const int first = append ? int(m_items.size()) : 0;
     if (append) {
         m_items += items;
         m_list->append(int(items.size()));
@@ -64,10 +130,22 @@ void MovieGridBase::showItems(const QList<Item> &items, bool append)
     }
     m_empty->setVisible(m_items.isEmpty());
     m_list->setVisible(!m_items.isEmpty());
+    m_failure->hide();
+    // Retry goes away under the focus: it moves to the first title that came, or to the tabs.
+    if (onRetry) {
+        if (m_items.isEmpty())
+            eventBus().fire(MovieHomeTabFocusEvent{});
+        else
+            m_list->setCurrentIndex(std::min(first, int(m_items.size()) - 1), true);
+    }
 }
 
 bool MovieGridBase::focusCard()
 {
+    if (m_items.isEmpty() && !m_failure->isHidden()) {
+        m_failure->retryButton()->setFocus(Qt::TabFocusReason);
+        return true;
+    }
     if (m_items.isEmpty())
         return false;
     m_list->setCurrentIndex(std::max(0, m_list->currentIndex()), true);
@@ -150,9 +228,7 @@ void MovieGrideView::load(GridPaging::Ticket ticket)
                       if (!outcome.ok()) {
                           if (m_paging.failed(ticket)) {
                               m_loading = m_paging.loading();
-                              if (!m_loaded)
-                                  showItems({}, false);
-                              Toast::show(QStringLiteral("error"));
+                              showFailure(outcome);
                           }
                           return;
                       }
@@ -162,6 +238,13 @@ void MovieGrideView::load(GridPaging::Ticket ticket)
                       m_loading = m_paging.loading();
                       showItems(page.items, ticket.page > 1);
                   });
+}
+
+void MovieGrideView::retry()
+{
+    // The page that failed: the first again, or the next one.
+    if (auto ticket = m_paging.lastPage() == 0 ? m_paging.start() : m_paging.more())
+        load(*ticket);
 }
 
 void MovieGrideView::changeSort(const QString &sort)
@@ -175,7 +258,7 @@ void MovieGrideView::changeSort(const QString &sort)
         return;
     m_paging.reset();
     m_loading = false;
-    showItems({}, false);
+    clearItems();
     startLoading();
 }
 
@@ -229,7 +312,7 @@ void MovieGrideView2::choose(int index)
     }
     m_opening = true;
     const auto request = m_api.resumeEpisodesRequest(item.seriesId.value_or(QString()), item.seasonId.value_or(QString()));
-    MediaServerApi::sendForObject(request, this, [this, playback](const MediaServerApi::Outcome &outcome,
+    m_api.sendForList(request, this, [this, playback](const MediaServerApi::Outcome &outcome,
                                                                   const QJsonObject &reply) mutable {
         m_opening = false;
         if (outcome.failure == MediaServerApi::Failure::Cancelled)
@@ -270,9 +353,7 @@ void MovieGrideView2::startLoading()
                       if (outcome.failure == MediaServerApi::Failure::Cancelled)
                           return;
                       if (!outcome.ok()) {
-                          if (!m_loaded)
-                              showItems({}, false);
-                          Toast::show(outcome.reason);
+                          showFailure(outcome);
                           return;
                       }
                       // Reloaded under the user's eyes (back from the player): the focus

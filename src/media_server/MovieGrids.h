@@ -8,13 +8,17 @@
 
 #include <QWidget>
 
+class FailurePanel;
 class FocusList;
 class QLabel;
 
 // What the two grids of the movie home share: the cards on the one list control, the key
 // rules that keep the focus inside the grid and hand it back to the tab row (Up on the top
-// row), going back to the top when the tab row takes the focus, and the empty state. The grid
-// loads when first shown.
+// row), going back to the top when the tab row takes the focus, the empty state, and a failed
+// load with its reason and Retry (in place of the grid, or under the titles shown when a
+// further page failed). The grid loads when first shown, and again when shown after its
+// first load failed. A session the server ended goes to ServerSession, and the grid reloads
+// once the user has signed in again.
 class MovieGridBase : public QWidget {
     Q_OBJECT
 public:
@@ -27,9 +31,10 @@ public:
     // Whether the grid has loaded at least once (with or without success).
     bool loaded() const { return m_loaded; }
     int columns() const { return m_columns; }
-    // Gives the focus to the current card (the first after a jump to the top); false when
-    // the grid has no card.
+    // Gives the focus to the current card (the first after a jump to the top), or to Retry
+    // when the first load failed; false when the grid has neither.
     bool focusCard();
+    FailurePanel *failurePanel() const { return m_failure; }
     // Goes back to the top at once, the first card current.
     void jumpToTop();
 
@@ -39,6 +44,13 @@ protected:
     virtual MovieCardBase *makeCard(int index) = 0;
     // Replaces or extends the shown items.
     void showItems(const QList<Item> &items, bool append);
+    // Empties the grid for a new load (another order): neither the empty text nor a failure.
+    void clearItems();
+    // A load failed: its reason and Retry, which calls retry(); an ended session also goes
+    // to ServerSession.
+    void showFailure(const MediaServerApi::Outcome &outcome);
+    virtual void retry() = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Whether a key on the card at index stops there (card key rules).
     bool cardKey(int index, int key);
 
@@ -53,6 +65,7 @@ private:
     qreal m_aspect;
     FocusList *m_list;
     QLabel *m_empty;
+    FailurePanel *m_failure;
     bool m_started = false;
 };
 
@@ -69,6 +82,7 @@ public:
 
 protected:
     void startLoading() override;
+    void retry() override;
     MovieCardBase *makeCard(int index) override;
 
 private:
@@ -96,6 +110,7 @@ public:
 
 protected:
     void startLoading() override;
+    void retry() override { startLoading(); }
     MovieCardBase *makeCard(int index) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "media_server/MovieHomePage.h"
 
+#include "controls/FailurePanel.h"
 #include "controls/FocusList.h"
 #include "controls/IconButton.h"
 #include "controls/Icons.h"
@@ -13,6 +14,7 @@
 #include "files/Screens.h"
 #include "files/SourceOpener.h"
 #include "media_server/MovieGrids.h"
+#include "media_server/ServerSession.h"
 #include "models/EventBus.h"
 #include "tool/Global.h"
 #include "tool/SettingsStore.h"
@@ -129,6 +131,9 @@ MovieHomePage::MovieHomePage(const NetworkFolder &source, QWidget *parent)
     m_stack = new QStackedWidget(this);
     m_stack->hide();
     layout->addWidget(m_stack, 1);
+    m_failure = new FailurePanel(FailurePanel::loadingFailed(), this);
+    connect(m_failure, &FailurePanel::retryRequested, this, &MovieHomePage::_loadTabs);
+    layout->addWidget(m_failure, 1);
     layout->addStretch(0);
 
     units().apply(this, [this, buttons] {
@@ -145,10 +150,13 @@ MovieHomePage::MovieHomePage(const NetworkFolder &source, QWidget *parent)
     eventBus().on<MovieHomeTabFocusEvent>(this, [this](const MovieHomeTabFocusEvent &) { _focusTabRow(); });
     eventBus().on<MovieLineChangeEvent>(this, [this](const MovieLineChangeEvent &e) { _followSwitch(e.folder); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { _followFocus(now); });
+    ServerSession::follow(this, m_api);
 }
 
 QWidget *MovieHomePage::initialFocus()
 {
+    if (!m_failure->isHidden())
+        return m_failure->retryButton();
     if (!m_tabs.isEmpty())
         return m_tabRow->ensureCell(std::max(0, m_current));
     return m_titleBar->firstButton();
@@ -189,14 +197,21 @@ void MovieHomePage::_loadTabs()
                 Navigator::instance().pop();
             return;
         }
-        if (!outcome.ok())
-            Toast::show(QStringLiteral("error"));
-        _showTabs(outcome.ok() ? tabs : QList<Item>());
+        if (!outcome.ok()) {
+            _showTabs({});
+            m_failure->showFailure(outcome.reason, Navigator::instance().top() == this);
+            if (outcome.failure == MediaServerApi::Failure::SessionEnded)
+                ServerSession::ended(this, source(), [this] { _loadTabs(); });
+            return;
+        }
+        _showTabs(tabs);
     }));
 }
 
 void MovieHomePage::_showTabs(const QList<Item> &tabs)
 {
+    const bool onRetry = m_failure->focusOnRetry();
+    m_failure->hide();
     m_tabs = tabs;
     m_loaded = true;
     m_grids = QList<QPointer<MovieGridBase>>(m_tabs.size());
@@ -209,7 +224,7 @@ void MovieHomePage::_showTabs(const QList<Item> &tabs)
             m_titleBar->firstButton()->setFocus(Qt::OtherFocusReason);
         return;
     }
-    setCurrentTab(MediaItemReader::firstTab(m_tabs.size()), Navigator::instance().top() == this);
+    setCurrentTab(MediaItemReader::firstTab(m_tabs.size()), Navigator::instance().top() == this || onRetry);
 }
 
 void MovieHomePage::setCurrentTab(int index, bool focus)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 
+class FailurePanel;
 class FocusList;
 class IconButton;
 class MovieGridBase;
@@ -19,7 +20,8 @@ class TitleBar;
 // buttons in the title bar. Driven by remote through three focus areas: the tab row ("tab"),
 // the title bar's buttons ("setting") and the grid ("content"). Up on the tab row goes to the
 // buttons, Down from them back to the tabs; Left and Right switch tabs or buttons; Back in the
-// grid returns to the tab row, elsewhere it closes the screen.
+// grid returns to the tab row, elsewhere it closes the screen. Libraries that cannot be read
+// show the reason and Retry in place of the tabs.
 class MovieHomePage final : public Page {
     Q_OBJECT
 public:
@@ -36,6 +38,7 @@ public:
     Area area() const { return m_area; }
     QString sort() const { return m_sort; }
     FocusList *tabRow() const { return m_tabRow; }
+    FailurePanel *failurePanel() const { return m_failure; }
     TitleBar *titleBar() const { return m_titleBar; }
     // The button of an action; nullptr for Search while the program has no search screen.
     IconButton *actionButton(Action action) const;
@@ -79,4 +82,5 @@ private:
     IconButton *m_sortButton;
     FocusList *m_tabRow;
     QStackedWidget *m_stack;
+    FailurePanel *m_failure;
 };

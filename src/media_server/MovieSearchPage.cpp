@@ -1,13 +1,16 @@
 #include "media_server/MovieSearchPage.h"
 
+#include "controls/FailurePanel.h"
 #include "controls/FocusList.h"
 #include "controls/LoadingToken.h"
+#include "controls/Navigator.h"
 #include "controls/RemoteLineEdit.h"
 #include "controls/TextButton.h"
 #include "controls/Theme.h"
 #include "controls/TitleBar.h"
 #include "controls/Toast.h"
 #include "media_server/MovieCard.h"
+#include "media_server/ServerSession.h"
 #include "tool/Units.h"
 
 #include <QHBoxLayout>
@@ -67,6 +70,9 @@ MovieSearchPage::MovieSearchPage(const NetworkFolder &source, QWidget *parent)
     m_null->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_null->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     body->addWidget(m_null, 1);
+    m_failure = new FailurePanel(FailurePanel::loadingFailed(), this);
+    connect(m_failure, &FailurePanel::retryRequested, this, [this] { _searchFor(m_failedTerm); });
+    body->addWidget(m_failure, 1);
     body->addStretch(0);
     layout->addLayout(body, 1);
 
@@ -89,6 +95,7 @@ MovieSearchPage::MovieSearchPage(const NetworkFolder &source, QWidget *parent)
         }
         m_null->setFont(Theme::textFont(u.sp(11)));
     });
+    ServerSession::follow(this, m_api);
     _render();
 }
 
@@ -110,32 +117,50 @@ void MovieSearchPage::keyPressEvent(QKeyEvent *event)
 
 void MovieSearchPage::_search()
 {
-    m_items.clear();
     const QString term = m_field->text().trimmed();
     if (term.isEmpty()) {
+        m_items.clear();
         _render();
         Toast::show(tr("Input Keywords"));
         return;
     }
+    _searchFor(term);
+}
+
+void MovieSearchPage::_searchFor(const QString &term)
+{
+    m_items.clear();
     const quint64 search = ++m_search;
     m_searching = true;
     _render();
     auto loading = std::make_shared<LoadingToken>();
     loading->own(m_api.search(term, this,
-                              [this, loading, search](const MediaServerApi::Outcome &outcome,
+                              [this, loading, search, term](const MediaServerApi::Outcome &outcome,
                                                       const MediaItemReader::Page &page) {
         if (search != m_search)
             return;
         m_searching = false;
-        // A failed search reads as one without hits; a cancelled one leaves the page as it was.
+        // A cancelled search leaves the page as it was; a failed one says why, with Retry.
         if (outcome.failure == MediaServerApi::Failure::Cancelled) {
             _render();
             return;
         }
-        if (outcome.ok())
-            m_items = page.items;
+        if (!outcome.ok()) {
+            m_searched = false;
+            m_failedTerm = term;
+            _render();
+            m_failure->showFailure(outcome.reason, Navigator::instance().top() == this);
+            if (outcome.failure == MediaServerApi::Failure::SessionEnded)
+                ServerSession::ended(this, m_api.source(), [this, term] { _searchFor(term); });
+            return;
+        }
+        m_items = page.items;
         m_searched = true;
+        const bool onRetry = m_failure->focusOnRetry();
         _render();
+        if (onRetry)
+            (m_items.isEmpty() ? static_cast<QWidget *>(m_searchButton) : m_results->ensureCell(0))
+                ->setFocus(Qt::OtherFocusReason);
     }));
 }
 
@@ -151,6 +176,9 @@ void MovieSearchPage::_clear()
 
 void MovieSearchPage::_render()
 {
+    // A failure stays only until something else is shown; Retry keeps it while it runs.
+    if (!m_failure->focusOnRetry() || !m_searching)
+        m_failure->hide();
     m_results->reset(int(m_items.size()));
     m_results->setVisible(!m_items.isEmpty());
     m_null->setVisible(m_searched && !m_searching && m_items.isEmpty());

@@ -4,6 +4,7 @@
 #include "core/MediaServerApi.h"
 #include "models/Item.h"
 
+class FailurePanel;
 class FocusList;
 class QLabel;
 class QLineEdit;
@@ -12,8 +13,8 @@ class TitleBar;
 
 // Searches the movies and series of one media server by a term: a rounded field (Enter
 // searches), Search and Clear under it, then the hits as poster cards that open their detail
-// page, or "Result：Null" when a search found nothing. A blank term is refused with a toast
-// and sends nothing. Only the reply of the latest search is shown: an earlier search still on
+// page, or "Result：Null" when a search found nothing; a search that failed shows its reason
+// and Retry instead. A blank term is refused with a toast and sends nothing. Only the reply of the latest search is shown: an earlier search still on
 // its way when another starts is dropped. The focus starts in the field; Down reaches the
 // buttons and the results, Back leaves the screen.
 class MovieSearchPage final : public Page {
@@ -27,6 +28,7 @@ public:
     TextButton *clearButton() const { return m_clearButton; }
     FocusList *results() const { return m_results; }
     QLabel *nullText() const { return m_null; }
+    FailurePanel *failurePanel() const { return m_failure; }
     const QList<Item> &items() const { return m_items; }
     bool searched() const { return m_searched; }
     bool searching() const { return m_searching; }
@@ -38,6 +40,7 @@ protected:
 
 private:
     void _search();
+    void _searchFor(const QString &term);
     void _clear();
     void _render();
     bool _cardKey(int index, int key) const;
@@ -53,4 +56,7 @@ private:
     TextButton *m_clearButton;
     FocusList *m_results;
     QLabel *m_null;
+    FailurePanel *m_failure;
+    // The term of the search that failed, for Retry.
+    QString m_failedTerm;
 };

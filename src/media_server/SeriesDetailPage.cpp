@@ -1,5 +1,6 @@
 #include "media_server/SeriesDetailPage.h"
 
+#include "controls/FailurePanel.h"
 #include "controls/FlowLayout.h"
 #include "controls/FocusList.h"
 #include "controls/IconButton.h"
@@ -100,6 +101,8 @@ SeriesDetailPage::SeriesDetailPage(const ServerItemChoice &choice, QWidget *pare
     m_episodeFlow = new FlowLayout(m_episodeBox);
     m_episodeFlow->setSpacingRule([] { return units().w(6); }, [] { return units().h(6); });
     m_episodeBox->hide();
+    m_listFailure = makeFailurePanel(content);
+    m_listFailure->setCompact(true);
 
     m_scroll->addGap(8);
     m_scroll->column()->addLayout(info);
@@ -107,6 +110,7 @@ SeriesDetailPage::SeriesDetailPage(const ServerItemChoice &choice, QWidget *pare
     m_scroll->column()->addWidget(m_seasonRow);
     m_scroll->addGap(6);
     m_scroll->column()->addWidget(m_episodeBox);
+    m_scroll->column()->addWidget(m_listFailure);
     m_scroll->addGap(10);
     m_scroll->column()->addWidget(m_cast);
     m_scroll->addGap(10);
@@ -137,6 +141,11 @@ QString SeriesDetailPage::episodeTitle(const Item &episode, int i)
 
 void SeriesDetailPage::_initAll()
 {
+    _loadDetails();
+}
+
+void SeriesDetailPage::_loadDetails()
+{
     auto loading = std::make_shared<LoadingToken>();
     loading->own(m_api.details(m_item, this,
                                [this, loading](const MediaServerApi::Outcome &outcome,
@@ -147,10 +156,13 @@ void SeriesDetailPage::_initAll()
                 Navigator::instance().pop();
             return;
         }
-        if (outcome.ok())
-            showDetails(details);
-        else
-            Toast::show(outcome.reason);
+        if (!outcome.ok()) {
+            m_loaded = true;
+            showLoadFailure(m_failure, outcome, [this] { _loadDetails(); });
+            return;
+        }
+        showDetails(details);
+        hideLoadFailure(m_failure);
         _loadSeasons();
     }));
 }
@@ -165,8 +177,13 @@ void SeriesDetailPage::_loadSeasons()
                 Navigator::instance().pop();
             return;
         }
-        // A failure shows nothing: no seasons, no episodes.
-        _showSeasons(outcome.ok() ? seasons : QList<Season>());
+        if (!outcome.ok()) {
+            m_loaded = true;
+            showLoadFailure(m_listFailure, outcome, [this] { _loadSeasons(); });
+            return;
+        }
+        hideLoadFailure(m_listFailure);
+        _showSeasons(seasons);
     }));
 }
 
@@ -219,13 +236,15 @@ void SeriesDetailPage::_loadEpisodes()
             return;
         }
         if (!outcome.ok()) {
-            Toast::show(outcome.reason);
+            showLoadFailure(m_listFailure, outcome, [this] { _loadEpisodes(); });
             return;
         }
+        const bool onRetry = m_listFailure->focusOnRetry();
+        hideLoadFailure(m_listFailure);
         // Freshly opened (the focus on Favorites, or still on the loading indicator), the focus
         // goes to the first episode once there is one.
         QWidget *focus = QApplication::focusWidget();
-        const bool focusFirst = load == 1 && (!focus || focus == m_favoriteButton || !isAncestorOf(focus));
+        const bool focusFirst = onRetry || (load == 1 && (!focus || focus == m_favoriteButton || !isAncestorOf(focus)));
         m_episodes = list;
         _showEpisodes();
         if (focusFirst && !m_episodeButtons.isEmpty() && Navigator::instance().top() == this)

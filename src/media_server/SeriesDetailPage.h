@@ -31,6 +31,8 @@ public:
     bool loadingEpisodes() const { return m_episodeLoads > 0; }
     FocusList *seasonRow() const { return m_seasonRow; }
     QList<TextButton *> episodeButtons() const { return m_episodeButtons; }
+    // The failure of the seasons or the episodes, in place of the episode buttons.
+    FailurePanel *listFailure() const { return m_listFailure; }
 
     // The player's title of the episode at index i of a season's list.
     static QString episodeTitle(const Item &episode, int i);
@@ -41,6 +43,7 @@ protected:
     Facts facts() const override;
 
 private:
+    void _loadDetails();
     void _loadSeasons();
     void _showSeasons(const QList<Season> &seasons);
     void _selectSeason(int index);
@@ -57,5 +60,6 @@ private:
     FocusList *m_seasonRow;
     QWidget *m_episodeBox;
     FlowLayout *m_episodeFlow;
+    FailurePanel *m_listFailure;
     QList<TextButton *> m_episodeButtons;
 };

@@ -1,5 +1,6 @@
 #include "media_server/ServerDetailPage.h"
 
+#include "controls/FailurePanel.h"
 #include "controls/IconButton.h"
 #include "controls/Icons.h"
 #include "controls/Navigator.h"
@@ -7,9 +8,12 @@
 #include "controls/StartDialog.h"
 #include "controls/Theme.h"
 #include "controls/TitleBar.h"
+#include "controls/TextButton.h"
 #include "media_server/DetailParts.h"
+#include "media_server/ServerSession.h"
 #include "tool/Units.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -27,6 +31,9 @@ ServerDetailPage::ServerDetailPage(const ServerItemChoice &choice, QWidget *pare
     m_scroll = new ScrollColumn(this);
     m_scroll->setSideMargins(16);
     layout->addWidget(m_scroll, 1);
+    m_failure = makeFailurePanel(this);
+    layout->addWidget(m_failure, 1);
+    ServerSession::follow(this, m_api);
 
     QWidget *content = m_scroll->content();
     m_picture = new DetailPicture(240, 160, QStringLiteral(":/assets/place_image.jpg"), content);
@@ -53,6 +60,42 @@ ServerDetailPage::ServerDetailPage(const ServerItemChoice &choice, QWidget *pare
         m_favoriteButton->setFixedSize(u.w(70), u.h(20));
     });
     _showFavorite();
+}
+
+FailurePanel *ServerDetailPage::makeFailurePanel(QWidget *parent)
+{
+    auto *panel = new FailurePanel(FailurePanel::loadingFailed(), parent);
+    connect(panel, &FailurePanel::retryRequested, this, [this, panel] {
+        if (const auto retry = m_retries.value(panel))
+            retry();
+    });
+    return panel;
+}
+
+void ServerDetailPage::showLoadFailure(FailurePanel *panel, const MediaServerApi::Outcome &outcome,
+                                       std::function<void()> retry)
+{
+    m_retries.insert(panel, std::move(retry));
+    if (panel == m_failure)
+        m_scroll->hide();
+    panel->showFailure(outcome.reason, Navigator::instance().top() == this);
+    if (outcome.failure == MediaServerApi::Failure::SessionEnded)
+        ServerSession::ended(this, source(), [this, panel] {
+            if (const auto retry = m_retries.value(panel))
+                retry();
+        });
+}
+
+void ServerDetailPage::hideLoadFailure(FailurePanel *panel)
+{
+    const bool onRetry = panel->focusOnRetry();
+    panel->hide();
+    if (panel == m_failure)
+        m_scroll->show();
+    if (onRetry) {
+        if (QWidget *first = initialFocus())
+            first->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QList<ClampedText *> ServerDetailPage::makeFactLines(int otherLines)

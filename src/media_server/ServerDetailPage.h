@@ -5,11 +5,15 @@
 #include "files/Screens.h"
 #include "models/Item.h"
 
+#include <QHash>
+
+#include <functional>
 #include <optional>
 
 class CastView;
 class ClampedText;
 class DetailPicture;
+class FailurePanel;
 class IconButton;
 class QLabel;
 class QVBoxLayout;
@@ -20,7 +24,10 @@ class TitleBar;
 // by the details), the picture (the item's backdrop, the placeholder when it fails), the name,
 // the favourite toggle with its red or white heart, the cast, and starting the player with
 // the start dialog for a saved position. The page scrolls as one column under the title
-// bar; arrows move the focus between its buttons and tiles.
+// bar; arrows move the focus between its buttons and tiles. A load that fails shows its
+// reason and Retry in place of a part of the page (the whole column for the details); a
+// session the server ended goes to ServerSession, and the load runs again once the user has
+// signed in again.
 class ServerDetailPage : public Page {
     Q_OBJECT
 public:
@@ -35,6 +42,8 @@ public:
     TitleBar *titleBar() const { return m_titleBar; }
     // The fact lines as shown ("<label>：<value>"), in order.
     QStringList factTexts() const;
+    // The failure shown in place of the page's column.
+    FailurePanel *failurePanel() const { return m_failure; }
 
 protected:
     // The labels and values of the fact lines, in order.
@@ -52,6 +61,14 @@ protected:
     void openPlayer(const Item &item, const QString &title, std::optional<qint64> startMs, const QList<Item> &items,
                     int index);
     void _toggleFavorite();
+    // A load failed: panel shows why, and its Retry (or a new sign-in) runs retry; Retry takes
+    // the focus when the page is on top.
+    void showLoadFailure(FailurePanel *panel, const MediaServerApi::Outcome &outcome, std::function<void()> retry);
+    // Makes a panel that runs what showLoadFailure gave it.
+    FailurePanel *makeFailurePanel(QWidget *parent);
+    // The details came: the column shows again (the focus, if it was on Retry, goes to the
+    // page's first control).
+    void hideLoadFailure(FailurePanel *panel);
 
     MediaServerApi m_api;
     Item m_item;
@@ -63,7 +80,10 @@ protected:
     IconButton *m_favoriteButton;
     CastView *m_cast;
     QList<ClampedText *> m_facts;
+    FailurePanel *m_failure;
 
 private:
+    // What Retry runs, per panel.
+    QHash<FailurePanel *, std::function<void()>> m_retries;
     void _showFavorite();
 };

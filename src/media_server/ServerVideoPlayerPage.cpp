@@ -1,6 +1,9 @@
 #include "media_server/ServerVideoPlayerPage.h"
 
+#include "media_server/ServerSession.h"
+
 #include <QCoreApplication>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -52,11 +55,14 @@ ServerVideoPlayerPage::ServerVideoPlayerPage(const ServerPlayback &playback, int
     }
     setItems(items, index);
     // A coarse timer may fire half a second early; the reports keep to their ten seconds.
+    if (m_startMs && *m_startMs > 0)
+        m_itemStart = double(*m_startMs) / 1000.0;
     m_progress->setTimerType(Qt::PreciseTimer);
     m_progress->setInterval(intervalMs);
     connect(m_progress, &QTimer::timeout, this, &ServerVideoPlayerPage::_updateProgress);
     // The window closed while playing: the program ends with this page, so the stop goes now
     // and is waited for briefly.
+    ServerSession::follow(this, m_api);
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (!m_closed) {
             m_closed = true;
@@ -99,19 +105,31 @@ void ServerVideoPlayerPage::_initAll()
         if (position.count() >= 1000)
             m_lastPositionMs = position.count();
     });
-    connect(engine(), &MediaEngine::playingChanged, this, [this](bool playing) {
-        if (playing)
-            setSpinnerShown(false);
+    connect(engine(), &MediaEngine::waitingForDataChanged, this, &ServerVideoPlayerPage::renderSpinner);
+    connect(engine(), &MediaEngine::errorOccurred, this, [this](const QString &) {
+        m_opening = false;
+        m_seeking = false;
+        renderSpinner();
     });
-    connect(engine(), &MediaEngine::errorOccurred, this, [this](const QString &) { setSpinnerShown(false); });
     _getMediaSource([this] { _firstOpen(); });
+}
+
+void ServerVideoPlayerPage::renderSpinner()
+{
+    setSpinnerShown(m_loading || m_opening || m_seeking || (engine()->isOpened() && engine()->isWaitingForData()));
+}
+
+void ServerVideoPlayerPage::onSeeking(bool seeking)
+{
+    m_seeking = seeking;
+    renderSpinner();
 }
 
 void ServerVideoPlayerPage::_getMediaSource(std::function<void()> done)
 {
     m_loading = true;
     setMessage(QString());
-    setSpinnerShown(true);
+    renderSpinner();
     const int generation = m_generation;
     const QString id = currentItem().id.value_or(QString());
     m_api.playbackInfo(id, this, [this, generation, id, done = std::move(done)](const MediaServerApi::Outcome &outcome,
@@ -119,20 +137,30 @@ void ServerVideoPlayerPage::_getMediaSource(std::function<void()> done)
         if (generation != m_generation)
             return;
         m_loading = false;
-        // A failed request leaves the item as it came: an address the opener gave still plays.
-        if (outcome.ok()) {
-            Item item = currentItem();
-            if (info.source) {
-                item.mediaSourceId = info.source->id;
-                item.url = m_api.streamUrl(id);
-                item.subtitles.clear();
-                for (const auto &s : info.source->externalSubtitles)
-                    item.subtitles.append({s.displayTitle, m_api.subtitleUrl(id, info.source->id, s.index, s.codec)});
-            }
-            if (info.positionTicks)
-                item.playbackPositionTicks = *info.positionTicks;
-            updateCurrentItem(item);
+        renderSpinner();
+        if (outcome.failure == MediaServerApi::Failure::Cancelled)
+            return;
+        // Nothing is opened without the server's word: the reason shows in place of the
+        // picture, and a session the server ended is signed in again.
+        if (!outcome.ok()) {
+            setMessage(outcome.reason);
+            render();
+            focusVideo();
+            if (outcome.failure == MediaServerApi::Failure::SessionEnded)
+                sessionEnded();
+            return;
         }
+        Item item = currentItem();
+        if (info.source) {
+            item.mediaSourceId = info.source->id;
+            item.url = m_api.streamUrl(id);
+            item.subtitles.clear();
+            for (const auto &s : info.source->externalSubtitles)
+                item.subtitles.append({s.displayTitle, m_api.subtitleUrl(id, info.source->id, s.index, s.codec)});
+        }
+        if (info.positionTicks)
+            item.playbackPositionTicks = *info.positionTicks;
+        updateCurrentItem(item);
         // The server's session when it named one, else this player's own.
         m_playSessionId = info.playSessionId.value_or(m_localSessionId);
         done();
@@ -151,26 +179,30 @@ void ServerVideoPlayerPage::openCurrent(std::optional<double> startSeconds)
 {
     const QString url = currentItem().url.value_or(QString());
     if (url.isEmpty()) {
-        // Nothing to play: the picture stays black, and no report is sent for it.
-        setSpinnerShown(false);
+        // Nothing to play; no report is sent for it.
+        setMessage(tr("This video cannot be played"));
         render();
         focusVideo();
         return;
     }
-    setSpinnerShown(true);
+    m_opening = true;
+    renderSpinner();
     const auto header = MediaServerDialects::tokenHeader(m_api.dialect(), m_api.source().token.value_or(QString()));
     engine()->open(url, engineHeaders(header), startSeconds, this,
                    [this](MediaEngine::OpenOutcome outcome, const QString &) {
                        if (outcome == MediaEngine::OpenOutcome::Superseded)
                            return;
-                       setSpinnerShown(false);
+                       m_opening = false;
+                       renderSpinner();
                        render();
                        focusVideo();
                        if (outcome == MediaEngine::OpenOutcome::Failed) {
                            setMessage(tr("This video cannot be played"));
                            return;
                        }
-                       _updateStartPlay();
+                       // Opened again after a new sign-in: the item was reported started.
+                       if (!m_reported)
+                           _updateStartPlay();
                        m_progress->start();
                        loadFirstSubtitle([this] { readTracksLater(); });
                    });
@@ -185,6 +217,7 @@ void ServerVideoPlayerPage::_changeMedia()
     // The previous item goes at once: nothing of it is reported as the next one's position.
     engine()->stop();
     m_lastPositionMs = 0;
+    m_itemStart.reset();
     m_title = titleOf(currentItem(), currentIndex());
     render();
     _getMediaSource([this] { openCurrent(std::nullopt); });
@@ -233,7 +266,32 @@ void ServerVideoPlayerPage::sendReport(PlaybackReports::Kind kind)
     const PlaybackReports::Report report{currentItem().id.value_or(QString()), m_playSessionId, m_lastPositionMs};
     QList<HttpCall> &pending = pendingReports();
     pending.removeIf([](const HttpCall &c) { return !c.isRunning(); });
-    pending.append(m_api.report(kind, report, reportContext()));
+    QPointer<ServerVideoPlayerPage> self(this);
+    pending.append(m_api.report(kind, report, reportContext(), [self](const MediaServerApi::Outcome &outcome, bool) {
+        if (self && !self->m_closed && outcome.failure == MediaServerApi::Failure::SessionEnded)
+            self->sessionEnded();
+    }));
+}
+
+void ServerVideoPlayerPage::sessionEnded()
+{
+    // Once per ended session: the reports that follow meet it too.
+    if (m_sessionEnded)
+        return;
+    m_sessionEnded = true;
+    m_progress->stop();
+    engine()->pause();
+    ServerSession::ended(this, m_api.source(), [this] { reopen(); });
+}
+
+void ServerVideoPlayerPage::reopen()
+{
+    m_sessionEnded = false;
+    ++m_generation;
+    std::optional<double> at = m_itemStart;
+    if (m_lastPositionMs > 0)
+        at = double(m_lastPositionMs) / 1000.0;
+    _getMediaSource([this, at] { openCurrent(at); });
 }
 
 void ServerVideoPlayerPage::_updateStartPlay()

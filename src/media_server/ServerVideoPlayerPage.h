@@ -14,7 +14,15 @@ class QTimer;
 //
 // A stop report goes for every item that was reported started, whatever road leaves it:
 // another entry, the end of the list, Back or the title bar, the window closed (the report is
-// then awaited briefly before the program ends). Failed reports change nothing.
+// then awaited briefly before the program ends). Failed reports change nothing, but for a
+// session the server ended.
+//
+// The spinner shows while the playback information is asked for, while the stream opens,
+// while a seek is under way and whenever the engine waits for data. A stream that cannot be
+// played says why in place of the picture (the playback information's failure, or that the
+// video cannot be played); Back leaves. A session the server ended (on any of its requests)
+// goes to ServerSession with the playback paused; once the user has signed in again the item
+// opens again where it was.
 class ServerVideoPlayerPage final : public VideoPlayerPage {
     Q_OBJECT
 public:
@@ -31,6 +39,7 @@ public:
     QString playSessionId() const { return m_playSessionId; }
     qint64 lastPositionMs() const { return m_lastPositionMs; }
     bool loading() const { return m_loading; }
+    bool opening() const { return m_opening; }
     const Item &playingItem() const { return currentItem(); }
 
     // Title of an entry of the list as the player shows it: the name, or for an episode
@@ -46,8 +55,13 @@ protected:
     void _selectMedia(int index) override;
     void _setCustomSubtitle(const QString &location, std::function<void()> done) override;
     void onCompleted() override;
+    void onSeeking(bool seeking) override;
 
 private:
+    void renderSpinner();
+    // The server ended the session: sign in again, then open the item again where it was.
+    void sessionEnded();
+    void reopen();
     void _getMediaSource(std::function<void()> done);
     void _firstOpen();
     void _changeMedia();
@@ -65,6 +79,12 @@ private:
     QString m_playSessionId;
     qint64 m_lastPositionMs = 0;
     bool m_loading = false;
+    bool m_opening = false;
+    bool m_seeking = false;
+    // Where the current item was meant to start (none: its beginning).
+    std::optional<double> m_itemStart;
+    // An ended session went to ServerSession and no new sign-in came yet.
+    bool m_sessionEnded = false;
     // A start report went for the current item and no stop yet.
     bool m_reported = false;
     bool m_closed = false;

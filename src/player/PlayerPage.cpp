@@ -310,7 +310,11 @@ void PlayerPage::requestSeek(int targetSeconds)
     QTimer::singleShot(SeekTimeline::groupDelayMs, this, [this, targetSeconds, generation = m_seekGeneration] {
         if (generation != m_seekGeneration || !m_timeline.due(QDateTime::currentMSecsSinceEpoch()))
             return;
-        m_engine->seek(targetSeconds, this, [this](bool) { m_timeline.seekDone(); });
+        onSeeking(true);
+        m_engine->seek(targetSeconds, this, [this](bool) {
+            m_timeline.seekDone();
+            onSeeking(false);
+        });
     });
 }
 

@@ -120,6 +120,9 @@ protected:
     void step(int direction, bool autoRepeat);
     // Seeks to the target once no later request came for a while (SeekTimeline).
     void requestSeek(int targetSeconds);
+    // A seek went to the engine (true), and it ended: playback resumed at the new position or
+    // the seek was given up (false).
+    virtual void onSeeking(bool seeking) { Q_UNUSED(seeking); }
     // Another item: the time shows 00:00 and a seek still pending is dropped.
     void resetTimeline();
     // The time display changed; the screen redraws it.

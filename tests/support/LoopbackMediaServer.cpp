@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -126,6 +127,26 @@ bool LoopbackMediaServer::start()
     if (m_port == 0)
         m_port = listen(QHostAddress::LocalHost, 0);
     return m_port != 0;
+}
+
+void LoopbackMediaServer::stop()
+{
+    for (QTcpServer *server : servers()) {
+        server->close();
+        for (QTcpSocket *socket : server->findChildren<QTcpSocket *>())
+            socket->abort();
+    }
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>())
+        socket->abort();
+}
+
+bool LoopbackMediaServer::restart()
+{
+    revokeTokens();
+    bool listening = true;
+    for (QTcpServer *server : servers())
+        listening = (server->isListening() || server->listen(QHostAddress::LocalHost, m_port)) && listening;
+    return listening;
 }
 
 QString LoopbackMediaServer::address() const
@@ -612,6 +633,19 @@ void LoopbackMediaServer::addBuiltInRoutes()
     }
     addRoute("POST", u"/Users/AuthenticateByName"_s,
              [this](const Request &r, const QStringList &) { return signIn(r); }, false);
+    // The public system information, as each server words it (only Jellyfin names its product).
+    addRoute("GET", u"/System/Info/Public"_s, [this](const Request &, const QStringList &) {
+        QJsonObject info{{u"ServerName"_s, u"Loopback"_s}, {u"Id"_s, u"0123456789abcdef0123456789abcdef"_s},
+                         {u"LocalAddress"_s, address()}};
+        if (m_dialect == Dialect::Jellyfin) {
+            info.insert(u"Version"_s, u"10.10.3"_s);
+            info.insert(u"ProductName"_s, u"Jellyfin Server"_s);
+            info.insert(u"StartupWizardCompleted"_s, true);
+        } else {
+            info.insert(u"Version"_s, u"4.8.10.0"_s);
+        }
+        return Response::json(info);
+    }, false);
 }
 
 LoopbackMediaServer::Response LoopbackMediaServer::dispatch(const Request &request, bool *silent)

@@ -95,6 +95,11 @@ public:
     ~LoopbackMediaServer() override;
 
     bool start();
+    // Stops as a server that went down: the port refuses connections and the open ones are
+    // cut, until restart() listens on the same port again, having forgotten every token as a
+    // restarted server does.
+    void stop();
+    bool restart();
     quint16 port() const { return m_port; }
     // http://127.0.0.1:<port>
     QString address() const;
