@@ -34,6 +34,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 using namespace Qt::StringLiterals;
 using TestSupport::focused;
 using TestSupport::press;
@@ -771,5 +773,5 @@ void MediaServerDetailTest::detailScreenshots()
     Language::setChinese(false);
 }
 
-QTEST_MAIN(MediaServerDetailTest)
+TARVIX_TEST_MAIN(MediaServerDetailTest)
 #include "test_media_server_detail.moc"

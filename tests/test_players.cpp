@@ -18,6 +18,7 @@
 #include "core/ResumePositions.h"
 #include "player/ChoiceMenu.h"
 #include "player/MediaEngine.h"
+#include "player/OpenPlayers.h"
 #include "player/ProgressSlider.h"
 #include "player/VideoView.h"
 #include "player/VideoDrawing.h"
@@ -37,6 +38,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "support/WiringWarnings.h"
 
 using namespace Qt::StringLiterals;
 using TestSupport::focused;
@@ -109,6 +112,9 @@ private slots:
     void photosByKeyRelease();
     void webdavPhotoShowsSpinnerUntilLoaded();
     void screenshots();
+    void handedOverFileEndsThePlayingOne();
+    void keysStayOnAVisibleControl();
+    void sideMenuClosesWithItsItem();
 
 private:
     QString copy(const QString &from, const QString &name);
@@ -1093,5 +1099,117 @@ void PlayersTest::fileArgumentMissingShowsError()
     }
 }
 
-QTEST_MAIN(PlayersTest)
+// One playback at a time: a file handed over while a video plays ends that player first, as
+// its Back would (its resume point kept, its engine stopped), before the new one starts.
+void PlayersTest::handedOverFileEndsThePlayingOne()
+{
+    const QString first = copy(MediaFixtures::instance().longVideo(), u"first.mp4"_s);
+    const QString second = copy(MediaFixtures::instance().videoWithAudio(), u"second.mp4"_s);
+    ResumePositions(*Global::instance().pref).remember(first, 30, 110);
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Video;
+    choice.items = {item(u"first.mp4"_s, first)};
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
+    QVERIFY(player);
+    press(Qt::Key_Select);   // from 00:30
+    QTRY_VERIFY_WITH_TIMEOUT(player->timeline().positionSeconds() >= 32, 10000);
+
+    QPointer<FileVideoPlayerPage> below(player);
+    FileArgument::open(second);
+    auto *now = qobject_cast<FileVideoPlayerPage *>(Navigator::instance().top());
+    QVERIFY(now && now != player);
+    QVERIFY(below);
+    QVERIFY(!Navigator::instance().pages().contains(below.data()));
+    QVERIFY(!below->engine()->isOpened());
+    const std::optional<int> kept = ResumePositions(*Global::instance().pref).positionOf(first);
+    QVERIFY2(kept && *kept >= 32 && *kept < 60, qPrintable(QString::number(kept.value_or(-1))));
+    QTRY_VERIFY(!below);
+    QCOMPARE(OpenPlayers::instance().current(), now);
+    waitForPlaying(now->engine());
+
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+    QTRY_COMPARE(OpenPlayers::instance().current(), nullptr);
+}
+
+// After a change of item the player makes itself, the keys stay on a control the user sees:
+// the next video on completion, with the controls showing, keeps them on the controls (Left
+// moves among them); an episode chosen in the Episodes menu hides the controls and gives them
+// to the picture (Select shows the controls again).
+void PlayersTest::keysStayOnAVisibleControl()
+{
+    const QString video = MediaFixtures::instance().videoWithAudio();
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Video;
+    choice.items = {item(u"a.mp4"_s, copy(video, u"a.mp4"_s)), item(u"b.mp4"_s, copy(video, u"b.mp4"_s)),
+                    item(u"c.mp4"_s, copy(video, u"c.mp4"_s))};
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    press(Qt::Key_Select);
+    QVERIFY(player->overlayShown());
+    QCOMPARE(focused(), player->playButton());
+    QTRY_COMPARE_WITH_TIMEOUT(player->currentIndex(), 1, 10000);
+    waitForPlaying(player->engine());
+    QVERIFY(player->overlayShown());
+    QCOMPARE(focused(), player->playButton());
+    press(Qt::Key_Left);
+    QCOMPARE(focused(), player->backwardButton());
+
+    player->menuButton(Menu::Episodes)->setFocus();
+    press(Qt::Key_Select);
+    QVERIFY(menuShown());
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QCOMPARE(player->currentIndex(), 2);
+    waitForPlaying(player->engine());
+    QVERIFY(!menuShown());
+    QVERIFY(!player->overlayShown());
+    QCOMPARE(focused(), player);
+    press(Qt::Key_Select);
+    QVERIFY(player->overlayShown());
+    QCOMPARE(focused(), player->playButton());
+    Navigator::instance().remove(player);
+}
+
+// A side menu belongs to its item: the Subtitles menu, open when a video ends and the next one
+// starts, closes (it would list the previous video's subtitles) and the keys go back to the
+// controls; the audio player's list of tracks closes likewise when the next track starts.
+void PlayersTest::sideMenuClosesWithItsItem()
+{
+    auto &f = MediaFixtures::instance();
+    FileChoice videos;
+    videos.kind = FileKinds::FileKind::Video;
+    videos.items = {item(u"Ep 1.mp4"_s, copy(f.videoWithAudio(), u"Ep 1.mp4"_s), {{u"Ep 1.srt"_s, f.srtFile()}}),
+                    item(u"Ep 2.mp4"_s, copy(f.videoWithAudio(), u"Ep 2.mp4"_s))};
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(videos);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    press(Qt::Key_Select);
+    player->menuButton(Menu::Subtitles)->setFocus();
+    press(Qt::Key_Select);
+    QVERIFY(menuShown());
+    QTRY_COMPARE_WITH_TIMEOUT(player->currentIndex(), 1, 10000);
+    QVERIFY(!menuShown());
+    QVERIFY(player->overlayShown());
+    QCOMPARE(focused(), player->menuButton(Menu::Subtitles));
+    Navigator::instance().remove(player);
+
+    FileChoice songs;
+    songs.kind = FileKinds::FileKind::Audio;
+    songs.items = {item(u"one.mp3"_s, copy(f.mp3Audio(), u"one.mp3"_s)),
+                   item(u"two.mp3"_s, copy(f.mp3Audio(), u"two.mp3"_s))};
+    auto *audio = open<AudioPlayerPage, Screen::AudioPlayer>(songs);
+    QVERIFY(audio);
+    QTRY_VERIFY_WITH_TIMEOUT(audio->playingFlag(), 10000);
+    audio->tracksButton()->setFocus();
+    press(Qt::Key_Select);
+    QVERIFY(menuShown());
+    QTRY_COMPARE_WITH_TIMEOUT(audio->queue().index(), 1, 10000);
+    QVERIFY(!menuShown());
+    QCOMPARE(focused(), audio->tracksButton());
+    Navigator::instance().remove(audio);
+}
+
+TARVIX_TEST_MAIN(PlayersTest)
 #include "test_players.moc"

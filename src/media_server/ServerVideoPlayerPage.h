@@ -46,6 +46,7 @@ protected:
     void _selectMedia(int index) override;
     void _setCustomSubtitle(const QString &location, std::function<void()> done) override;
     void onCompleted() override;
+    void onEnding() override;
 
 private:
     void _getMediaSource(std::function<void()> done);

@@ -1,5 +1,9 @@
 #include "player/OpenPlayers.h"
 
+#include "player/PlayerPage.h"
+
+#include <utility>
+
 OpenPlayers &OpenPlayers::instance()
 {
     static OpenPlayers players;
@@ -8,8 +12,12 @@ OpenPlayers &OpenPlayers::instance()
 
 void OpenPlayers::add(PlayerPage *player)
 {
-    m_players.removeAll(player);
-    m_players.append(player);
+    // An ended page goes only later; it is no player any more from now on.
+    const QList<PlayerPage *> others = std::exchange(m_players, {player});
+    for (PlayerPage *other : others) {
+        if (other != player)
+            other->end();
+    }
     emit currentChanged();
 }
 
