@@ -614,11 +614,12 @@ void UpdateTest::forcedUpdateFromTheBackend()
     // Forced again: the close button of the title bar, under the dialog, ends the program.
     m_root.reset();
     m_root = TestSupport::startRoot();
-    box = DialogBox::show(150, u"Forced"_s, {{u"Download"_s, {}, {}}}, 0, false);
+    box = DialogBox::show(150, DialogBox::Look{}, u"Forced"_s, {{u"Download"_s, {}, {}}}, 0, false);
     auto *close = Navigator::instance().top()->findChild<QAbstractButton *>(u"closeButton"_s);
     QVERIFY(close && close->isVisible());
-    QTest::mouseClick(Navigator::instance().topOverlay(), Qt::LeftButton, {},
-                      close->mapTo(Navigator::instance().topOverlay(), close->rect().center()));
+    Overlay *overlay = Navigator::instance().topOverlay();
+    QTest::mouseClick(overlay, Qt::LeftButton, {},
+                      overlay->mapFrom(m_root.get(), close->mapTo(m_root.get(), close->rect().center())));
     QTRY_VERIFY(!m_root->isVisible());
 }
 
@@ -806,6 +807,7 @@ void UpdateTest::installStagesInChinese()
     QCOMPARE(dialog->message(), u"下载完成，现在安装？"_s);
     QCOMPARE(buttonTexts(dialog), (QStringList{u"安装"_s, u"取消"_s}));
     shot(u"install-ready"_s);
+    QTRY_COMPARE(focused(), dialog->buttons().first());
     press(Qt::Key_Select);
     QCOMPARE(dialog->message(), u"此安装包无法在这台电脑上安装"_s);
     QCOMPARE(buttonTexts(dialog), QStringList{u"取消"_s});
