@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -115,6 +116,8 @@ private slots:
     void handedOverFileEndsThePlayingOne();
     void keysStayOnAVisibleControl();
     void sideMenuClosesWithItsItem();
+    void closedMenuIsRedrawn_data();
+    void closedMenuIsRedrawn();
 
 private:
     QString copy(const QString &from, const QString &name);
@@ -1209,6 +1212,70 @@ void PlayersTest::sideMenuClosesWithItsItem()
     QVERIFY(!menuShown());
     QCOMPARE(focused(), audio->tracksButton());
     Navigator::instance().remove(audio);
+}
+
+void PlayersTest::closedMenuIsRedrawn_data()
+{
+    QTest::addColumn<VideoDrawing::Path>("path");
+    QTest::addRow("software") << VideoDrawing::Path::Software;
+    QTest::addRow("OpenGL") << VideoDrawing::Path::OpenGL;
+}
+
+// An image of the same size in one colour, that of its first pixel.
+static QImage blank(const QImage &image)
+{
+    QImage plain(image.size(), image.format());
+    plain.fill(image.pixel(0, 0));
+    return plain;
+}
+
+// On both drawing paths, the picture comes back where a menu was once it closes: the screen
+// shows there what it showed before the menu opened (the video paused).
+void PlayersTest::closedMenuIsRedrawn()
+{
+    QFETCH(VideoDrawing::Path, path);
+    const VideoDrawing::Path drawing = VideoDrawing::current();
+    Global::instance().videoOutput = u"libmpv"_s;
+    const auto restore = qScopeGuard([drawing] {
+        VideoDrawing::setCurrent(drawing);
+        Global::instance().videoOutput = u"null"_s;
+    });
+    m_root.reset();
+    VideoDrawing::setCurrent(path);
+    m_root = TestSupport::startRoot();
+    FileChoice video;
+    video.kind = FileKinds::FileKind::Video;
+    video.items = {item(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"long.mp4"_s))};
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(video);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    press(Qt::Key_MediaPause);
+    QTRY_VERIFY(!player->engine()->isPlaying());
+    press(Qt::Key_Select);
+    QVERIFY(player->overlayShown());
+
+    // The left column between the controls' strips, as the X server shows it.
+    auto *top = player->findChild<QWidget *>(u"overlayTop"_s);
+    auto *bottom = player->findChild<QWidget *>(u"overlayBottom"_s);
+    const QPoint from = top->mapTo(m_root.get(), top->rect().bottomLeft()) + QPoint(0, 2);
+    const QPoint to = bottom->mapTo(m_root.get(), QPoint(top->width() / 4, -2));
+    const QRect area(from, to);
+    const auto shown = [&] {
+        return m_root->screen()->grabWindow(m_root->winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+    };
+    QImage before;
+    QTRY_VERIFY_WITH_TIMEOUT((before = shown()) == shown() && before != blank(before), 10000);
+    if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
+        m_root->screen()->grabWindow(m_root->winId()).save(qEnvironmentVariable("TARVIX_SHOTS") + u"/redrawn.png"_s);
+
+    player->menuButton(Menu::Speed)->setFocus();
+    press(Qt::Key_Select);
+    QVERIFY(menuShown());
+    QTRY_VERIFY(shown() != before);
+    press(Qt::Key_Escape);
+    QVERIFY(!menuShown());
+    QTRY_COMPARE(shown(), before);
+    Navigator::instance().remove(player);
 }
 
 TARVIX_TEST_MAIN(PlayersTest)
