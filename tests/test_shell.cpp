@@ -636,6 +636,11 @@ void ShellTest::videoDrawingChosenByKeys()
     press(Qt::Key_Select);
     Overlay *menu = Navigator::instance().topOverlay();
     QVERIFY(menu);
+    // Solid over a screen of text: nothing of the rows beneath shows through.
+    auto *list = menu->findChild<FocusList *>();
+    QVERIFY(list);
+    const QPoint corner = list->mapTo(m_root.get(), QPoint(list->width() - 3, list->height() - 3));
+    QCOMPARE(QColor(m_root->grab().toImage().pixel(corner)), QColor(Qt::black));
     press(Qt::Key_Down);
     press(Qt::Key_Down);
     press(Qt::Key_Select);
