@@ -10,6 +10,10 @@ shot="${TARVIX_SCREENSHOT:-$PWD/tarvix-home.png}"
 xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   "$1" & pid=$!
   sleep 4
+  if ! kill -0 $pid 2>/dev/null; then
+    echo "Tarvix ended before its home screen showed; no screenshot was saved" >&2
+    exit 1
+  fi
   # The virtual pointer sits in the middle of the screen; move it off the tiles.
   xdotool mousemove 1919 1079 2>/dev/null && sleep 0.3
   import -window root -crop 1280x764+320+158 +repage "$2" 2>/dev/null || xwd -root | convert xwd:- "$2"

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 using namespace Qt::StringLiterals;
 using FocusNavigation::Direction;
 using TestSupport::focused;
@@ -86,6 +88,7 @@ private slots:
     void selectAndLongSelectReportTheIndex();
     void hiddenFocusGoesToPageDefault();
     void sourcesPageWithoutAddOrMenu();
+    void headerFocusScrollsToTop();
 
 private:
     ListPage *open(FocusList::Flow flow, int cells, QSize cellSize);
@@ -288,5 +291,21 @@ void ControlsTest::sourcesPageWithoutAddOrMenu()
     QCOMPARE(page->activated, QList<int>{1});
 }
 
-QTEST_MAIN(ControlsTest)
+// A control of the list's header that takes the focus brings the list back to its top, so
+// that the whole header shows.
+void ControlsTest::headerFocusScrollsToTop()
+{
+    auto *page = open(FocusList::Flow::Vertical, 30, QSize(0, 40));
+    auto *header = new QWidget;
+    auto *add = new FocusButton(header);
+    add->setText(u"Add"_s);
+    add->setGeometry(0, 0, 100, 30);
+    page->list->setHeader(header, [] { return 40; });
+    page->list->setCurrentIndex(29);
+    QTRY_VERIFY(page->list->verticalScrollBar()->value() > 0);
+    add->setFocus();
+    QTRY_COMPARE(page->list->verticalScrollBar()->value(), 0);
+}
+
+TARVIX_TEST_MAIN(ControlsTest)
 #include "test_controls.moc"

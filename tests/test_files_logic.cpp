@@ -20,6 +20,8 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 
 #include <cstdio>
 #ifdef Q_OS_UNIX
@@ -902,5 +904,5 @@ void FilesLogicTest::oddNamesByTheirBytes()
 #endif
 }
 
-QTEST_GUILESS_MAIN(FilesLogicTest)
+TARVIX_TEST_GUILESS_MAIN(FilesLogicTest)
 #include "test_files_logic.moc"

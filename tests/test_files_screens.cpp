@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -414,5 +416,5 @@ void FilesScreensTest::chineseTexts()
     }
 }
 
-QTEST_MAIN(FilesScreensTest)
+TARVIX_TEST_MAIN(FilesScreensTest)
 #include "test_files_screens.moc"

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(HttpRequest)
@@ -513,5 +515,5 @@ void HttpTest::redirects()
     }
 }
 
-QTEST_GUILESS_MAIN(HttpTest)
+TARVIX_TEST_GUILESS_MAIN(HttpTest)
 #include "test_http.moc"

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -403,5 +405,5 @@ void LiveLogicTest::menuClicks()
     QVERIFY(m.channels().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(LiveLogicTest)
+TARVIX_TEST_GUILESS_MAIN(LiveLogicTest)
 #include "test_live_logic.moc"

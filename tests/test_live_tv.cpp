@@ -44,6 +44,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 using namespace Qt::StringLiterals;
 using TestSupport::focused;
 using TestSupport::press;
@@ -1084,5 +1086,5 @@ void LiveTvTest::firstPlayerKeepsTheWindow()
     QCOMPARE(focused(), player);
 }
 
-QTEST_MAIN(LiveTvTest)
+TARVIX_TEST_MAIN(LiveTvTest)
 #include "test_live_tv.moc"

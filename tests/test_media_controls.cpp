@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -281,5 +283,5 @@ void MediaControlsTest::byHand()
     out.write(log.toUtf8());
 }
 
-QTEST_MAIN(MediaControlsTest)
+TARVIX_TEST_MAIN(MediaControlsTest)
 #include "test_media_controls.moc"

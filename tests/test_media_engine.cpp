@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -499,5 +501,5 @@ void MediaEngineTest::openCallbackRunsOnce()
     QCOMPARE(calls, 1);
 }
 
-QTEST_GUILESS_MAIN(MediaEngineTest)
+TARVIX_TEST_GUILESS_MAIN(MediaEngineTest)
 #include "test_media_engine.moc"

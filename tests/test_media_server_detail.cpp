@@ -35,6 +35,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 using namespace Qt::StringLiterals;
 using TestSupport::focused;
 using TestSupport::press;
@@ -780,5 +782,5 @@ void MediaServerDetailTest::detailScreenshots()
     Language::setChinese(false);
 }
 
-QTEST_MAIN(MediaServerDetailTest)
+TARVIX_TEST_MAIN(MediaServerDetailTest)
 #include "test_media_server_detail.moc"

@@ -23,6 +23,7 @@
 #include "support/LoopbackMediaServer.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
+#include "support/WiringWarnings.h"
 #include "tool/Global.h"
 #include "tool/Language.h"
 
@@ -557,5 +558,5 @@ void MediaServerFailuresTest::screenshots()
     }
 }
 
-QTEST_MAIN(MediaServerFailuresTest)
+TARVIX_TEST_MAIN(MediaServerFailuresTest)
 #include "test_media_server_failures.moc"

@@ -15,6 +15,8 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(MediaServerForm::Problem)
@@ -1094,5 +1096,5 @@ void MediaServerLogicTest::playbackRequests()
     }
 }
 
-QTEST_GUILESS_MAIN(MediaServerLogicTest)
+TARVIX_TEST_GUILESS_MAIN(MediaServerLogicTest)
 #include "test_media_server_logic.moc"

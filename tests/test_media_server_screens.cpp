@@ -1,3 +1,4 @@
+#include "app/FileArgument.h"
 #include "app/MyApp.h"
 #include "controls/DialogBox.h"
 #include "controls/FocusList.h"
@@ -28,6 +29,8 @@
 #include <QStringEncoder>
 #include <QLineEdit>
 #include <QtTest>
+
+#include "support/WiringWarnings.h"
 
 using namespace Qt::StringLiterals;
 using TestSupport::focused;
@@ -86,6 +89,7 @@ private slots:
     void reportsOnEveryRoadOut();
     void reportsAcrossCompletion();
     void failuresLeavePlaybackAlone();
+    void anotherPlayerEndsThisOne();
     void screenshots();
 
 private:
@@ -543,5 +547,34 @@ void MediaServerScreensTest::screenshots()
     Global::instance().videoOutput = u"null"_s;
 }
 
-QTEST_MAIN(MediaServerScreensTest)
+// After a change the player makes itself (the next episode), the keys stay on the controls
+// that show. One playback at a time: a file handed over while an item plays ends this player
+// as its Back would, its stop sent, before the new player starts.
+void MediaServerScreensTest::anotherPlayerEndsThisOne()
+{
+    LoopbackMediaServer server(Dialect::Emby);
+    server.populate(2);
+    server.setMediaFile(MediaFixtures::instance().videoWithAudio());
+    QVERIFY(server.start());
+    const QString fourth = server.idOf(u"Fourth"_s);
+    auto *player = play(server, server.signedInSource(), {u"Pilot"_s, u"Fourth"_s}, 0, std::nullopt, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+    press(Qt::Key_Select);
+    QCOMPARE(focused(), player->playButton());
+    QTRY_COMPARE_WITH_TIMEOUT(player->currentIndex(), 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(reportLines(server).contains(u"Playing "_s + fourth), 15000);
+    QVERIFY(player->overlayShown());
+    QCOMPARE(focused(), player->playButton());
+
+    QPointer<ServerVideoPlayerPage> below(player);
+    FileArgument::open(MediaFixtures::instance().videoWithAudio());
+    QVERIFY(Navigator::instance().top() != below.data());
+    QVERIFY(!Navigator::instance().pages().contains(below.data()));
+    QTRY_VERIFY(reportLines(server).contains(u"Stopped "_s + fourth));
+    QTRY_VERIFY(!below);
+    QCOMPARE(reportLines(server).count(u"Stopped "_s + fourth), 1);
+    Navigator::instance().remove(Navigator::instance().top());
+}
+
+TARVIX_TEST_MAIN(MediaServerScreensTest)
 #include "test_media_server_screens.moc"

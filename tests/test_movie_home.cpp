@@ -35,6 +35,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 using namespace Qt::StringLiterals;
 using TestSupport::focused;
 using TestSupport::press;
@@ -740,5 +742,5 @@ void MovieHomeTest::screenshots()
     Language::setChinese(false);
 }
 
-QTEST_MAIN(MovieHomeTest)
+TARVIX_TEST_MAIN(MovieHomeTest)
 #include "test_movie_home.moc"

@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 using namespace Qt::StringLiterals;
 using TestSupport::focused;
 using TestSupport::press;
@@ -419,5 +421,5 @@ void MusicTest::screenshots()
     Language::setChinese(false);
 }
 
-QTEST_MAIN(MusicTest)
+TARVIX_TEST_MAIN(MusicTest)
 #include "test_music.moc"

@@ -18,6 +18,7 @@
 #include "core/ResumePositions.h"
 #include "player/ChoiceMenu.h"
 #include "player/MediaEngine.h"
+#include "player/OpenPlayers.h"
 #include "player/ProgressSlider.h"
 #include "player/VideoView.h"
 #include "player/VideoDrawing.h"
@@ -33,10 +34,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "support/WiringWarnings.h"
 
 using namespace Qt::StringLiterals;
 using TestSupport::focused;
@@ -109,6 +113,11 @@ private slots:
     void photosByKeyRelease();
     void webdavPhotoShowsSpinnerUntilLoaded();
     void screenshots();
+    void handedOverFileEndsThePlayingOne();
+    void keysStayOnAVisibleControl();
+    void sideMenuClosesWithItsItem();
+    void closedMenuIsRedrawn_data();
+    void closedMenuIsRedrawn();
 
 private:
     QString copy(const QString &from, const QString &name);
@@ -1093,5 +1102,181 @@ void PlayersTest::fileArgumentMissingShowsError()
     }
 }
 
-QTEST_MAIN(PlayersTest)
+// One playback at a time: a file handed over while a video plays ends that player first, as
+// its Back would (its resume point kept, its engine stopped), before the new one starts.
+void PlayersTest::handedOverFileEndsThePlayingOne()
+{
+    const QString first = copy(MediaFixtures::instance().longVideo(), u"first.mp4"_s);
+    const QString second = copy(MediaFixtures::instance().videoWithAudio(), u"second.mp4"_s);
+    ResumePositions(*Global::instance().pref).remember(first, 30, 110);
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Video;
+    choice.items = {item(u"first.mp4"_s, first)};
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
+    QVERIFY(player);
+    press(Qt::Key_Select);   // from 00:30
+    QTRY_VERIFY_WITH_TIMEOUT(player->timeline().positionSeconds() >= 32, 10000);
+
+    QPointer<FileVideoPlayerPage> below(player);
+    FileArgument::open(second);
+    auto *now = qobject_cast<FileVideoPlayerPage *>(Navigator::instance().top());
+    QVERIFY(now && now != player);
+    QVERIFY(below);
+    QVERIFY(!Navigator::instance().pages().contains(below.data()));
+    QVERIFY(!below->engine()->isOpened());
+    const std::optional<int> kept = ResumePositions(*Global::instance().pref).positionOf(first);
+    QVERIFY2(kept && *kept >= 32 && *kept < 60, qPrintable(QString::number(kept.value_or(-1))));
+    QTRY_VERIFY(!below);
+    QCOMPARE(OpenPlayers::instance().current(), now);
+    waitForPlaying(now->engine());
+
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<HomePage *>(Navigator::instance().top()));
+    QTRY_COMPARE(OpenPlayers::instance().current(), nullptr);
+}
+
+// After a change of item the player makes itself, the keys stay on a control the user sees:
+// the next video on completion, with the controls showing, keeps them on the controls (Left
+// moves among them); an episode chosen in the Episodes menu hides the controls and gives them
+// to the picture (Select shows the controls again).
+void PlayersTest::keysStayOnAVisibleControl()
+{
+    const QString video = MediaFixtures::instance().videoWithAudio();
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Video;
+    choice.items = {item(u"a.mp4"_s, copy(video, u"a.mp4"_s)), item(u"b.mp4"_s, copy(video, u"b.mp4"_s)),
+                    item(u"c.mp4"_s, copy(video, u"c.mp4"_s))};
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    press(Qt::Key_Select);
+    QVERIFY(player->overlayShown());
+    QCOMPARE(focused(), player->playButton());
+    QTRY_COMPARE_WITH_TIMEOUT(player->currentIndex(), 1, 10000);
+    waitForPlaying(player->engine());
+    QVERIFY(player->overlayShown());
+    QCOMPARE(focused(), player->playButton());
+    press(Qt::Key_Left);
+    QCOMPARE(focused(), player->backwardButton());
+
+    player->menuButton(Menu::Episodes)->setFocus();
+    press(Qt::Key_Select);
+    QVERIFY(menuShown());
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QCOMPARE(player->currentIndex(), 2);
+    waitForPlaying(player->engine());
+    QVERIFY(!menuShown());
+    QVERIFY(!player->overlayShown());
+    QCOMPARE(focused(), player);
+    press(Qt::Key_Select);
+    QVERIFY(player->overlayShown());
+    QCOMPARE(focused(), player->playButton());
+    Navigator::instance().remove(player);
+}
+
+// A side menu belongs to its item: the Subtitles menu, open when a video ends and the next one
+// starts, closes (it would list the previous video's subtitles) and the keys go back to the
+// controls; the audio player's list of tracks closes likewise when the next track starts.
+void PlayersTest::sideMenuClosesWithItsItem()
+{
+    auto &f = MediaFixtures::instance();
+    FileChoice videos;
+    videos.kind = FileKinds::FileKind::Video;
+    videos.items = {item(u"Ep 1.mp4"_s, copy(f.videoWithAudio(), u"Ep 1.mp4"_s), {{u"Ep 1.srt"_s, f.srtFile()}}),
+                    item(u"Ep 2.mp4"_s, copy(f.videoWithAudio(), u"Ep 2.mp4"_s))};
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(videos);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    press(Qt::Key_Select);
+    player->menuButton(Menu::Subtitles)->setFocus();
+    press(Qt::Key_Select);
+    QVERIFY(menuShown());
+    QTRY_COMPARE_WITH_TIMEOUT(player->currentIndex(), 1, 10000);
+    QVERIFY(!menuShown());
+    QVERIFY(player->overlayShown());
+    QCOMPARE(focused(), player->menuButton(Menu::Subtitles));
+    Navigator::instance().remove(player);
+
+    FileChoice songs;
+    songs.kind = FileKinds::FileKind::Audio;
+    songs.items = {item(u"one.mp3"_s, copy(f.mp3Audio(), u"one.mp3"_s)),
+                   item(u"two.mp3"_s, copy(f.mp3Audio(), u"two.mp3"_s))};
+    auto *audio = open<AudioPlayerPage, Screen::AudioPlayer>(songs);
+    QVERIFY(audio);
+    QTRY_VERIFY_WITH_TIMEOUT(audio->playingFlag(), 10000);
+    audio->tracksButton()->setFocus();
+    press(Qt::Key_Select);
+    QVERIFY(menuShown());
+    QTRY_COMPARE_WITH_TIMEOUT(audio->queue().index(), 1, 10000);
+    QVERIFY(!menuShown());
+    QCOMPARE(focused(), audio->tracksButton());
+    Navigator::instance().remove(audio);
+}
+
+void PlayersTest::closedMenuIsRedrawn_data()
+{
+    QTest::addColumn<VideoDrawing::Path>("path");
+    QTest::addRow("software") << VideoDrawing::Path::Software;
+    QTest::addRow("OpenGL") << VideoDrawing::Path::OpenGL;
+}
+
+// An image of the same size in one colour, that of its first pixel.
+static QImage blank(const QImage &image)
+{
+    QImage plain(image.size(), image.format());
+    plain.fill(image.pixel(0, 0));
+    return plain;
+}
+
+// On both drawing paths, the picture comes back where a menu was once it closes: the screen
+// shows there what it showed before the menu opened (the video paused).
+void PlayersTest::closedMenuIsRedrawn()
+{
+    QFETCH(VideoDrawing::Path, path);
+    const VideoDrawing::Path drawing = VideoDrawing::current();
+    Global::instance().videoOutput = u"libmpv"_s;
+    const auto restore = qScopeGuard([drawing] {
+        VideoDrawing::setCurrent(drawing);
+        Global::instance().videoOutput = u"null"_s;
+    });
+    m_root.reset();
+    VideoDrawing::setCurrent(path);
+    m_root = TestSupport::startRoot();
+    FileChoice video;
+    video.kind = FileKinds::FileKind::Video;
+    video.items = {item(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"long.mp4"_s))};
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(video);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    press(Qt::Key_MediaPause);
+    QTRY_VERIFY(!player->engine()->isPlaying());
+    press(Qt::Key_Select);
+    QVERIFY(player->overlayShown());
+
+    // The left column between the controls' strips, as the X server shows it.
+    auto *top = player->findChild<QWidget *>(u"overlayTop"_s);
+    auto *bottom = player->findChild<QWidget *>(u"overlayBottom"_s);
+    const QPoint from = top->mapTo(m_root.get(), top->rect().bottomLeft()) + QPoint(0, 2);
+    const QPoint to = bottom->mapTo(m_root.get(), QPoint(top->width() / 4, -2));
+    const QRect area(from, to);
+    const auto shown = [&] {
+        return m_root->screen()->grabWindow(m_root->winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+    };
+    QImage before;
+    QTRY_VERIFY_WITH_TIMEOUT((before = shown()) == shown() && before != blank(before), 10000);
+    if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
+        m_root->screen()->grabWindow(m_root->winId()).save(qEnvironmentVariable("TARVIX_SHOTS") + u"/redrawn.png"_s);
+
+    player->menuButton(Menu::Speed)->setFocus();
+    press(Qt::Key_Select);
+    QVERIFY(menuShown());
+    QTRY_VERIFY(shown() != before);
+    press(Qt::Key_Escape);
+    QVERIFY(!menuShown());
+    QTRY_COMPARE(shown(), before);
+    Navigator::instance().remove(player);
+}
+
+TARVIX_TEST_MAIN(PlayersTest)
 #include "test_players.moc"

@@ -15,6 +15,8 @@
 #include <QStringEncoder>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 using namespace Qt::StringLiterals;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -477,5 +479,5 @@ void PlayersLogicTest::videoDrawingChoice()
     QCOMPARE(VideoDrawing::preferenceFromText(VideoDrawing::preferenceText(preference)), preference);
 }
 
-QTEST_MAIN(PlayersLogicTest)
+TARVIX_TEST_MAIN(PlayersLogicTest)
 #include "test_players_logic.moc"

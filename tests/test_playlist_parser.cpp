@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -872,5 +874,5 @@ http://s/3
     QCOMPARE(run({u"--guide"_s, u"--at"_s, u"soon"_s, list}, &out), 2);
 }
 
-QTEST_GUILESS_MAIN(PlaylistParserTest)
+TARVIX_TEST_GUILESS_MAIN(PlaylistParserTest)
 #include "test_playlist_parser.moc"

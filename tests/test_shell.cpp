@@ -40,12 +40,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtTest>
+
+#include "support/WiringWarnings.h"
 
 #include <atomic>
 
@@ -140,9 +143,14 @@ QProcessEnvironment isolatedEnvironment(const QString &root)
 }
 
 // Whether a process shows a window on the display.
-bool showsWindow(const QProcess &process)
+bool showsWindow(const QProcess &process, const QString &display = {})
 {
     QProcess search;
+    if (!display.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_s, display);
+        search.setProcessEnvironment(env);
+    }
     search.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(process.processId())});
     search.waitForFinished(5000);
     return !search.readAllStandardOutput().trimmed().isEmpty();
@@ -199,6 +207,7 @@ private slots:
     void focusedFieldShowsARing();
     void secondStartEndsAndADeadOneIsReplaced();
     void laterStartBringsTheWindowToFront();
+    void anotherDisplayRunsItsOwn();
     void laterStartHandsItsFileOver();
 
 private:
@@ -627,6 +636,11 @@ void ShellTest::videoDrawingChosenByKeys()
     press(Qt::Key_Select);
     Overlay *menu = Navigator::instance().topOverlay();
     QVERIFY(menu);
+    // Solid over a screen of text: nothing of the rows beneath shows through.
+    auto *list = menu->findChild<FocusList *>();
+    QVERIFY(list);
+    const QPoint corner = list->mapTo(m_root.get(), QPoint(list->width() - 3, list->height() - 3));
+    QCOMPARE(QColor(m_root->grab().toImage().pixel(corner)), QColor(Qt::black));
     press(Qt::Key_Down);
     press(Qt::Key_Down);
     press(Qt::Key_Select);
@@ -641,7 +655,7 @@ void ShellTest::laterStartHandsItsFileOver()
 {
     QTemporaryDir root;
     const QProcessEnvironment env = isolatedEnvironment(root.path());
-    SingleInstance running(env.value(u"XDG_RUNTIME_DIR"_s) + u"/tarvix-instance"_s);
+    SingleInstance running(env.value(u"XDG_RUNTIME_DIR"_s) + u"/tarvix-instance-"_s + SingleInstance::sessionKey());
     QCOMPARE(running.claim(), SingleInstance::Claim::First);
     QStringList requests;
     int activations = 0;
@@ -676,6 +690,8 @@ void ShellTest::secondStartEndsAndADeadOneIsReplaced()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
+    QCOMPARE(QString::fromUtf8(second.readAllStandardError()).trimmed(),
+             u"Tarvix is already running; its window was brought to the front"_s);
 
     first.kill();
     QVERIFY(first.waitForFinished(5000));
@@ -688,12 +704,50 @@ void ShellTest::secondStartEndsAndADeadOneIsReplaced()
     third.waitForFinished(5000);
 }
 
+// The one instance is per display: a start on another X server of the same user runs a window
+// of its own there instead of raising the one on the first display.
+void ShellTest::anotherDisplayRunsItsOwn()
+{
+    QTemporaryDir root;
+    const QProcessEnvironment env = isolatedEnvironment(root.path());
+    QProcess xvfb;
+    xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x800x24"_s, u"-nolisten"_s, u"tcp"_s});
+    QVERIFY(xvfb.waitForStarted(5000));
+    const auto stopXvfb = qScopeGuard([&] {
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), 10000);
+    const QString otherDisplay = u':' + QString::fromLatin1(xvfb.readLine()).trimmed();
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(TARVIX_BIN));
+    QTRY_VERIFY_WITH_TIMEOUT(showsWindow(first), 20000);
+
+    QProcessEnvironment elsewhere = env;
+    elsewhere.insert(u"DISPLAY"_s, otherDisplay);
+    QProcess second;
+    second.setProcessEnvironment(elsewhere);
+    second.start(QStringLiteral(TARVIX_BIN));
+    const auto stop = qScopeGuard([&] {
+        for (QProcess *p : {&first, &second}) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(showsWindow(second, otherDisplay) || second.state() == QProcess::NotRunning, 20000);
+    QCOMPARE(second.state(), QProcess::Running);
+    QCOMPARE(first.state(), QProcess::Running);
+}
+
 // A later start asks the running window to come to the front: un-minimised, with the focus.
 void ShellTest::laterStartBringsTheWindowToFront()
 {
     QTemporaryDir root;
     const QProcessEnvironment env = isolatedEnvironment(root.path());
-    SingleInstance running(env.value(u"XDG_RUNTIME_DIR"_s) + u"/tarvix-instance"_s);
+    SingleInstance running(env.value(u"XDG_RUNTIME_DIR"_s) + u"/tarvix-instance-"_s + SingleInstance::sessionKey());
     QCOMPARE(running.claim(), SingleInstance::Claim::First);
     connect(&running, &SingleInstance::activationRequested, m_root.get(), &MyApp::bringToFront);
     m_root->showMinimized();
@@ -708,5 +762,5 @@ void ShellTest::laterStartBringsTheWindowToFront()
     QVERIFY(m_root->isVisible());
 }
 
-QTEST_MAIN(ShellTest)
+TARVIX_TEST_MAIN(ShellTest)
 #include "test_shell.moc"

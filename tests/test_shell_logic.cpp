@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 using namespace Qt::StringLiterals;
 
 // A screen opens only with the type of its argument and hands its opener only the type of its
@@ -284,5 +286,5 @@ void ShellLogicTest::eventBusDeliversLaterInOrder()
     QCOMPARE(log.last(), u"lists"_s);
 }
 
-QTEST_GUILESS_MAIN(ShellLogicTest)
+TARVIX_TEST_GUILESS_MAIN(ShellLogicTest)
 #include "test_shell_logic.moc"

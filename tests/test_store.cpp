@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -381,5 +383,5 @@ void StoreTest::channelAddressesSurvive()
     QCOMPARE(groups.first().channels.first().urls, addresses);
 }
 
-QTEST_GUILESS_MAIN(StoreTest)
+TARVIX_TEST_GUILESS_MAIN(StoreTest)
 #include "test_store.moc"

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 using namespace Qt::StringLiterals;
 
 // A store that cannot save, as the user meets it: a process of its own, since the shared
@@ -62,5 +64,5 @@ void StoreNoticeTest::toldOnceAndNothingLost()
     QCOMPARE(movedAside(), movedBefore);
 }
 
-QTEST_MAIN(StoreNoticeTest)
+TARVIX_TEST_MAIN(StoreNoticeTest)
 #include "test_store_notice.moc"

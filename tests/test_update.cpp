@@ -11,7 +11,6 @@
 #include "controls/FocusList.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
-#include "support/UrlCatcher.h"
 #include "support/WebdavServer.h"
 #include "tool/BuildSettings.h"
 #include "tool/Global.h"
@@ -28,6 +27,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "support/WiringWarnings.h"
 
 using namespace Qt::StringLiterals;
 using TestSupport::focused;
@@ -137,6 +138,49 @@ void shot(const QString &name)
     QTest::qWait(300);
     MyApp::instance()->grab().save(folder + u'/' + name + (Language::isChinese() ? u"-zh"_s : u""_s) + u".png"_s);
 }
+
+// A web browser for xdg-open, through $BROWSER: one that records the addresses it is given, or
+// one that cannot start. The desktop's own handlers are kept out of the way.
+class Browser {
+public:
+    enum Kind { Opens, Fails };
+    explicit Browser(Kind kind)
+    {
+        const QString program = m_dir.filePath(u"browser"_s);
+        QFile script(program);
+        script.open(QIODevice::WriteOnly);
+        script.write(kind == Opens ? "#!/bin/sh\necho \"$1\" >> \"$0.log\"\n" : "#!/bin/sh\nexit 1\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        for (const char *name : {"BROWSER", "XDG_DATA_DIRS", "XDG_DATA_HOME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                                 "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"}) {
+            if (qEnvironmentVariableIsSet(name))
+                m_saved.append({name, qgetenv(name)});
+            qunsetenv(name);
+        }
+        qputenv("BROWSER", program.toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", m_dir.filePath(u"none"_s).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", m_dir.filePath(u"none"_s).toLocal8Bit());
+    }
+    ~Browser()
+    {
+        for (const char *name : {"BROWSER", "XDG_DATA_DIRS", "XDG_DATA_HOME"})
+            qunsetenv(name);
+        for (const auto &[name, value] : m_saved)
+            qputenv(name, value);
+    }
+    QStringList opened() const
+    {
+        QFile log(m_dir.filePath(u"browser.log"_s));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QList<std::pair<const char *, QByteArray>> m_saved;
+};
 
 QStringList buttonTexts(const DialogBox *box)
 {
@@ -507,8 +551,7 @@ void UpdateTest::homeShowsTheReply()
     QVERIFY(server.start());
     server.setBody(u"/api/v1/tarvix/check_update"_s, reply, "application/json");
     BuildSettings::instance().backendUrl = server.url(u"/api/v1/"_s).toString();
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(u"https"_s, &catcher, "open");
+    const Browser browser(Browser::Opens);
     m_root = TestSupport::startRoot();
     QTRY_COMPARE(server.requests().size(), 1);
     if (!buttons.isEmpty()) {
@@ -520,8 +563,8 @@ void UpdateTest::homeShowsTheReply()
         QCOMPARE(focused(), box->buttons().first());
         shot(u"update-dialog-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         press(Qt::Key_Select);
-        QTRY_VERIFY(!updateDialog());
-        QCOMPARE(catcher.urls, QList<QUrl>{QUrl(BuildSettings::instance().downloadPage)});
+        QTRY_VERIFY_WITH_TIMEOUT(!updateDialog(), 10000);
+        QCOMPARE(browser.opened(), QStringList{BuildSettings::instance().downloadPage});
     } else if (!toast.isEmpty()) {
         QTRY_COMPARE(Toast::visibleTexts(), QStringList{toast});
     } else {
@@ -529,11 +572,12 @@ void UpdateTest::homeShowsTheReply()
         QVERIFY(!updateDialog());
         QVERIFY(Toast::visibleTexts().isEmpty());
     }
-    QDesktopServices::unsetUrlHandler(u"https"_s);
 }
 
-// Against the real backend: a forced update shows Download alone, in Chinese under region CN;
-// Escape closes even a forced update's dialog.
+// Against the real backend: a forced update shows Download alone, in Chinese under region CN,
+// and leaves no way past it but Download: Back and a click beside it do nothing. Without a
+// browser, Download says so with the address and a focused Retry (the dialog stays); once a
+// browser opens it, the dialog closes. The title bar's close button still ends the program.
 void UpdateTest::forcedUpdateFromTheBackend()
 {
     Backend backend;
@@ -541,13 +585,42 @@ void UpdateTest::forcedUpdateFromTheBackend()
     QVERIFY(backend.start(releases));
     BuildSettings::instance().backendUrl = backend.base();
     Language::setChinese(true);
+    std::optional<Browser> browser(Browser::Fails);
     m_root = TestSupport::startRoot();
     QTRY_VERIFY_WITH_TIMEOUT(updateDialog(), 10000);
-    QCOMPARE(updateDialog()->message(), u"Tarvix检测到新版本，是否下载并安装？"_s);
-    QCOMPARE(buttonTexts(updateDialog()), QStringList{u"下载"_s});
+    auto *box = updateDialog();
+    QCOMPARE(box->message(), u"Tarvix检测到新版本，是否下载并安装？"_s);
+    QCOMPARE(buttonTexts(box), QStringList{u"下载"_s});
     shot(u"update-dialog-forced"_s);
     press(Qt::Key_Escape);
-    QTRY_VERIFY(!updateDialog());
+    QTest::mouseClick(Navigator::instance().topOverlay(), Qt::LeftButton, {}, QPoint(5, m_root->height() - 5));
+    QTest::qWait(100);
+    QCOMPARE(updateDialog(), box);
+    QCOMPARE(focused(), box->buttons().first());
+
+    press(Qt::Key_Select);
+    const QString page = BuildSettings::instance().downloadPage;
+    QTRY_COMPARE_WITH_TIMEOUT(box->message(), u"无法打开网页浏览器。请从以下地址下载新版本：\n"_s + page, 10000);
+    QCOMPARE(buttonTexts(box), QStringList{u"重试"_s});
+    QCOMPARE(focused(), box->buttons().first());
+    QCOMPARE(updateDialog(), box);
+    shot(u"update-dialog-no-browser"_s);
+
+    browser.emplace(Browser::Opens);
+    press(Qt::Key_Select);
+    QTRY_VERIFY_WITH_TIMEOUT(!updateDialog(), 10000);
+    QCOMPARE(browser->opened(), QStringList{page});
+
+    // Forced again: the close button of the title bar, under the dialog, ends the program.
+    m_root.reset();
+    m_root = TestSupport::startRoot();
+    box = DialogBox::show(150, DialogBox::Look{}, u"Forced"_s, {{u"Download"_s, {}, {}}}, 0, false);
+    auto *close = Navigator::instance().top()->findChild<QAbstractButton *>(u"closeButton"_s);
+    QVERIFY(close && close->isVisible());
+    Overlay *overlay = Navigator::instance().topOverlay();
+    QTest::mouseClick(overlay, Qt::LeftButton, {},
+                      overlay->mapFrom(m_root.get(), close->mapTo(m_root.get(), close->rect().center())));
+    QTRY_VERIFY(!m_root->isVisible());
 }
 
 void UpdateTest::installFileName_data()
@@ -573,7 +646,8 @@ void UpdateTest::installFileName()
 
 // Choosing setup.apk in a Movies WebDAV folder (where it is listed) opens the dialog; Escape and a click outside leave it
 // open; Download saves the file (with the login) to the temporary folder and offers Install,
-// which on the desktop keeps the dialog; Cancel closes it and leaves the file.
+// which the desktop refuses: the dialog says so and keeps Cancel, which closes it and leaves
+// the file.
 void UpdateTest::installFromAWebdavFolder()
 {
     if (!WebdavServer::rcloneAvailable())
@@ -622,13 +696,16 @@ void UpdateTest::installFromAWebdavFolder()
     QCOMPARE(dialog->buttons().first()->text(), u"Install"_s);
     shot(u"install-ready"_s);
     press(Qt::Key_Select);
-    QTest::qWait(100);
     QCOMPARE(Navigator::instance().topOverlay()->content(), dialog);
     QVERIFY(!dialog->installed());
+    QCOMPARE(dialog->stage(), InstallDialog::Stage::Refused);
+    QCOMPARE(dialog->message(), u"This package cannot be installed on this computer"_s);
+    QCOMPARE(buttonTexts(dialog), QStringList{u"Cancel"_s});
+    QCOMPARE(focused(), dialog->buttons().first());
     QVERIFY(Toast::visibleTexts().isEmpty());
+    shot(u"install-refused"_s);
     press(Qt::Key_Escape);
     QVERIFY(Navigator::instance().topOverlay());
-    press(Qt::Key_Down);
     press(Qt::Key_Select);
     QTRY_VERIFY(!Navigator::instance().topOverlay());
     QVERIFY(QFile::exists(m_temp.filePath(u"setup.apk"_s)));
@@ -730,7 +807,11 @@ void UpdateTest::installStagesInChinese()
     QCOMPARE(dialog->message(), u"下载完成，现在安装？"_s);
     QCOMPARE(buttonTexts(dialog), (QStringList{u"安装"_s, u"取消"_s}));
     shot(u"install-ready"_s);
+    QTRY_COMPARE(focused(), dialog->buttons().first());
+    press(Qt::Key_Select);
+    QCOMPARE(dialog->message(), u"此安装包无法在这台电脑上安装"_s);
+    QCOMPARE(buttonTexts(dialog), QStringList{u"取消"_s});
 }
 
-QTEST_MAIN(UpdateTest)
+TARVIX_TEST_MAIN(UpdateTest)
 #include "test_update.moc"

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 using namespace Qt::StringLiterals;
 
 // VideoView draws the engine's picture through mpv's render API, every case on both paths:
@@ -178,5 +180,5 @@ void VideoViewTest::softwarePathRendersEachFrameOnce()
     QCOMPARE(rig.view->softwareFrames(), paused + 1);
 }
 
-QTEST_MAIN(VideoViewTest)
+TARVIX_TEST_MAIN(VideoViewTest)
 #include "test_video_view.moc"

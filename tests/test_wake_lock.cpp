@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 using namespace Qt::StringLiterals;
 
 // The wake lock on a real session bus that has no screen-saver service, its calls counted by
@@ -84,5 +86,5 @@ void WakeLockTest::refusedInhibitIsNotRepeated()
     QVERIFY(lock.isActive());
 }
 
-QTEST_GUILESS_MAIN(WakeLockTest)
+TARVIX_TEST_GUILESS_MAIN(WakeLockTest)
 #include "test_wake_lock.moc"

@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -476,5 +478,5 @@ void WebdavTest::tool()
     }
 }
 
-QTEST_GUILESS_MAIN(WebdavTest)
+TARVIX_TEST_GUILESS_MAIN(WebdavTest)
 #include "test_webdav.moc"

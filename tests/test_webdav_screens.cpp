@@ -27,6 +27,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include "support/WiringWarnings.h"
+
 using namespace Qt::StringLiterals;
 using TestSupport::focused;
 using TestSupport::press;
@@ -368,5 +370,5 @@ void WebdavScreensTest::failedListingShowsWhyAndRetries()
     QCOMPARE(page->failureReason(), u"The server could not be reached."_s);
 }
 
-QTEST_MAIN(WebdavScreensTest)
+TARVIX_TEST_MAIN(WebdavScreensTest)
 #include "test_webdav_screens.moc"

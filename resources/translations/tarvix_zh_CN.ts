@@ -216,6 +216,14 @@
         <source>Tarvix has released a new version. Download And install now?</source>
         <translation>Tarvix检测到新版本，是否下载并安装？</translation>
     </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>No web browser could be opened. Download the new version from:</source>
+        <translation>无法打开网页浏览器。请从以下地址下载新版本：</translation>
+    </message>
 </context>
 <context>
     <name>InstallDialog</name>
@@ -274,6 +282,10 @@
     <message>
         <source>The server could not be reached.</source>
         <translation>无法连接服务器。</translation>
+    </message>
+    <message>
+        <source>This package cannot be installed on this computer</source>
+        <translation>此安装包无法在这台电脑上安装</translation>
     </message>
 </context>
 <context>

@@ -9,8 +9,10 @@
 #include "controls/Icons.h"
 #include "controls/DialogBox.h"
 #include "controls/Theme.h"
+#include "controls/TextButton.h"
 #include "controls/Toast.h"
 #include "core/UpdateCheck.h"
+#include "platform/WebBrowser.h"
 #include "tool/BuildSettings.h"
 #include "tool/PackageInfo.h"
 #include "tool/Request.h"
@@ -21,7 +23,7 @@
 #include "tool/Units.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
+#include <QPointer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QTimer>
@@ -112,13 +114,38 @@ void HomePage::_showWindowsUpdateDialog(bool forced)
 {
     const DialogBox::Look look{.messageColor = Theme::focusBlue, .messageSp = 12, .buttonSp = 10, .gapH = 10,
                                .buttonWidthW = 130};
-    QList<DialogBox::Button> buttons{{tr("Download"), Theme::tileBackground, [] {
-                                          QDesktopServices::openUrl(QUrl(BuildSettings::instance().downloadPage));
-                                      }}};
+    auto box = std::make_shared<QPointer<DialogBox>>();
+    QList<DialogBox::Button> buttons{{tr("Download"), Theme::tileBackground,
+                                      [this, box, forced] { openDownloadPage(*box, forced); }, false}};
     if (!forced)
         buttons.append({tr("Cancel"), Theme::tileBackground, {}});
-    DialogBox::show(150, look, tr("Tarvix has released a new version. Download And install now?"), buttons, 0)
-        ->setObjectName(QStringLiteral("updateDialog"));
+    // A forced update leaves no way past it but Download: Back and a click beside it do nothing.
+    *box = DialogBox::show(150, look, tr("Tarvix has released a new version. Download And install now?"), buttons, 0,
+                           !forced);
+    (*box)->setObjectName(QStringLiteral("updateDialog"));
+}
+
+void HomePage::openDownloadPage(DialogBox *dialog, bool forced)
+{
+    const QUrl page(BuildSettings::instance().downloadPage);
+    QPointer<DialogBox> box(dialog);
+    WebBrowser::open(page, this, [this, box, page, forced](bool opened) {
+        if (!box)
+            return;
+        if (opened) {
+            if (auto *overlay = qobject_cast<Overlay *>(box->parentWidget()))
+                overlay->close();
+            return;
+        }
+        QList<DialogBox::Button> buttons{{tr("Retry"), Theme::tileBackground,
+                                          [this, box, forced] { openDownloadPage(box, forced); }, false}};
+        if (!forced)
+            buttons.append({tr("Cancel"), Theme::tileBackground, {}});
+        box->setContent(tr("No web browser could be opened. Download the new version from:") + u'\n'
+                            + page.toString(),
+                        nullptr, buttons);
+        box->buttons().constFirst()->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void HomePage::applyUnits()

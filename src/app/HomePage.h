@@ -41,6 +41,9 @@ private:
     void _checkUpdate();
     void _checkWindowsUpdate2();
     void _showWindowsUpdateDialog(bool forced);
+    // Opens the download page in the browser; the dialog closes once one opened, else says so
+    // with the address and a Retry.
+    void openDownloadPage(class DialogBox *box, bool forced);
 
     std::shared_ptr<SettingsStore> m_store;
     TitleBar *m_titleBar;

@@ -1,10 +1,13 @@
 #include "app/SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QGuiApplication>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -20,10 +23,38 @@ SingleInstance::~SingleInstance() = default;
 QString SingleInstance::defaultName()
 {
 #ifdef Q_OS_WIN
-    return QStringLiteral("tarvix-instance-") + qEnvironmentVariable("USERNAME");
+    return QStringLiteral("tarvix-instance-") + qEnvironmentVariable("USERNAME") + u'-' + sessionKey();
 #else
     // The runtime folder belongs to the user alone (0700).
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/tarvix-instance");
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/tarvix-instance-")
+        + sessionKey();
+#endif
+}
+
+QString SingleInstance::sessionKey()
+{
+#ifdef Q_OS_WIN
+    // One desktop session per logon: the session's id tells them apart.
+    return qEnvironmentVariable("SESSIONNAME", QStringLiteral("console"));
+#else
+    // The display the window shows on; without one (an off-screen run), the session bus.
+    const QString platform = QGuiApplication::platformName();
+    QString display = platform == QLatin1String("wayland") ? qEnvironmentVariable("WAYLAND_DISPLAY")
+        : platform == QLatin1String("xcb")                 ? qEnvironmentVariable("DISPLAY")
+                                                           : QString();
+    // ":0" and ":0.0" are one X server.
+    static const QRegularExpression screen(QStringLiteral(R"(^([^:]*:\d+)\.\d+$)"));
+    display.replace(screen, QStringLiteral("\\1"));
+    const QString session = display.isEmpty()
+        ? platform + u'-' + qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS")
+        : platform + u'-' + display;
+    // A plain, short file name, whatever the variables hold.
+    QString key;
+    for (const QChar c : session)
+        key += c.isLetterOrNumber() && c.unicode() < 128 ? c : QChar(u'_');
+    if (key.size() > 40)
+        key = QString::fromLatin1(QCryptographicHash::hash(session.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    return key;
 #endif
 }
 

@@ -8,8 +8,9 @@
 class QLocalServer;
 class QLockFile;
 
-// One running Tarvix per user. The first start holds a lock and listens on a local socket in
-// the user's runtime folder (readable by that user alone); a later start finds the lock, asks
+// One running Tarvix per user and graphical session (a display). The first start holds a lock
+// and listens on a local socket in the user's runtime folder (readable by that user alone),
+// named after the session; a later start in the same session finds the lock, asks
 // the running one to come to the front, hands it what it was asked to open (one line of
 // UTF-8, at most maxRequestBytes), and ends. A lock left by a process that died is taken over.
 // UI thread only.
@@ -30,9 +31,13 @@ public:
     Claim claim(const QString &request = {});
     QString name() const { return m_name; }
 
-    // The user's socket: "tarvix-instance" in the runtime folder (XDG_RUNTIME_DIR) on Unix;
-    // a pipe named after the user on Windows.
+    // The socket of the user's graphical session: "tarvix-instance-<session>" in the runtime
+    // folder (XDG_RUNTIME_DIR) on Unix; a pipe named after the user and session on Windows.
     static QString defaultName();
+    // What tells the user's graphical sessions apart, as a plain file-name part: the display
+    // the window shows on (X or Wayland), else the session bus. Call after the application
+    // object is made.
+    static QString sessionKey();
 
     // How long a later start tries to reach the running one.
     static constexpr int answerWaitMs = 3000;

@@ -113,13 +113,15 @@ int run(int argc, char *argv[], const std::function<void(MyApp *)> &onRoot)
     QApplication::setApplicationName(QStringLiteral("Tarvix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvix"));
 
-    // One window per user: a second start brings the running one to the front and ends.
+    // One window per user and display: a second start brings the running one to the front
+    // and ends.
     const QString file = fileArgument(QCoreApplication::arguments());
     SingleInstance instance;
     switch (instance.claim(file)) {
     case SingleInstance::Claim::First:
         break;
     case SingleInstance::Claim::Handed:
+        std::fprintf(stderr, "Tarvix is already running; its window was brought to the front\n");
         return 0;
     case SingleInstance::Claim::NoAnswer:
         std::fprintf(stderr, "Tarvix is already running but does not answer.\n");

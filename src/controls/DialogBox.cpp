@@ -105,10 +105,10 @@ DialogBox *DialogBox::show(qreal widthW, const QString &message, const QList<But
 }
 
 DialogBox *DialogBox::show(qreal widthW, const Look &look, const QString &message, const QList<Button> &buttons,
-                           int focusIndex)
+                           int focusIndex, bool dismissible)
 {
     auto *box = new DialogBox(widthW, look, message, buttons);
-    Navigator::instance().showOverlay(box, {.dismissible = true, .centred = true, .barrier = QColor(0, 0, 0, 138)});
+    Navigator::instance().showOverlay(box, {.dismissible = dismissible, .centred = true, .barrier = QColor(0, 0, 0, 138)});
     if (focusIndex >= 0 && focusIndex < box->m_buttons.size())
         box->m_buttons.at(focusIndex)->setFocus(Qt::OtherFocusReason);
     return box;

@@ -7,8 +7,8 @@
 class TextButton;
 
 // A white dialog box of a fixed width with an optional message, an optional body and buttons
-// one above the other. Shown through the navigator as a dismissible overlay; a click outside
-// closes it. A derived dialog may change its content (setContent) as its state moves on.
+// one above the other. Shown through the navigator as an overlay, by default a dismissible one
+// that a click outside closes. A derived dialog may change its content (setContent) as its state moves on.
 class DialogBox : public QWidget {
     Q_OBJECT
 public:
@@ -32,17 +32,20 @@ public:
     DialogBox(qreal widthW, const Look &look, const QString &message, const QList<Button> &buttons,
               QWidget *parent = nullptr);
 
-    // Shows the box above the current screen; the button at focusIndex takes the focus.
+    // Shows the box above the current screen; the button at focusIndex takes the focus. A box
+    // that is not dismissible closes by its buttons alone (not by Escape or a click beside it).
     static DialogBox *show(qreal widthW, const QString &message, const QList<Button> &buttons, int focusIndex = 0);
     static DialogBox *show(qreal widthW, const Look &look, const QString &message, const QList<Button> &buttons,
-                           int focusIndex = 0);
+                           int focusIndex = 0, bool dismissible = true);
 
     QList<TextButton *> buttons() const { return m_buttons; }
     QString message() const { return m_message; }
 
-protected:
-    // Replaces the message, body (owned by the box from now; may be null) and buttons.
+    // Replaces the message, body (owned by the box from now; may be null) and buttons, as the
+    // dialog's state moves on.
     void setContent(const QString &message, QWidget *body, const QList<Button> &buttons);
+
+protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -80,10 +80,13 @@ void FocusList::setHeader(QWidget *header, std::function<int()> height)
     header->show();
     relayout();
     // A control of the header that takes the focus shows with the whole header: back to the top.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && m_header && m_header->isAncestorOf(now))
-            animateScroll(verticalScrollBar(), 0);
-    }, Qt::UniqueConnection);
+    connect(qApp, &QApplication::focusChanged, this, &FocusList::onFocusChanged, Qt::UniqueConnection);
+}
+
+void FocusList::onFocusChanged(QWidget *, QWidget *now)
+{
+    if (now && m_header && m_header->isAncestorOf(now))
+        animateScroll(verticalScrollBar(), 0);
 }
 
 void FocusList::reset(int n)

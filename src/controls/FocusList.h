@@ -88,6 +88,7 @@ protected:
 
 private:
     void relayout();
+    void onFocusChanged(QWidget *old, QWidget *now);
     void materialise();
     FocusButton *make(int index);
     void place(int index);

@@ -125,9 +125,12 @@ void InstallDialog::_installApk()
     if (m_filePath.isEmpty())
         return;
     const PackageInstaller::Result result = PackageInstaller::install(m_filePath);
-    // A refusal (always, on a desktop) shows nothing and keeps the dialog.
-    if (!result.success)
+    // A refusal (always, on a desktop) is said in the dialog, which stays until Cancel.
+    if (!result.success) {
+        m_stage = Stage::Refused;
+        render();
         return;
+    }
     Toast::show(tr("Install Success"));
     m_installed = true;
     close();
@@ -183,6 +186,9 @@ void InstallDialog::render()
     case Stage::WaitForInstall:
         setContent(tr("Download Complete, Install Now？"), nullptr,
                    {{tr("Install"), Theme::grey, [this] { _installApk(); }, false}, cancel});
+        break;
+    case Stage::Refused:
+        setContent(tr("This package cannot be installed on this computer"), nullptr, {cancel});
         break;
     case Stage::Failed:
         setContent(tr("Download failed") + QLatin1Char('\n') + m_failure, nullptr,

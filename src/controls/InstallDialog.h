@@ -10,14 +10,16 @@ class QProgressBar;
 
 // Offers to download an installation package met on a WebDAV server, shows the download's
 // progress, then hands the file to the platform's package installer. Until an installation
-// has succeeded, neither Escape nor a click outside closes it, only its Cancel button. A
+// has succeeded, neither Escape nor a click outside closes it, only its Cancel button. An
+// installer that refuses the package is answered in the dialog, which keeps Cancel. A
 // failed download offers Retry and Cancel; a reply without a size shows a running bar and the
 // bytes received. The file goes to the temporary folder under the plain name of the address's
 // last piece, streamed to disk.
 class InstallDialog final : public DialogBox {
     Q_OBJECT
 public:
-    enum class Stage { Intro, Downloading, WaitForInstall, Failed };
+    // Refused: the installer turned the package down (always, on a desktop).
+    enum class Stage { Intro, Downloading, WaitForInstall, Failed, Refused };
 
     // url: the package's address; auth: base64 of "user:password" for Basic authorization.
     InstallDialog(const QString &url, const QString &auth, QWidget *parent = nullptr);

@@ -1,5 +1,8 @@
 #include "controls/Overlay.h"
 
+#include "controls/IconButton.h"
+#include "controls/TitleBar.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -34,15 +37,38 @@ void Overlay::close()
 void Overlay::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    if (m_options.dismissible && !m_content->geometry().contains(event->position().toPoint())) {
-        close();
-        return;
+    const QPoint at = event->position().toPoint();
+    if (!m_content->geometry().contains(at)) {
+        if (m_options.dismissible) {
+            close();
+            return;
+        }
+        // No dialog holds the program: the close button of the title bar below still quits.
+        if (windowCloseButtonAt(at)) {
+            window()->close();
+            return;
+        }
     }
     // The press has handed the focus to the window below; it belongs to the content, so that
     // the remote's keys still reach it.
     QWidget *last = m_content->focusWidget();
     if (last && QApplication::focusWidget() != last)
         last->setFocus(Qt::OtherFocusReason);
+}
+
+bool Overlay::windowCloseButtonAt(const QPoint &at)
+{
+    QWidget *host = parentWidget();
+    if (!host)
+        return false;
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    QWidget *below = host->childAt(mapToParent(at));
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    for (QWidget *w = below; w && w != host; w = w->parentWidget()) {
+        if (auto *bar = qobject_cast<TitleBar *>(w))
+            return bar->closeButton() && (below == bar->closeButton() || bar->closeButton()->isAncestorOf(below));
+    }
+    return false;
 }
 
 void Overlay::resizeEvent(QResizeEvent *)

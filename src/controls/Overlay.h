@@ -7,7 +7,8 @@
 
 // A layer above the page stack holding one content widget: a dialog box (centred) or a
 // full-window overlay. A modal overlay takes every click outside its content; a dismissible
-// one closes on such a click and on Escape. Deleted when closed.
+// one closes on such a click and on Escape. One that is not dismissible still lets the close
+// button of the title bar below end the program. Deleted when closed.
 class Overlay final : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +38,8 @@ protected:
 
 private:
     void placeContent();
+    // Whether the point holds the close button of a title bar below the overlay.
+    bool windowCloseButtonAt(const QPoint &at);
 
     QWidget *m_content;
     Options m_options;

@@ -6,7 +6,6 @@
 #include "controls/Navigator.h"
 #include "controls/Theme.h"
 #include "controls/Toast.h"
-#include "player/ChoiceMenu.h"
 #include "player/ProgressSlider.h"
 #include "tool/Units.h"
 
@@ -190,7 +189,7 @@ void AudioPlayerPage::_selectMedia(int index)
 
 void AudioPlayerPage::openTracksMenu()
 {
-    ChoiceMenu::show(trackEntries(), m_queue.index(), [this](int i) {
+    showMenu(trackEntries(), m_queue.index(), [this](int i) {
         if (i != m_queue.index())
             _selectMedia(i);
     });
@@ -198,7 +197,7 @@ void AudioPlayerPage::openTracksMenu()
 
 void AudioPlayerPage::openLoopMenu()
 {
-    ChoiceMenu::show(loopModes(), m_queue.loop() == AudioQueue::Loop::List ? 0 : 1, [this](int i) {
+    showMenu(loopModes(), m_queue.loop() == AudioQueue::Loop::List ? 0 : 1, [this](int i) {
         m_queue.setLoop(i == 0 ? AudioQueue::Loop::List : AudioQueue::Loop::Single);
     });
 }

@@ -24,6 +24,11 @@ FileVideoPlayerPage::FileVideoPlayerPage(const FileChoice &choice, QWidget *pare
 FileVideoPlayerPage::~FileVideoPlayerPage()
 {
     // Every way out passes here: Back, the title bar, Stop, the end of the list.
+    finishPlayback();
+}
+
+void FileVideoPlayerPage::onEnding()
+{
     if (m_started && !m_finished)
         rememberPosition();
 }

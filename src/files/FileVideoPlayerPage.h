@@ -24,6 +24,7 @@ protected:
     void _selectMedia(int index) override;
     void _setCustomSubtitle(const QString &location, std::function<void()> done) override;
     void onCompleted() override;
+    void onEnding() override;
 
 private:
     void _firstOpen(std::optional<int> startSeconds);

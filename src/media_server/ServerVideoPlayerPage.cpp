@@ -76,8 +76,14 @@ ServerVideoPlayerPage::ServerVideoPlayerPage(const ServerPlayback &playback, int
 ServerVideoPlayerPage::~ServerVideoPlayerPage()
 {
     // Every road out passes here: Back, the title bar, Stop, the end of the list.
+    finishPlayback();
+}
+
+void ServerVideoPlayerPage::onEnding()
+{
     if (!m_closed) {
         m_closed = true;
+        m_progress->stop();
         _updateStoped();
     }
 }

@@ -56,6 +56,7 @@ protected:
     void _setCustomSubtitle(const QString &location, std::function<void()> done) override;
     void onCompleted() override;
     void onSeeking(bool seeking) override;
+    void onEnding() override;
 
 private:
     void renderSpinner();

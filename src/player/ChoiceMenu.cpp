@@ -1,7 +1,9 @@
 #include "player/ChoiceMenu.h"
 
 #include "controls/FocusButton.h"
+#include "controls/Navigator.h"
 #include "controls/Theme.h"
+#include "player/PlayerPage.h"
 #include "tool/Units.h"
 
 #include <QPainter>
@@ -46,7 +48,9 @@ ChoiceMenu::ChoiceMenu(const QStringList &entries, int current, Chosen chosen, Q
     , m_chosen(std::move(chosen))
 {
     setObjectName(QStringLiteral("choiceMenu"));
-    m_list = addColumn({.width = [] { return units().w(160); }, .opacity = 0.7});
+    // See-through over a picture only: over a screen of text the text would show through.
+    const auto *player = qobject_cast<PlayerPage *>(Navigator::instance().top());
+    m_list = addColumn({.width = [] { return units().w(160); }, .opacity = player && player->view() ? 0.7 : 1.0});
     m_list->setObjectName(QStringLiteral("choiceList"));
     m_list->setCellSize([] { return QSize(0, units().sp(30)); });
     m_list->setCellFactory([this](int i) {

@@ -5,7 +5,8 @@
 #include <functional>
 
 // A pop-up list of the players' menus (episodes, speed, tracks, loop mode): one column of
-// entries at the window's left edge over the player, the current entry in blue, the others in
+// entries at the window's left edge over the screen, on translucent black over a player's
+// picture and on solid black over anything else, the current entry in blue, the others in
 // white. Choosing an entry closes the menu, then reports it; closing it otherwise (Escape, a
 // click beside it) reports nothing. The focus starts on the current entry.
 class ChoiceMenu final : public SideListOverlay {

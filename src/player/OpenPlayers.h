@@ -5,15 +5,16 @@
 
 class PlayerPage;
 
-// The player screens that exist now, in the order they were opened: the desktop's media
-// controls act on the last one. Every PlayerPage enters itself when made and leaves when
-// destroyed. UI thread only.
+// The player screen that plays now, which the desktop's media controls act on. Every
+// PlayerPage enters itself when made and leaves when destroyed. One playback at a time: a
+// player that enters ends the one before, as its own Back would (PlayerPage::end), whoever
+// opened the new one (a handed-over file, a card, a key). UI thread only.
 class OpenPlayers final : public QObject {
     Q_OBJECT
 public:
     static OpenPlayers &instance();
 
-    // The player opened last that still exists, or nullptr.
+    // The player opened last, unless it went or was ended; else nullptr.
     PlayerPage *current() const { return m_players.isEmpty() ? nullptr : m_players.last(); }
 
 signals:

@@ -6,6 +6,7 @@
 #include "controls/Spinner.h"
 #include "controls/Theme.h"
 #include "controls/TitleBar.h"
+#include "player/ChoiceMenu.h"
 #include "player/OpenPlayers.h"
 #include "player/ProgressSlider.h"
 #include "player/VideoView.h"
@@ -74,6 +75,10 @@ PlayerPage::PlayerPage(MediaEngine::Tuning tuning, Content content, QWidget *par
 
     connect(&TitleBarStateModel::instance(), &TitleBarStateModel::changed, this, &PlayerPage::renderChrome);
     connect(&units(), &Units::changed, this, &PlayerPage::layoutAll);
+    connect(this, &PlayerPage::mediaChanged, this, [this] {
+        if (m_menu)
+            m_menu->close();
+    });
     renderChrome();
     OpenPlayers::instance().add(this);
 }
@@ -213,6 +218,14 @@ void PlayerPage::setPlayButton(IconButton *button)
     renderPlayButton();
 }
 
+ChoiceMenu *PlayerPage::showMenu(const QStringList &entries, int current, std::function<void(int)> chosen)
+{
+    if (m_menu)
+        m_menu->close();
+    m_menu = ChoiceMenu::show(entries, current, std::move(chosen));
+    return m_menu;
+}
+
 void PlayerPage::renderPlayButton()
 {
     if (!m_playButton)
@@ -248,6 +261,21 @@ void PlayerPage::mediaAction(MediaKeys::Action action)
         togglePlay();
     else if (action != MediaKeys::Action::Play && action != MediaKeys::Action::Pause)
         onMediaKey(action);
+}
+
+void PlayerPage::end()
+{
+    finishPlayback();
+    m_engine->stop();
+    Navigator::instance().remove(this);
+}
+
+void PlayerPage::finishPlayback()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    onEnding();
 }
 
 void PlayerPage::connectEngine()

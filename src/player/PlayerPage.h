@@ -5,8 +5,12 @@
 #include "core/SeekTimeline.h"
 #include "player/MediaEngine.h"
 
+#include <QPointer>
+
+#include <functional>
 #include <optional>
 
+class ChoiceMenu;
 class IconButton;
 class ProgressSlider;
 class QKeyEvent;
@@ -67,6 +71,10 @@ public:
     // A media key's action, from the keyboard or the desktop's media controls: play and pause
     // act here, the others (stop, next, previous) as the screen defines them.
     void mediaAction(MediaKeys::Action action);
+    // Ends this playback as the screen's own Back would, at once: what leaving keeps and
+    // reports is done (onEnding), the engine stops and the page leaves the stack. A player
+    // that opens ends every other one so (one playback at a time, OpenPlayers).
+    void end();
 
     // Held Left and Right step at most this often.
     static constexpr int repeatStepMs = 200;
@@ -76,6 +84,11 @@ signals:
     void mediaChanged();
 
 protected:
+    // What leaving the screen keeps or reports (a resume point, a stop report). Runs once: at
+    // end(), else when the page goes (a subclass's destructor calls finishPlayback()).
+    virtual void onEnding() {}
+    void finishPlayback();
+
     // Adds a layer above the click layer; the subclass places it in layoutLayers().
     void addLayer(QWidget *layer);
     // Whether the title bar may show (with a picture it never shows in full screen).
@@ -98,6 +111,9 @@ protected:
     // The screen's play/pause button: a click pauses or plays, and its icon and name follow the
     // engine's reports, whoever paused it.
     void setPlayButton(IconButton *button);
+    // Shows one of the screen's menus (ChoiceMenu). Its entries belong to the item that plays:
+    // a change of item (mediaChanged) closes it.
+    ChoiceMenu *showMenu(const QStringList &entries, int current, std::function<void(int)> chosen);
     // Pauses, or plays when paused. An item still loading counts as playing: a pause then
     // holds it once it is loaded.
     void togglePlay();
@@ -144,8 +160,10 @@ private:
     QList<QWidget *> m_layers;
     QTimer *m_autoHide;
     IconButton *m_playButton = nullptr;
+    QPointer<ChoiceMenu> m_menu;
     bool m_chromeShown = true;
     SeekTimeline m_timeline;
     int m_seekGeneration = 0;
     qint64 m_lastRepeatStep = 0;
+    bool m_ended = false;
 };

@@ -209,7 +209,17 @@ void VideoPlayerPage::clearSubtitleSelection()
 
 void VideoPlayerPage::focusVideo()
 {
-    setFocus(Qt::OtherFocusReason);
+    // A menu or dialog above the player keeps the keys; they come back when it closes.
+    if (Navigator::instance().focusScope() != this)
+        return;
+    if (!m_overlayShown) {
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The controls show: the keys stay on the one that has them, else go to play/pause.
+    QWidget *focus = window()->focusWidget();
+    if (!focus || focus == this || !isAncestorOf(focus) || !focus->isVisible())
+        m_play->setFocus(Qt::OtherFocusReason);
 }
 
 void VideoPlayerPage::showOverlay(bool shown, QWidget *focus)
@@ -452,7 +462,7 @@ int VideoPlayerPage::menuCurrent(MenuKind kind) const
 
 void VideoPlayerPage::openMenu(MenuKind kind)
 {
-    auto *menu = ChoiceMenu::show(menuEntries(kind), menuCurrent(kind), [this, kind](int i) { chooseMenuEntry(kind, i); });
+    auto *menu = showMenu(menuEntries(kind), menuCurrent(kind), [this, kind](int i) { chooseMenuEntry(kind, i); });
     // The title would show through the list; it comes back with the overlay's next drawing.
     m_top->hide();
     connect(menu, &SideListOverlay::closed, this, &VideoPlayerPage::render);

@@ -87,6 +87,9 @@ protected:
                            std::function<void(const QString &text)> done);
     // An external subtitle could not be shown: the selection goes back to the first entry.
     void clearSubtitleSelection();
+    // Gives the keys to the player, also after a change it made itself: to the picture while
+    // the controls are hidden, else to the control that has them (play/pause when none has).
+    // A menu or dialog above the player keeps them.
     void focusVideo();
     void showOverlay(bool shown, QWidget *focus = nullptr);
     void render();
