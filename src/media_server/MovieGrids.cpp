@@ -40,6 +40,13 @@ MovieGridBase::MovieGridBase(Item tab, MediaServerApi api, int columns, qreal wi
     layout->addWidget(m_empty, 1);
     units().apply(this, [this] { m_empty->setFont(Theme::textFont(units().sp(11))); });
     eventBus().on<MovieHomeTabFocusEvent>(this, [this](const MovieHomeTabFocusEvent &) { jumpToTop(); });
+    eventBus().on<MediaUserDataEvent>(this, [this](const MediaUserDataEvent &e) {
+        if (!m_started || !showsChangesOf(e.kind) || !m_api.concerns(e))
+            return;
+        m_stale = true;
+        if (isVisible())
+            refresh();
+    });
 }
 
 void MovieGridBase::showEvent(QShowEvent *event)
@@ -48,7 +55,15 @@ void MovieGridBase::showEvent(QShowEvent *event)
     if (!m_started) {
         m_started = true;
         startLoading();
+    } else if (m_stale) {
+        refresh();
     }
+}
+
+void MovieGridBase::refresh()
+{
+    m_stale = false;
+    reload();
 }
 
 void MovieGridBase::showItems(const QList<Item> &items, bool append)
@@ -58,9 +73,14 @@ void MovieGridBase::showItems(const QList<Item> &items, bool append)
         m_items += items;
         m_list->append(int(items.size()));
     } else {
+        // Reloaded under the user's eyes: the focus stays in the grid, on its first card, or
+        // goes back to the tab row when the grid is now empty.
+        const bool hadFocus = isAncestorOf(QApplication::focusWidget());
         m_items = items;
         m_list->reset(int(m_items.size()));
         jumpToTop();
+        if (hadFocus && !focusCard())
+            eventBus().fire(MovieHomeTabFocusEvent{});
     }
     m_empty->setVisible(m_items.isEmpty());
     m_list->setVisible(!m_items.isEmpty());
@@ -164,6 +184,17 @@ void MovieGrideView::load(GridPaging::Ticket ticket)
                   });
 }
 
+bool MovieGrideView::showsChangesOf(MediaUserDataEvent::Kind kind) const
+{
+    return kind == MediaUserDataEvent::Kind::Favorite && m_tab.type.value_or(QString()) == QLatin1String("favorite");
+}
+
+void MovieGrideView::reload()
+{
+    m_paging.reset();
+    startLoading();
+}
+
 void MovieGrideView::changeSort(const QString &sort)
 {
     if (sort == m_sort || (sort != u"1" && sort != u"2" && sort != u"3"))
@@ -251,14 +282,12 @@ void MovieGrideView2::openPlayer(ServerPlayback playback)
     // The user may have left the home while the episodes were on their way.
     if (!isVisible())
         return;
-    auto &nav = Navigator::instance();
-    if (!nav.open<Screen::ServerVideoPlayer>(playback))
-        return;
-    // Back from the player: the row follows what was just watched (progress and order).
-    connect(nav.top(), &QObject::destroyed, this, [this] {
-        m_loading = false;
-        startLoading();
-    });
+    Navigator::instance().open<Screen::ServerVideoPlayer>(playback);
+}
+
+bool MovieGrideView2::showsChangesOf(MediaUserDataEvent::Kind kind) const
+{
+    return kind == MediaUserDataEvent::Kind::Played;
 }
 
 void MovieGrideView2::startLoading()
@@ -275,12 +304,7 @@ void MovieGrideView2::startLoading()
                           Toast::show(outcome.reason);
                           return;
                       }
-                      // Reloaded under the user's eyes (back from the player): the focus
-                      // stays in the row, on its first card.
-                      const bool hadFocus = isAncestorOf(QApplication::focusWidget());
                       showItems(page.items.mid(0, MediaServerApi::resumeLimit), false);
-                      if (hadFocus)
-                          focusCard();
                   });
 }
 

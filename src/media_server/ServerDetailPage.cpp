@@ -7,7 +7,9 @@
 #include "controls/StartDialog.h"
 #include "controls/Theme.h"
 #include "controls/TitleBar.h"
+#include "controls/Toast.h"
 #include "media_server/DetailParts.h"
+#include "models/EventBus.h"
 #include "tool/Units.h"
 
 #include <QLabel>
@@ -53,6 +55,27 @@ ServerDetailPage::ServerDetailPage(const ServerItemChoice &choice, QWidget *pare
         m_favoriteButton->setFixedSize(u.w(70), u.h(20));
     });
     _showFavorite();
+    // A playback of this source ended (reported and answered): what it changed is shown
+    // again, at once when this page is on screen, else when the user comes back to it.
+    eventBus().on<MediaUserDataEvent>(this, [this](const MediaUserDataEvent &e) {
+        if (e.kind != MediaUserDataEvent::Kind::Played || !m_api.concerns(e))
+            return;
+        m_stale = true;
+        if (isVisible())
+            _refresh();
+    });
+}
+
+void ServerDetailPage::_reshown()
+{
+    if (m_stale)
+        _refresh();
+}
+
+void ServerDetailPage::_refresh()
+{
+    m_stale = false;
+    _reloadUserData();
 }
 
 QList<ClampedText *> ServerDetailPage::makeFactLines(int otherLines)
@@ -95,13 +118,29 @@ void ServerDetailPage::showDetails(const MediaServerApi::Details &details)
     });
 }
 
+void ServerDetailPage::showFavorite(bool favorite)
+{
+    m_favorite = favorite;
+    _showFavorite();
+}
+
 void ServerDetailPage::_toggleFavorite()
 {
     const QString id = m_item.id.value_or(QString());
     if (id.isEmpty())
         return;
-    m_api.setFavorite(id, !m_favorite);
-    m_favorite = !m_favorite;
+    const bool mark = !m_favorite;
+    m_api.setFavorite(id, mark, this, [this, mark](const MediaServerApi::Outcome &outcome, bool) {
+        if (outcome.ok() || outcome.failure == MediaServerApi::Failure::Cancelled)
+            return;
+        // The server did not take it: the heart shows what the server keeps, and why.
+        if (m_favorite == mark) {
+            m_favorite = !mark;
+            _showFavorite();
+        }
+        Toast::show(outcome.reason);
+    });
+    m_favorite = mark;
     _showFavorite();
 }
 

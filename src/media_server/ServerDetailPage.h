@@ -35,6 +35,7 @@ public:
     TitleBar *titleBar() const { return m_titleBar; }
     // The fact lines as shown ("<label>：<value>"), in order.
     QStringList factTexts() const;
+    void _reshown() override;
 
 protected:
     // The labels and values of the fact lines, in order.
@@ -47,11 +48,15 @@ protected:
     void showFacts();
     // Shows what the details brought: the facts, the favourite flag, the cast.
     void showDetails(const MediaServerApi::Details &details);
+    // Shows the favourite flag of fresh details, nothing else.
+    void showFavorite(bool favorite);
     // Plays from the beginning when ticks is below 1; else asks where to start first.
     void playFrom(qint64 ticks, const std::function<void(std::optional<qint64> startMs)> &play);
     void openPlayer(const Item &item, const QString &title, std::optional<qint64> startMs, const QList<Item> &items,
                     int index);
     void _toggleFavorite();
+    // Asks again for what a playback changes (saved positions), keeping the focus where it is.
+    virtual void _reloadUserData() = 0;
 
     MediaServerApi m_api;
     Item m_item;
@@ -66,4 +71,8 @@ protected:
 
 private:
     void _showFavorite();
+    void _refresh();
+
+    // A playback changed what the page shows since it last loaded.
+    bool m_stale = false;
 };
