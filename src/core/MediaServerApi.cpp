@@ -293,9 +293,12 @@ HttpRequest MediaServerApi::resumeEpisodesRequest(const QString &seriesId, const
 {
     HttpRequest request = browse("GET", u"/Shows/"_s + segment(seriesId) + u"/Episodes"_s);
     const auto [name, value] = userQuery();
-    request.withQuery(u"EnableImageTypes"_s, imageTypes)
-        .withQuery(u"Fields"_s, fields(u"BasicSyncInfo,RunTimeTicks,CommunityRating,ProductionYear,EndDate,Container"_s))
-        .withQuery(u"SeasonId"_s, seasonId)
+    request.withQuery(u"EnableImageTypes"_s, imageTypes);
+    // None of these is an item field of Jellyfin, which returns them all the same: no list.
+    if (const QString list = fields(u"BasicSyncInfo,RunTimeTicks,CommunityRating,ProductionYear,EndDate,Container"_s);
+        !list.isEmpty())
+        request.withQuery(u"Fields"_s, list);
+    request.withQuery(u"SeasonId"_s, seasonId)
         .withQuery(name, value);
     return request;
 }
