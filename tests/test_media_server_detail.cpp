@@ -20,6 +20,7 @@
 #include "media_server/MovieSearchPage.h"
 #include "media_server/SeriesDetailPage.h"
 #include "tool/Formatting.h"
+#include "tool/HttpResult.h"
 #include "player/ChoiceMenu.h"
 #include "support/LoopbackMediaServer.h"
 #include "support/TestSupport.h"
@@ -101,6 +102,7 @@ private slots:
     void searchTermsReachServerWhole_data();
     void searchTermsReachServerWhole();
     void searchByRemote();
+    void searchCardNamesEndInEllipsis();
     void chineseDetailTexts();
     void introAtMostFiveLines();
     void detailsWithoutMediaSource();
@@ -241,6 +243,18 @@ void MediaServerDetailTest::movieDetailFacts()
     QCOMPARE(focused(), page->cast()->cards().at(1));
     press(Qt::Key_Up);
     QVERIFY(focused() == page->playButton() || focused() == page->favoriteButton());
+    // Up from the rightmost tile of the first row: the nearest buttons above, not the title
+    // bar's buttons at the window's right end.
+    PersonCard *rightmost = page->cast()->cards().at(0);
+    for (PersonCard *card : page->cast()->cards()) {
+        if (card->y() == rightmost->y() && card->x() > rightmost->x())
+            rightmost = card;
+    }
+    QVERIFY(rightmost != page->cast()->cards().at(0));
+    rightmost->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Up);
+    QVERIFY2(focused() == page->playButton() || focused() == page->favoriteButton(),
+             qPrintable(focused() ? focused()->objectName() : u"none"_s));
     QCOMPARE(TestSupport::unnamedFocusables(page), QStringList());
     press(Qt::Key_Escape);
     QTRY_VERIFY(Navigator::instance().top() != page);
@@ -253,7 +267,8 @@ void MediaServerDetailTest::movieDetailFacts()
 
 // Favorites flips the heart at once and sends the mark's removal, then the mark, in the
 // source's dialect; the server follows, even when the page is left right after the press,
-// and the page opened again shows the server's state.
+// and the page opened again shows the server's state. A mark the server does not take puts
+// the heart back and says why.
 void MediaServerDetailTest::favouriteToggle()
 {
     QFETCH(Dialect, dialect);
@@ -298,6 +313,20 @@ void MediaServerDetailTest::favouriteToggle()
     QVERIFY(again);
     QVERIFY(!again->favorite());
     QCOMPARE(again->favoriteButton()->glyphColour(), QColor(Qt::white));
+
+    server.setFault(u"FavoriteItems/"_s + id, {.status = 500});
+    QTRY_COMPARE(focused(), again->playButton());
+    press(Qt::Key_Right);
+    press(Qt::Key_Select);
+    QVERIFY(again->favorite());
+    QTRY_VERIFY(!again->favorite());
+    QCOMPARE(again->favoriteButton()->glyphColour(), QColor(Qt::white));
+    HttpResult refused;
+    refused.kind = HttpResult::Kind::Status;
+    refused.status = 500;
+    QTRY_VERIFY(Toast::visibleTexts().contains(MediaServerApi::outcomeOf(refused).reason));
+    QCOMPARE(focused(), again->favoriteButton());
+    QVERIFY(!server.entry(id)->favorite);
 }
 
 void MediaServerDetailTest::startDialogHandsOver_data()
@@ -642,6 +671,35 @@ void MediaServerDetailTest::searchByRemote()
     page->field()->setFocus();
     press(Qt::Key_Escape);
     QTRY_VERIFY(Navigator::instance().top() != page);
+}
+
+// A name too long for its search card shows cut with an ellipsis; a short one whole.
+void MediaServerDetailTest::searchCardNamesEndInEllipsis()
+{
+    LoopbackMediaServer server(Dialect::Jellyfin);
+    server.populate(0);
+    const QString movies = server.libraryId(u"Movies"_s);
+    for (const QString &name : {u"Sample Movie 0 of a long shelf"_s, u"Sam"_s})
+        server.add({.name = name, .type = u"Movie"_s, .libraryId = movies, .year = 2019});
+    QVERIFY(server.start());
+    QVERIFY(Navigator::instance().open<Screen::MovieSearch>(signIn(server)));
+    auto *page = qobject_cast<MovieSearchPage *>(Navigator::instance().top());
+    QVERIFY(page);
+    QTRY_COMPARE(focused(), page->field());
+    QTest::keyClicks(page->field(), u"Sam"_s);
+    press(Qt::Key_Return);
+    QTRY_COMPARE(page->items().size(), 2);
+    QCOMPARE(names(page->items()), (QStringList{u"Sam"_s, u"Sample Movie 0 of a long shelf"_s}));
+    QStringList shown;
+    for (int i = 0; i < 2; ++i) {
+        auto *card = qobject_cast<MovieCard *>(page->results()->ensureCell(i));
+        QVERIFY(card);
+        shown << card->shownName();
+    }
+    QCOMPARE(shown.at(0), u"Sam"_s);
+    QVERIFY2(shown.at(1).endsWith(u'…') && u"Sample Movie 0 of a long shelf"_s.startsWith(shown.at(1).chopped(1)),
+             qPrintable(shown.at(1)));
+    QVERIFY(shown.at(1).size() > 4);
 }
 
 void MediaServerDetailTest::chineseDetailTexts()

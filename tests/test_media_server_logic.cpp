@@ -101,6 +101,8 @@ private slots:
     void serverRefusesWhatRealServersRefuse();
     void browse_data();
     void browse();
+    void requestsSayOnlyWhatTheServerDeclares_data();
+    void requestsSayOnlyWhatTheServerDeclares();
     void searchTermReachesTheServerWhole_data();
     void searchTermReachesTheServerWhole();
     void badReplies_data();
@@ -569,7 +571,8 @@ void MediaServerLogicTest::browse()
         QCOMPARE(r.queryValue(u"ParentId"_s), server.libraryId(u"Movies"_s));
         QCOMPARE(r.queryValue(u"IncludeItemTypes"_s), u"Movie"_s);
         QCOMPARE(r.queryValue(u"SortBy"_s), u"SortName"_s);
-        QCOMPARE(r.queryValue(u"Fields"_s), u"BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,ProductionYear,Status,EndDate,Prefix"_s);
+        QCOMPARE(r.queryValue(u"Fields"_s), emby ? u"BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,ProductionYear,Status,EndDate,Prefix"_s
+                                                 : u"CanDelete,PrimaryImageAspectRatio"_s);
         QCOMPARE(r.query.hasQueryItem(u"userId"_s), !emby);
         if (emby) {
             QCOMPARE(QString::fromUtf8(r.header("X-Emby-Authorization")), *api.source().auth);
@@ -628,6 +631,80 @@ void MediaServerLogicTest::browse()
     HttpClient::send(HttpRequest::get(QUrl(poster)), &context, [&](const HttpResult &r) { bytes = r.body; });
     QTRY_VERIFY_WITH_TIMEOUT(!bytes.isEmpty(), 15000);
     QCOMPARE(QImage::fromData(bytes).width(), 600);
+}
+
+void MediaServerLogicTest::requestsSayOnlyWhatTheServerDeclares_data()
+{
+    browse_data();
+}
+
+// Every request of the client, sent to the server: as Jellyfin each carries only the query
+// members and item fields that operation declares, and still gets what the client asks for
+// (a recursive resume row, years, the search's movies and series); as Emby the longer forms
+// stay.
+void MediaServerLogicTest::requestsSayOnlyWhatTheServerDeclares()
+{
+    QFETCH(Dialect, dialect);
+    LoopbackMediaServer server(dialect);
+    server.populate(4);
+    const QString movie = server.idOf(u"Movie 0001"_s);
+    QVERIFY(server.start());
+    const MediaServerApi api(signedIn(server));
+    const QString lost = server.idOf(u"Lost"_s);
+    const QString season = server.idOf(u"Season 1"_s);
+    const QList<HttpRequest> requests{
+        api.viewsRequest(),
+        api.tabRequest({.id = u"favorite"_s, .type = u"favorite"_s}, 1, u"1"_s),
+        api.tabRequest({.id = u"resume"_s, .type = u"resume"_s}, 1, u"1"_s),
+        api.tabRequest({.id = server.libraryId(u"Movies"_s), .type = u"movies"_s}, 1, u"2"_s),
+        api.tabRequest({.id = server.libraryId(u"Shows"_s), .type = u"tvshows"_s}, 1, u"3"_s),
+        api.detailsRequest(movie),
+        api.favoriteRequest(movie, true),
+        api.favoriteRequest(movie, false),
+        api.seasonsRequest(lost),
+        api.episodesRequest(lost, season),
+        api.resumeEpisodesRequest(lost, season),
+        api.searchRequest(u"Movie"_s),
+        api.playbackInfoRequest(movie),
+        api.reportRequest(PlaybackReports::Kind::Start, {movie, u"s1"_s, 0}),
+        api.reportRequest(PlaybackReports::Kind::Progress, {movie, u"s1"_s, 0}),
+        api.reportRequest(PlaybackReports::Kind::Stop, {movie, u"s1"_s, 0}),
+        HttpRequest::get(QUrl(api.imageUrl(movie, MediaServerApi::Image::Primary, u"poster1"_s, 600))),
+    };
+    QObject context;
+    QList<int> statuses;
+    for (const HttpRequest &request : requests)
+        HttpClient::send(request, &context, [&](const HttpResult &r) { statuses << r.status; });
+    QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), requests.size(), 15000);
+    QVERIFY2(!statuses.contains(0), qPrintable(server.requests().last().path));
+
+    const auto value = [&](const QString &suffix, const QString &name) {
+        return server.requests(suffix).value(0).queryValue(name);
+    };
+    const auto has = [&](const QString &suffix, const QString &name) {
+        const auto found = server.requests(suffix);
+        return !found.isEmpty() && !found.first().queryValue(name).isEmpty();
+    };
+    Answer<MediaItemReader::Page> found;
+    api.search(u"Movie"_s, &context, found.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(found.done, 15000);
+    QCOMPARE(found.value.items.size(), 4);
+    QCOMPARE(found.value.items.first().year, u"1963"_s);
+    QCOMPARE(server.undeclared(), QStringList());
+    if (dialect == Dialect::Jellyfin) {
+        QCOMPARE(value(u"/UserItems/Resume"_s, u"Fields"_s), u"CanDelete,PrimaryImageAspectRatio"_s);
+        QCOMPARE(value(u"/Seasons"_s, u"Fields"_s), u"CanDelete,PrimaryImageAspectRatio,ChildCount"_s);
+        QVERIFY(!has(u"/UserItems/Resume"_s, u"Recursive"_s));
+        QVERIFY(!has(u"/Seasons"_s, u"EnableTotalRecordCount"_s));
+        QVERIFY(!server.requests().last().rawQuery.contains(u"GroupProgramsBySeries"_s));
+        return;
+    }
+    QCOMPARE(value(u"/Items/Resume"_s, u"Fields"_s), u"BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,ProductionYear"_s);
+    QCOMPARE(value(u"/Items/Resume"_s, u"Recursive"_s), u"true"_s);
+    QCOMPARE(value(u"/Seasons"_s, u"EnableTotalRecordCount"_s), u"false"_s);
+    QCOMPARE(server.requests().last().queryValue(u"GroupProgramsBySeries"_s), u"true"_s);
+    QCOMPARE(server.requests().last().queryValue(u"Fields"_s),
+             u"BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,ProductionYear,Status,EndDate,Prefix"_s);
 }
 
 void MediaServerLogicTest::searchTermReachesTheServerWhole_data()

@@ -84,10 +84,12 @@ private slots:
     void signInAddsTheSource();
     void failedSignInKeepsTheForm();
     void schemeDropDown();
+    void menuEntriesReadable();
     void playerStreamsAndReports_data();
     void playerStreamsAndReports();
     void reportsOnEveryRoadOut();
     void reportsAcrossCompletion();
+    void reportsSayWherePlaybackIs();
     void failuresLeavePlaybackAlone();
     void anotherPlayerEndsThisOne();
     void screenshots();
@@ -123,6 +125,7 @@ ServerVideoPlayerPage *MediaServerScreensTest::play(const LoopbackMediaServer &s
         item.id = e->id;
         item.name = e->name;
         item.type = e->type;
+        item.playbackPositionTicks = e->positionTicks;
         if (e->type == u"Episode"_s) {
             item.seriesName = u"Lost"_s;
             item.seriesId = e->seriesId;
@@ -317,6 +320,56 @@ void MediaServerScreensTest::reportsAcrossCompletion()
     QCOMPARE(server.requests(u"/PlaybackInfo"_s).size(), 2);
 }
 
+// The start report says where playback starts (a resumed movie: its saved point, not 0); a
+// seek back to 0:00 is reported as it is; an episode chosen from the Episodes menu starts at
+// its own saved point, and its start says so.
+void MediaServerScreensTest::reportsSayWherePlaybackIs()
+{
+    LoopbackMediaServer server(Dialect::Emby);
+    server.populate(2);
+    server.setMediaFile(MediaFixtures::instance().longVideo());
+    const QString second = server.idOf(u"Second"_s);
+    server.entry(server.idOf(u"Opening"_s))->positionTicks = 0;
+    server.entry(second)->positionTicks = 200000000;
+    QVERIFY(server.start());
+    const NetworkFolder source = server.signedInSource();
+    const QString movie = server.idOf(u"Movie 0001"_s);
+    const auto positionOf = [&](const QString &line) {
+        const auto reports = server.reports();
+        const qsizetype at = reportLines(server).indexOf(line);
+        return at < 0 ? qint64(-1) : bodyOf(reports[at].second).value(u"PositionTicks"_s).toInteger();
+    };
+
+    auto *player = play(server, source, {u"Movie 0001"_s}, 0, 30000, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(reportLines(server).contains(u"Playing "_s + movie), 15000);
+    const qint64 start = positionOf(u"Playing "_s + movie);
+    QVERIFY2(start >= 299000000 && start < 320000000, qPrintable(QString::number(start)));
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+    player->engine()->pause();
+    player->engine()->seek(0);
+    QTRY_COMPARE_WITH_TIMEOUT(player->lastPositionMs(), 0, 10000);
+    QPointer<ServerVideoPlayerPage> gone(player);
+    Navigator::instance().remove(player);
+    QTRY_VERIFY(!gone);
+    QTRY_VERIFY(reportLines(server).contains(u"Stopped "_s + movie));
+    QCOMPARE(positionOf(u"Stopped "_s + movie), 0);
+
+    player = play(server, source, {u"Opening"_s, u"Second"_s}, 0, std::nullopt, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+    press(Qt::Key_Select);
+    player->menuButton(VideoPlayerPage::MenuKind::Episodes)->setFocus();
+    press(Qt::Key_Select);
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QCOMPARE(player->currentIndex(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(reportLines(server).contains(u"Playing "_s + second), 15000);
+    const qint64 resumed = positionOf(u"Playing "_s + second);
+    QVERIFY2(resumed >= 199000000 && resumed < 220000000, qPrintable(QString::number(resumed)));
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+    QVERIFY(player->engine()->position().value_or(std::chrono::milliseconds(0)).count() >= 19000);
+    Navigator::instance().remove(player);
+}
+
 // A subtitle that answers 404 leaves the video playing without one; a stream that answers
 // 401 says the video cannot be played, sends no start or progress and asks no more; Back
 // leaves with one stop.
@@ -463,14 +516,22 @@ void MediaServerScreensTest::failedSignInKeepsTheForm()
     QCOMPARE(server.requests().size(), 1);
 }
 
-// The scheme drop-down offers http and https; the choice shows beside the address and is put
-// in front of an address typed without one.
+// The scheme drop-down is reached by keys: Left at the start of the address (not before)
+// leads to it, Select offers http and https, the choice shows beside the address and Right
+// goes back to the address, whose text is kept.
 void MediaServerScreensTest::schemeDropDown()
 {
     auto *form = openForm(u"Emby"_s);
     QVERIFY(form);
     QCOMPARE(form->schemeButton()->text(), u"http://"_s);
-    form->schemeButton()->setFocus();
+    QTRY_COMPARE(focused(), form->urlRow()->field());
+    QTest::keyClicks(focused(), u"h:1"_s);
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Left);
+    QCOMPARE(focused(), form->urlRow()->field());
+    QCOMPARE(form->urlRow()->field()->cursorPosition(), 0);
+    press(Qt::Key_Left);
+    QCOMPARE(focused(), form->schemeButton());
     press(Qt::Key_Select);
     ChoiceMenu *menu = nullptr;
     QTRY_VERIFY(menu = m_root->findChild<ChoiceMenu *>());
@@ -480,6 +541,24 @@ void MediaServerScreensTest::schemeDropDown()
     press(Qt::Key_Select);
     QTRY_COMPARE(form->schemeButton()->text(), u"https://"_s);
     QCOMPARE(form->scheme(), u"https://"_s);
+    QTRY_COMPARE(focused(), form->schemeButton());
+    press(Qt::Key_Right);
+    QCOMPARE(focused(), form->urlRow()->field());
+    QCOMPARE(form->urlRow()->text(), u"h:1"_s);
+}
+
+// A subtitle's title as a server gives it shows whole in the players' menus; a longer one is
+// cut in the middle, so that its start and its end ("External") stay.
+void MediaServerScreensTest::menuEntriesReadable()
+{
+    const QString usual = u"Chinese GBK - SUBRIP - External"_s;
+    const QString longer = u"Chinese Simplified and Traditional by a Fansub Group - SUBRIP - External"_s;
+    auto *menu = ChoiceMenu::show({u"Off"_s, usual, longer}, 0, {});
+    QTRY_VERIFY(!menu->shownEntry(2).isEmpty());
+    QCOMPARE(menu->shownEntry(1), usual);
+    const QString cut = menu->shownEntry(2);
+    QVERIFY2(cut.contains(u'…') && cut.startsWith(u"Chinese Simp"_s) && cut.endsWith(u"External"_s), qPrintable(cut));
+    menu->close();
 }
 
 // Pictures of the player by remote, in both languages, for a person to look at; only when

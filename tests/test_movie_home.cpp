@@ -86,6 +86,7 @@ private slots:
     void resumeRow();
     void resumeCardPlaysAndRowReloads_data() { dialects(); }
     void resumeCardPlaysAndRowReloads();
+    void changesShowOnReturn();
     void failedLoads_data();
     void failedLoads();
     void silentServerBackCancels();
@@ -463,7 +464,9 @@ void MovieHomeTest::resumeRow()
     QStringList lines;
     for (const Item &i : grid->items())
         lines << MovieCard2::firstLine(i) + u'|' + MovieCard2::secondLine(i);
-    QVERIFY2(lines.contains(u"Lost Season 1|3Pilot"_s), qPrintable(lines.join(u", "_s)));
+    // The episode's number and its name apart, also for a name that starts with a figure.
+    QVERIFY2(lines.contains(u"Lost Season 1|3. Pilot"_s), qPrintable(lines.join(u", "_s)));
+    QCOMPARE(MovieCard2::secondLine({.year = u"Six 六"_s, .indexNumber = 6}), u"6. Six 六"_s);
     QVERIFY2(lines.contains(u"Movie 0002 |1976"_s), qPrintable(lines.join(u", "_s)));
     const auto resume = server.requests(dialect == Dialect::Emby ? u"/Items/Resume"_s : u"/UserItems/Resume"_s);
     QCOMPARE(resume.size(), 1);
@@ -471,6 +474,21 @@ void MovieHomeTest::resumeRow()
     press(Qt::Key_Down);
     QTRY_VERIFY(qobject_cast<MovieCard2 *>(focused()));
     QCOMPARE(grid->columns(), 4);
+    // The focused card is blue; its progress bar still shows (white): a column through the
+    // watched part holds white pixels, none else near white there.
+    auto *focusedCard = qobject_cast<MovieCard2 *>(focused());
+    QVERIFY(focusedCard->item().playedFraction > 0.2);
+    const auto barShows = [focusedCard] {
+        const QImage shot = focusedCard->grab().toImage();
+        const int x = shot.width() / 8;
+        for (int y = 0; y < shot.height(); ++y) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 230 && c.green() > 230 && c.blue() > 230)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY(barShows());
     // A title with a backdrop shows it, asked for with the backdrop's own tag.
     const int started = int(std::find_if(grid->items().begin(), grid->items().end(), [](const Item &i) {
                                 return i.name == u"Movie 0002"_s;
@@ -525,17 +543,96 @@ void MovieHomeTest::resumeCardPlaysAndRowReloads()
     const auto episodes = server.requests(u"/Episodes"_s);
     QCOMPARE(episodes.size(), 1);
     QCOMPARE(episodes[0].queryValue(u"SeasonId"_s), items.at(pilot).seasonId.value_or(QString()));
-    QCOMPARE(episodes[0].queryValue(u"Fields"_s), u"BasicSyncInfo,RunTimeTicks,CommunityRating,ProductionYear,EndDate,Container"_s);
+    // Jellyfin knows none of these item fields (and returns them anyway).
+    QCOMPARE(episodes[0].query.hasQueryItem(u"Fields"_s), dialect == Dialect::Emby);
+    if (dialect == Dialect::Emby)
+        QCOMPARE(episodes[0].queryValue(u"Fields"_s), u"BasicSyncInfo,RunTimeTicks,CommunityRating,ProductionYear,EndDate,Container"_s);
     QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
     QVERIFY(player->engine()->position().value_or(std::chrono::milliseconds(0)).count() >= 29000);
 
+    // A slow stop: the row waits for its answer, so that it shows what the stop reported.
+    server.setDelay(u"/Sessions/Playing/Stopped"_s, 600);
     QPointer<ServerVideoPlayerPage> gone(player);
     press(Qt::Key_Escape);
     QTRY_VERIFY(!gone);
     QCOMPARE(Navigator::instance().top(), page);
-    QTRY_COMPARE(server.requests(u"/Resume"_s).size(), resumeLoads + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests(u"/Resume"_s).size(), resumeLoads + 1, 10000);
+    const auto stops = server.requests(u"/Sessions/Playing/Stopped"_s);
+    QCOMPARE(stops.size(), 1);
+    const qint64 after = server.requests(u"/Resume"_s).last().receivedMs - stops.first().receivedMs;
+    QVERIFY2(after >= 550, qPrintable(QString::number(after)));
     QTRY_VERIFY(!grid->loading());
     QTRY_VERIFY(qobject_cast<MovieCard2 *>(focused()));
+}
+
+// What is changed on a detail page shows when the user comes back: after watching a movie
+// its page offers to resume (the start dialog), and the movie home's Favorites and Resume
+// tabs, loaded before, show the new mark and the movie started.
+void MovieHomeTest::changesShowOnReturn()
+{
+    Global::instance().videoOutput = u"null"_s;
+    Global::instance().audioOutput = u"null"_s;
+    QVERIFY2(!MediaFixtures::instance().longVideo().isEmpty(), qPrintable(MediaFixtures::instance().lastError()));
+    LoopbackMediaServer server(Dialect::Jellyfin);
+    server.populate(10);
+    server.setMediaFile(MediaFixtures::instance().longVideo());
+    QVERIFY(server.start());
+    MovieHomePage *page = openLoaded(server);
+    const auto namesOf = [](MovieGridBase *grid) {
+        QStringList names;
+        for (const Item &i : grid->items())
+            names << i.name.value_or(QString());
+        return names;
+    };
+    // Resume and Favorites loaded first, then back to the library.
+    press(Qt::Key_Left);
+    QTRY_VERIFY(page->grid(1) && page->grid(1)->loaded());
+    press(Qt::Key_Left);
+    QTRY_VERIFY(page->grid(0) && page->grid(0)->loaded());
+    QVERIFY(!namesOf(page->grid(0)).contains(u"Movie 0005"_s));
+    QVERIFY(!namesOf(page->grid(1)).contains(u"Movie 0005"_s));
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    QCOMPARE(page->currentTab(), 2);
+    press(Qt::Key_Down);
+    page->currentGrid()->list()->setCurrentIndex(4, true);
+    press(Qt::Key_Select);
+    MovieDetailPage *detail = nullptr;
+    QTRY_VERIFY(detail = qobject_cast<MovieDetailPage *>(Navigator::instance().top()));
+    QTRY_VERIFY(detail->loaded());
+    QCOMPARE(detail->item().name, u"Movie 0005"_s);
+    QCOMPARE(detail->resumeTicks(), 0);
+
+    QTRY_COMPARE(focused(), detail->playButton());
+    press(Qt::Key_Right);
+    press(Qt::Key_Select);
+    QTRY_VERIFY(server.entry(server.idOf(u"Movie 0005"_s))->favorite);
+    press(Qt::Key_Left);
+    press(Qt::Key_Select);
+    ServerVideoPlayerPage *player = nullptr;
+    QTRY_VERIFY(player = qobject_cast<ServerVideoPlayerPage *>(Navigator::instance().top()));
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->position().value_or(std::chrono::milliseconds(0)).count() >= 1500, 15000);
+    QPointer<ServerVideoPlayerPage> gone(player);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!gone);
+    QCOMPARE(Navigator::instance().top(), detail);
+    QTRY_VERIFY_WITH_TIMEOUT(detail->resumeTicks() >= 10000000, 10000);
+    QCOMPARE(focused(), detail->playButton());
+    press(Qt::Key_Select);
+    QTRY_VERIFY(Navigator::instance().topOverlay());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+    QCOMPARE(Navigator::instance().top(), detail);
+
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(Navigator::instance().top(), page);
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(page->area(), MovieHomePage::Area::Tab);
+    press(Qt::Key_Left);
+    QTRY_VERIFY(namesOf(page->grid(1)).contains(u"Movie 0005"_s));
+    press(Qt::Key_Left);
+    QTRY_VERIFY(namesOf(page->grid(0)).contains(u"Movie 0005"_s));
+    QCOMPARE(page->currentTab(), 0);
 }
 
 void MovieHomeTest::failedLoads_data()

@@ -17,7 +17,10 @@
 #include "media_server/MusicGrideView.h"
 #include "media_server/MusicHomePage.h"
 #include "media_server/MusicSearchPage.h"
+#include "media_server/MediaServerAddPage.h"
+#include "controls/DialogBox.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/LoopbackMediaServer.h"
 #include "support/TestSupport.h"
 #include "tool/BuildSettings.h"
 #include "tool/Global.h"
@@ -81,6 +84,7 @@ private slots:
     void songsOfAnAlbum();
     void opensFromAMusicSource_data();
     void opensFromAMusicSource();
+    void mediaServerAddedAsMusicSource();
     void homeTabsAlbumAndBackByRemote();
     void searchAppendsSampleAlbumsAndClears();
     void coversFromTheSampleHostOrShipped();
@@ -223,6 +227,56 @@ void MusicTest::opensFromAMusicSource()
     QCOMPARE(store.current(SourceStore::Area::Music), source);
     press(Qt::Key_Escape);
     QTRY_COMPARE(top<HomePage>(), home);
+}
+
+// Music's "Add Media" offers the media servers too: the sign-in, done by keys, stores the
+// account as a Music source, and choosing its tile opens the music home.
+void MusicTest::mediaServerAddedAsMusicSource()
+{
+    LoopbackMediaServer server(LoopbackMediaServer::Dialect::Jellyfin);
+    QVERIFY(server.start());
+    auto *home = top<HomePage>();
+    QVERIFY(home);
+    home->musicTile()->setFocus();
+    press(Qt::Key_Select);
+    auto *sources = top<MusicSettingPage>();
+    QVERIFY(sources);
+    QTRY_COMPARE(focused(), sources->addButton());
+    press(Qt::Key_Select);
+    DialogBox *box = nullptr;
+    QTRY_VERIFY(box = Navigator::instance().topOverlay()->findChild<DialogBox *>());
+    QStringList labels;
+    for (auto *b : box->buttons())
+        labels << b->text();
+    QCOMPARE(labels, (QStringList{u"Webdav"_s, u"Emby"_s, u"Jellyfin"_s, u"Local Folder"_s}));
+    QTRY_COMPARE(focused(), box->buttons().first());
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), box->buttons().at(2));
+    press(Qt::Key_Select);
+    MediaServerAddPage *form = nullptr;
+    QTRY_VERIFY(form = top<MediaServerAddPage>());
+    QCOMPARE(form->kind(), u"Jellyfin"_s);
+    QTRY_COMPARE(focused(), form->urlRow()->field());
+    QTest::keyClicks(focused(), server.address());
+    press(Qt::Key_Down);
+    QTest::keyClicks(focused(), LoopbackMediaServer::userName);
+    press(Qt::Key_Down);
+    form->passwordRow()->setText(LoopbackMediaServer::password);
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QTRY_COMPARE_WITH_TIMEOUT(top<MusicSettingPage>(), sources, 10000);
+    SourceStore store(*Global::instance().pref);
+    const auto stored = store.sources(SourceStore::Area::Music);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().protocol, NetworkFolder::jellyfin);
+    QCOMPARE(stored.first().type, NetworkFolder::music);
+    QCOMPARE(stored.first().userID, server.userId());
+    QVERIFY(store.sources(SourceStore::Area::Movie).isEmpty());
+    QTRY_COMPARE(focused(), sources->list()->cellAt(0));
+    press(Qt::Key_Select);
+    QTRY_VERIFY(top<MusicHomePage>());
+    QCOMPARE(store.current(SourceStore::Area::Music), stored.first());
 }
 
 // The six tabs in their order, each showing the same 24 albums with covers 7 to 12 in turn;

@@ -8,6 +8,14 @@ void RemoteLineEdit::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
+    // At an end of the text the arrow towards it leaves the field, as Up and Down do (to the
+    // scheme chooser before an address field).
+    const bool plain = !hasSelectedText() && event->modifiers() == Qt::NoModifier;
+    if (plain && ((event->key() == Qt::Key_Left && cursorPosition() == 0)
+                  || (event->key() == Qt::Key_Right && cursorPosition() == text().size()))) {
+        event->ignore();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 

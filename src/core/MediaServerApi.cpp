@@ -1,10 +1,12 @@
 #include "core/MediaServerApi.h"
 
+#include "models/EventBus.h"
 #include "tool/HttpClient.h"
 #include "tool/HttpResult.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +20,24 @@ QString segment(const QString &id)
 
 const QString gridFields = u"BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,ProductionYear,Status,EndDate,Prefix"_s;
 const QString imageTypes = u"Primary,Backdrop,Thumb"_s;
+
+// The item fields a Jellyfin server declares. What the longer Emby lists add (BasicSyncInfo,
+// Container, ProductionYear, Status, EndDate, Prefix, RunTimeTicks, CommunityRating) are not
+// fields there: Jellyfin returns those members with every item anyway.
+bool isJellyfinField(QStringView name)
+{
+    static const QStringList fields{
+        u"AirTime"_s, u"CanDelete"_s, u"CanDownload"_s, u"ChannelInfo"_s, u"Chapters"_s, u"Trickplay"_s,
+        u"ChildCount"_s, u"CumulativeRunTimeTicks"_s, u"CustomRating"_s, u"DateCreated"_s, u"DateLastMediaAdded"_s,
+        u"DisplayPreferencesId"_s, u"Etag"_s, u"ExternalUrls"_s, u"Genres"_s, u"ItemCounts"_s, u"MediaSourceCount"_s,
+        u"MediaSources"_s, u"OriginalTitle"_s, u"Overview"_s, u"ParentId"_s, u"Path"_s, u"People"_s, u"PlayAccess"_s,
+        u"ProductionLocations"_s, u"ProviderIds"_s, u"PrimaryImageAspectRatio"_s, u"RecursiveItemCount"_s,
+        u"Settings"_s, u"SeriesStudio"_s, u"SortName"_s, u"SpecialEpisodeNumbers"_s, u"Studios"_s, u"Taglines"_s,
+        u"Tags"_s, u"RemoteTrailers"_s, u"MediaStreams"_s, u"SeasonUserData"_s, u"DateLastRefreshed"_s,
+        u"DateLastSaved"_s, u"RefreshState"_s, u"ChannelImage"_s, u"EnableMediaSourceDisplay"_s, u"Width"_s,
+        u"Height"_s, u"ExtraIds"_s, u"LocalTrailerCount"_s, u"IsHd"_s, u"SpecialFeatureCount"_s};
+    return fields.contains(name);
+}
 
 MediaServerApi::Outcome failed(MediaServerApi::Failure failure, int status)
 {
@@ -178,6 +198,24 @@ QList<HttpRequest::Header> MediaServerApi::headers() const
     return list;
 }
 
+QString MediaServerApi::fields(const QString &list) const
+{
+    if (m_dialect == MediaServerDialect::Emby)
+        return list;
+    QStringList kept;
+    for (const QString &name : list.split(u',', Qt::SkipEmptyParts)) {
+        if (isJellyfinField(name))
+            kept << name;
+    }
+    return kept.join(u',');
+}
+
+void MediaServerApi::withEmbyQuery(HttpRequest &request, const QString &name, const QString &value) const
+{
+    if (m_dialect == MediaServerDialect::Emby)
+        request.withQuery(name, value);
+}
+
 QUrl MediaServerApi::address(const QString &path) const
 {
     return QUrl(m_source.networkAddress.value_or(QString()) + MediaServerDialects::pathPrefix(m_dialect) + path);
@@ -220,9 +258,10 @@ HttpRequest MediaServerApi::tabRequest(const Item &tab, int page, const QString 
     const QString type = tab.type.value_or(QString());
     if (type == u"resume"_s) {
         HttpRequest request = userRoute(u"/Items/Resume"_s, u"/UserItems/Resume"_s);
-        request.withQuery(u"Fields"_s, u"BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,ProductionYear"_s)
-            .withQuery(u"Recursive"_s, u"true"_s)
-            .withQuery(u"MediaTypes"_s, u"Video"_s)
+        request.withQuery(u"Fields"_s, fields(u"BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,ProductionYear"_s));
+        // Jellyfin's resume row is recursive by itself and takes no such member.
+        withEmbyQuery(request, u"Recursive"_s, u"true"_s);
+        request.withQuery(u"MediaTypes"_s, u"Video"_s)
             .withQuery(u"Limit"_s, QString::number(resumeLimit))
             .withQuery(u"ImageTypeLimit"_s, u"1"_s)
             .withQuery(u"EnableImageTypes"_s, imageTypes);
@@ -233,14 +272,14 @@ HttpRequest MediaServerApi::tabRequest(const Item &tab, int page, const QString 
         request.withQuery(u"SortOrder"_s, u"Ascending"_s)
             .withQuery(u"Filters"_s, u"IsFavorite"_s)
             .withQuery(u"Recursive"_s, u"true"_s)
-            .withQuery(u"Fields"_s, u"BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,ProductionYear,Status,EndDate"_s)
+            .withQuery(u"Fields"_s, fields(u"BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,ProductionYear,Status,EndDate"_s))
             .withQuery(u"CollapseBoxSetItems"_s, u"false"_s)
             .withQuery(u"IncludeItemTypes"_s, u"Movie,Series"_s)
             .withQuery(u"SortBy"_s, u"SortName"_s);
         return request;
     }
     const Sort order = sortOf(sort);
-    request.withQuery(u"Fields"_s, gridFields)
+    request.withQuery(u"Fields"_s, fields(gridFields))
         .withQuery(u"EnableImageTypes"_s, imageTypes)
         .withQuery(u"ImageTypeLimit"_s, u"1"_s)
         .withQuery(u"StartIndex"_s, QString::number(qint64(std::max(page, 1) - 1) * pageSize))
@@ -270,8 +309,9 @@ HttpRequest MediaServerApi::seasonsRequest(const QString &seriesId) const
     HttpRequest request = browse("GET", u"/Shows/"_s + segment(seriesId) + u"/Seasons"_s);
     const auto [name, value] = userQuery();
     request.withQuery(name, value)
-        .withQuery(u"Fields"_s, u"BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,ChildCount,ProductionYear,Status,EndDate"_s)
-        .withQuery(u"EnableTotalRecordCount"_s, u"false"_s);
+        .withQuery(u"Fields"_s, fields(u"BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,ChildCount,ProductionYear,Status,EndDate"_s));
+    // A count Jellyfin's seasons never carry.
+    withEmbyQuery(request, u"EnableTotalRecordCount"_s, u"false"_s);
     return request;
 }
 
@@ -281,7 +321,7 @@ HttpRequest MediaServerApi::episodesRequest(const QString &seriesId, const QStri
     const auto [name, value] = userQuery();
     request.withQuery(name, value)
         .withQuery(u"SeasonId"_s, seasonId)
-        .withQuery(u"Fields"_s, u"CanDelete,People,PrimaryImageAspectRatio,DateCreated,Genres,MediaStreams,MediaSources,Path,ParentId,Overview"_s)
+        .withQuery(u"Fields"_s, fields(u"CanDelete,People,PrimaryImageAspectRatio,DateCreated,Genres,MediaStreams,MediaSources,Path,ParentId,Overview"_s))
         .withQuery(u"ImageTypeLimit"_s, u"1"_s);
     return request;
 }
@@ -290,9 +330,12 @@ HttpRequest MediaServerApi::resumeEpisodesRequest(const QString &seriesId, const
 {
     HttpRequest request = browse("GET", u"/Shows/"_s + segment(seriesId) + u"/Episodes"_s);
     const auto [name, value] = userQuery();
-    request.withQuery(u"EnableImageTypes"_s, imageTypes)
-        .withQuery(u"Fields"_s, u"BasicSyncInfo,RunTimeTicks,CommunityRating,ProductionYear,EndDate,Container"_s)
-        .withQuery(u"SeasonId"_s, seasonId)
+    request.withQuery(u"EnableImageTypes"_s, imageTypes);
+    // None of these is an item field of Jellyfin, which returns them all the same: no list.
+    if (const QString list = fields(u"BasicSyncInfo,RunTimeTicks,CommunityRating,ProductionYear,EndDate,Container"_s);
+        !list.isEmpty())
+        request.withQuery(u"Fields"_s, list);
+    request.withQuery(u"SeasonId"_s, seasonId)
         .withQuery(name, value);
     return request;
 }
@@ -301,14 +344,16 @@ HttpRequest MediaServerApi::searchRequest(const QString &term) const
 {
     HttpRequest request = userRoute(u"/Items"_s, u"/Items"_s);
     request.withQuery(u"SearchTerm"_s, term)
-        .withQuery(u"Fields"_s, gridFields)
+        .withQuery(u"Fields"_s, fields(gridFields))
         .withQuery(u"EnableImageTypes"_s, imageTypes)
         .withQuery(u"ImageTypeLimit"_s, u"1"_s)
         .withQuery(u"SortBy"_s, u"SortName"_s)
         .withQuery(u"SortOrder"_s, u"Ascending"_s)
-        .withQuery(u"Recursive"_s, u"true"_s)
-        .withQuery(u"GroupProgramsBySeries"_s, u"true"_s)
-        .withQuery(u"IncludeItemTypes"_s, u"Movie,Series"_s);
+        .withQuery(u"Recursive"_s, u"true"_s);
+    // Grouping concerns TV programmes, which the types below leave out: Jellyfin has no such
+    // member on its item query.
+    withEmbyQuery(request, u"GroupProgramsBySeries"_s, u"true"_s);
+    request.withQuery(u"IncludeItemTypes"_s, u"Movie,Series"_s);
     return request;
 }
 
@@ -426,9 +471,29 @@ HttpCall MediaServerApi::episodes(const QString &seriesId, const QString &season
     });
 }
 
-void MediaServerApi::setFavorite(const QString &itemId, bool mark) const
+void MediaServerApi::setFavorite(const QString &itemId, bool mark, QObject *context, Handler<bool> done) const
 {
-    HttpClient::send(favoriteRequest(itemId, mark), QCoreApplication::instance(), [](const HttpResult &) {});
+    const MediaUserDataEvent changed = userDataEvent(MediaUserDataEvent::Kind::Favorite, itemId);
+    const QPointer<QObject> asker(context);
+    HttpClient::send(favoriteRequest(itemId, mark), QCoreApplication::instance(),
+                     [changed, asker, done](const HttpResult &r) {
+        const Outcome outcome = outcomeOf(r);
+        if (outcome.ok())
+            eventBus().fire(changed);
+        if (done && asker)
+            done(outcome, outcome.ok());
+    });
+}
+
+MediaUserDataEvent MediaServerApi::userDataEvent(MediaUserDataEvent::Kind kind, const QString &itemId) const
+{
+    return {kind, m_source.networkAddress.value_or(QString()), m_source.userID.value_or(QString()), itemId};
+}
+
+bool MediaServerApi::concerns(const MediaUserDataEvent &event) const
+{
+    return event.server == m_source.networkAddress.value_or(QString())
+        && event.userId == m_source.userID.value_or(QString());
 }
 
 QString MediaServerApi::imageUrl(const QString &itemId, Image image, const QString &tag, int maxWidth) const

@@ -3,6 +3,7 @@
 #include "core/MediaItemReader.h"
 #include "core/MediaServerDialect.h"
 #include "core/PlaybackReports.h"
+#include "models/Events.h"
 #include "models/Item.h"
 #include "models/NetworkFolder.h"
 #include "tool/HttpCall.h"
@@ -19,8 +20,9 @@ class HttpResult;
 // The requests of one Emby or Jellyfin source, in its dialect (MediaServerDialect): the
 // requests as values (so they can be checked without a server), the addresses handed to the
 // image cache and the player, and sending with the replies made into records. The dialects
-// differ only in the path prefix, where the user id goes and the authorization headers; the
-// query members and the replies are the same. Ids from the server are encoded as path
+// differ in the path prefix, where the user id goes and the authorization headers; the replies
+// are the same. Jellyfin requests carry only the query members and item fields its operations
+// declare (Emby's longer forms add members Jellyfin does not know). Ids from the server are encoded as path
 // segments, and every query value is percent-encoded ("+" as "%2B").
 //
 // A cheap value; UI thread only for sending. Every request has a context object: its handler
@@ -119,9 +121,15 @@ public:
     // The episodes of a season as the series page lists them, with their saved positions.
     HttpCall episodes(const QString &seriesId, const QString &seasonId, QObject *context,
                       Handler<QList<Item>> done) const;
-    // Marks or unmarks a favourite. Nobody waits for the outcome: the request belongs to the
-    // application, so it is sent in full even when the screen that asked closes at once.
-    void setFavorite(const QString &itemId, bool mark) const;
+    // Marks or unmarks a favourite. The request belongs to the application, so it is sent in
+    // full even when the screen that asked closes at once; done (if any) gets its outcome
+    // while context lives. Once the server has taken it, MediaUserDataEvent (Favorite) goes
+    // on the bus.
+    void setFavorite(const QString &itemId, bool mark, QObject *context = nullptr, Handler<bool> done = {}) const;
+    // The bus event telling that the user's data of an item on this source changed, and
+    // whether an event concerns this source.
+    MediaUserDataEvent userDataEvent(MediaUserDataEvent::Kind kind, const QString &itemId) const;
+    bool concerns(const MediaUserDataEvent &event) const;
     HttpCall playbackInfo(const QString &itemId, QObject *context, Handler<MediaItemReader::PlaybackInfo> done) const;
     // A report; its reply is not read. done (if any) gets the outcome.
     HttpCall report(PlaybackReports::Kind kind, const PlaybackReports::Report &report, QObject *context,
@@ -161,6 +169,10 @@ private:
     HttpRequest userRoute(const QString &embyPath, const QString &jellyfinPath) const;
     // The user id as a query member: "UserId" for Emby, "userId" for Jellyfin.
     std::pair<QString, QString> userQuery() const;
+    // A "Fields" list in the dialect: for Jellyfin only the names that are item fields there.
+    QString fields(const QString &list) const;
+    // Adds a query member only Emby has.
+    void withEmbyQuery(HttpRequest &request, const QString &name, const QString &value) const;
 
     NetworkFolder m_source;
     MediaServerDialect m_dialect;

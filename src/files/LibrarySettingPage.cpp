@@ -53,8 +53,9 @@ FocusButton *LibrarySettingPage::makeCell(int index)
 void LibrarySettingPage::addSource()
 {
     QList<DialogBox::Button> buttons{{QStringLiteral("Webdav"), {}, [this] { addWebdav(); }}};
-    // Media-server accounts are offered once the program has their sign-in screen.
-    if (m_area == SourceStore::Area::Movie && Navigator::instance().canOpen<Screen::MediaServerAdd>()) {
+    // Media-server accounts are offered once the program has their sign-in screen; in Music
+    // they open the music preview.
+    if (Navigator::instance().canOpen<Screen::MediaServerAdd>()) {
         buttons << DialogBox::Button{QStringLiteral("Emby"), {}, [this] { addMediaServer(NetworkFolder::emby); }};
         buttons << DialogBox::Button{QStringLiteral("Jellyfin"), {}, [this] { addMediaServer(NetworkFolder::jellyfin); }};
     }

@@ -6,8 +6,7 @@
 
 #include <memory>
 
-// The sources of one library area as tiles: add (WebDAV folder, media server for Movies,
-// local folder), rename and delete by a long press, and choose one as the area's current
+// The sources of one library area as tiles: add (WebDAV folder, media server, local folder), rename and delete by a long press, and choose one as the area's current
 // source. From the home screen the chosen source opens in place of this screen; from a
 // browser's switch button it is announced on the bus and this screen closes.
 class LibrarySettingPage : public SourceListPage {

@@ -1,10 +1,12 @@
 #include "media_server/DetailParts.h"
 
 #include "controls/FlowLayout.h"
+#include "controls/FocusNavigation.h"
 #include "controls/ImageCache.h"
 #include "controls/Theme.h"
 #include "tool/Units.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -194,6 +196,18 @@ CastView::CastView(QWidget *parent)
         column->setSpacing(units().h(4));
         m_flow->invalidate();
     });
+}
+
+void CastView::keyPressEvent(QKeyEvent *event)
+{
+    // Up from a tile goes to the nearest control above it on the page (a tile at the right
+    // end would otherwise find only the title bar's buttons straight above it).
+    if (event->key() == Qt::Key_Up && parentWidget()
+        && FocusNavigation::move(parentWidget(), FocusNavigation::Direction::Up)) {
+        event->accept();
+        return;
+    }
+    event->ignore();
 }
 
 void CastView::setPeople(const QList<People> &people, const std::function<QUrl(const People &)> &pictureOf)

@@ -94,6 +94,9 @@ public:
     QList<PersonCard *> cards() const { return m_cards; }
     QLabel *heading() const { return m_heading; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QLabel *m_heading;
     QWidget *m_tiles;

@@ -7,8 +7,6 @@
 #include "controls/Theme.h"
 #include "tool/Units.h"
 
-#include <QLinearGradient>
-
 #include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
@@ -71,26 +69,12 @@ void MovieCard::paintEvent(QPaintEvent *)
     const QRectF card = cardRect();
     p.setClipPath(outline());
     drawPicture(p, card);
-    // The name on a band across the bottom, fading out at the ends when too long.
-    const QFont font = Theme::textFont(units().sp(9));
-    const qreal bandH = QFontMetricsF(font).height() * 1.6;
-    const QRectF band(card.left(), card.bottom() - bandH, card.width(), bandH);
+    // The name on a band across the bottom, cut with an ellipsis when too long.
+    const QRectF band = nameBand(card);
     p.fillRect(band, QColor(0, 0, 0, 153));
-    p.setFont(font);
-    const qreal pad = units().spf(4);
-    const QRectF textRect = band.adjusted(pad, 0, -pad, 0);
-    const qreal textW = QFontMetricsF(font).horizontalAdvance(text());
-    if (textW <= textRect.width()) {
-        p.setPen(Qt::white);
-        p.drawText(textRect, Qt::AlignCenter, text());
-    } else {
-        QLinearGradient fade(textRect.topLeft(), textRect.topRight());
-        fade.setColorAt(0, Qt::white);
-        fade.setColorAt(0.85, Qt::white);
-        fade.setColorAt(1, Qt::transparent);
-        p.setPen(QPen(QBrush(fade), 1));
-        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
+    p.setFont(nameFont());
+    p.setPen(Qt::white);
+    p.drawText(band.adjusted(units().spf(4), 0, -units().spf(4), 0), Qt::AlignCenter, shownName());
     if (highlighted()) {
         p.setClipping(false);
         p.setPen(QPen(Theme::focusBlue, units().spf(2)));
@@ -98,6 +82,24 @@ void MovieCard::paintEvent(QPaintEvent *)
     } else if (hovered()) {
         p.fillPath(outline(), hoverWash());
     }
+}
+
+QFont MovieCard::nameFont()
+{
+    return Theme::textFont(units().sp(9));
+}
+
+QRectF MovieCard::nameBand(const QRectF &card)
+{
+    const qreal bandH = QFontMetricsF(nameFont()).height() * 1.6;
+    return {card.left(), card.bottom() - bandH, card.width(), bandH};
+}
+
+QString MovieCard::shownName() const
+{
+    const QRectF band = nameBand(cardRect());
+    const qreal width = band.width() - 2 * units().spf(4);
+    return QFontMetricsF(nameFont()).elidedText(text(), Qt::ElideRight, width);
 }
 
 MovieCard2::MovieCard2(Item item, Picture picture, QWidget *parent)
@@ -114,8 +116,13 @@ QString MovieCard2::firstLine(const Item &item)
 
 QString MovieCard2::secondLine(const Item &item)
 {
-    const QString number = item.indexNumber >= 1 ? QString::number(item.indexNumber) : QString();
-    return number + item.year.value_or(QString());
+    const QString rest = item.year.value_or(QString());
+    if (item.indexNumber < 1)
+        return rest;
+    // The episode's number, then its name ("6. Six"), so that a name that starts with a
+    // number does not run into it.
+    const QString number = QString::number(item.indexNumber);
+    return rest.isEmpty() ? number : number + QStringLiteral(". ") + rest;
 }
 
 QSize MovieCard2::pictureSize() const
@@ -134,8 +141,9 @@ void MovieCard2::paintEvent(QPaintEvent *)
     const qreal barH = qMax<qreal>(2, u.spf(2));
     const QRectF track(card.left(), picture.bottom(), card.width(), barH);
     p.fillRect(track, Theme::grey);
+    // Blue on the card, white on the focused card, which is blue itself.
     p.fillRect(QRectF(track.left(), track.top(), track.width() * std::clamp(item().playedFraction, 0.0, 1.0), barH),
-               Theme::focusBlue);
+               highlighted() ? QColor(Qt::white) : Theme::focusBlue);
     const QFont font = Theme::textFont(u.sp(8));
     p.setFont(font);
     p.setPen(Qt::white);

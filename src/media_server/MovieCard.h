@@ -24,8 +24,8 @@ private:
     Item m_item;
 };
 
-// A title in a library or the favourites: the poster covering the card, the name on a dark
-// band across the bottom.
+// A title in a library, the favourites or the search: the poster covering the card, the name
+// on a dark band across the bottom, cut with an ellipsis when too long.
 class MovieCard final : public MovieCardBase {
     Q_OBJECT
 public:
@@ -35,15 +35,21 @@ public:
     // What choosing a poster does: a movie opens its detail page, anything else (a series, an
     // episode standing for its series) the series page.
     static void open(const NetworkFolder &source, const Item &item);
+    // The name as the band shows it at the card's size.
+    QString shownName() const;
 
 protected:
     QSize pictureSize() const override;
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    static QFont nameFont();
+    static QRectF nameBand(const QRectF &card);
 };
 
-// A started title in the resume row: a landscape picture, the share watched as a bar, the
-// name with the season, and the episode number run together with the episode name (for a
-// movie, its year).
+// A started title in the resume row: a landscape picture, the share watched as a bar (white
+// while the card is focused), the name with the season, and the episode number with the
+// episode name, "3. Pilot" (for a movie, its year).
 class MovieCard2 final : public MovieCardBase {
     Q_OBJECT
 public:

@@ -83,6 +83,18 @@ void MovieDetailPage::_loadDetails()
     });
 }
 
+void MovieDetailPage::_reloadUserData()
+{
+    m_api.details(m_item, this, [this](const MediaServerApi::Outcome &outcome, const MediaServerApi::Details &details) {
+        // A failure keeps what the page shows.
+        if (!outcome.ok())
+            return;
+        m_resumeTicks = details.resumeTicks;
+        m_item.playbackPositionTicks = details.resumeTicks;
+        showFavorite(details.favorite);
+    });
+}
+
 ServerDetailPage::Facts MovieDetailPage::facts() const
 {
     return {{tr("Release"), m_item.year}, {tr("Area"), m_item.area},          {tr("Genres"), m_item.genres},

@@ -23,6 +23,8 @@ protected:
     void _initAll() override;
     // Release, area, genres, director, main actors, intro.
     Facts facts() const override;
+    // The saved position and the favourite flag.
+    void _reloadUserData() override;
 
 private:
     void _loadDetails();

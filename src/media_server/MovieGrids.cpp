@@ -50,6 +50,13 @@ MovieGridBase::MovieGridBase(Item tab, MediaServerApi api, int columns, qreal wi
     units().apply(this, [this] { m_empty->setFont(Theme::textFont(units().sp(11))); });
     eventBus().on<MovieHomeTabFocusEvent>(this, [this](const MovieHomeTabFocusEvent &) { jumpToTop(); });
     ServerSession::follow(this, m_api);
+    eventBus().on<MediaUserDataEvent>(this, [this](const MediaUserDataEvent &e) {
+        if (!m_started || !showsChangesOf(e.kind) || !m_api.concerns(e))
+            return;
+        m_stale = true;
+        if (isVisible())
+            refresh();
+    });
 }
 
 void MovieGridBase::showEvent(QShowEvent *event)
@@ -58,6 +65,10 @@ void MovieGridBase::showEvent(QShowEvent *event)
     if (!m_started) {
         m_started = true;
         startLoading();
+        return;
+    }
+    if (m_stale) {
+        refresh();
         return;
     }
     // Back on a tab whose first load failed: it tries again, once what made it show has
@@ -115,6 +126,12 @@ void MovieGridBase::showFailure(const MediaServerApi::Outcome &outcome)
         ServerSession::ended(this, m_api.source(), [this] { retry(); });
 }
 
+void MovieGridBase::refresh()
+{
+    m_stale = false;
+    reload();
+}
+
 void MovieGridBase::showItems(const QList<Item> &items, bool append)
 {
     m_loaded = true;
@@ -124,9 +141,14 @@ void MovieGridBase::showItems(const QList<Item> &items, bool append)
         m_items += items;
         m_list->append(int(items.size()));
     } else {
+        // Reloaded under the user's eyes: the focus stays in the grid, on its first card, or
+        // goes back to the tab row when the grid is now empty.
+        const bool hadFocus = isAncestorOf(QApplication::focusWidget());
         m_items = items;
         m_list->reset(int(m_items.size()));
         jumpToTop();
+        if (hadFocus && !focusCard())
+            eventBus().fire(MovieHomeTabFocusEvent{});
     }
     m_empty->setVisible(m_items.isEmpty());
     m_list->setVisible(!m_items.isEmpty());
@@ -247,6 +269,17 @@ void MovieGrideView::retry()
         load(*ticket);
 }
 
+bool MovieGrideView::showsChangesOf(MediaUserDataEvent::Kind kind) const
+{
+    return kind == MediaUserDataEvent::Kind::Favorite && m_tab.type.value_or(QString()) == QLatin1String("favorite");
+}
+
+void MovieGrideView::reload()
+{
+    m_paging.reset();
+    startLoading();
+}
+
 void MovieGrideView::changeSort(const QString &sort)
 {
     if (sort == m_sort || (sort != u"1" && sort != u"2" && sort != u"3"))
@@ -334,14 +367,12 @@ void MovieGrideView2::openPlayer(ServerPlayback playback)
     // The user may have left the home while the episodes were on their way.
     if (!isVisible())
         return;
-    auto &nav = Navigator::instance();
-    if (!nav.open<Screen::ServerVideoPlayer>(playback))
-        return;
-    // Back from the player: the row follows what was just watched (progress and order).
-    connect(nav.top(), &QObject::destroyed, this, [this] {
-        m_loading = false;
-        startLoading();
-    });
+    Navigator::instance().open<Screen::ServerVideoPlayer>(playback);
+}
+
+bool MovieGrideView2::showsChangesOf(MediaUserDataEvent::Kind kind) const
+{
+    return kind == MediaUserDataEvent::Kind::Played;
 }
 
 void MovieGrideView2::startLoading()
@@ -356,12 +387,7 @@ void MovieGrideView2::startLoading()
                           showFailure(outcome);
                           return;
                       }
-                      // Reloaded under the user's eyes (back from the player): the focus
-                      // stays in the row, on its first card.
-                      const bool hadFocus = isAncestorOf(QApplication::focusWidget());
                       showItems(page.items.mid(0, MediaServerApi::resumeLimit), false);
-                      if (hadFocus)
-                          focusCard();
                   });
 }
 

@@ -41,6 +41,10 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     virtual void startLoading() = 0;
+    // Whether a change of the user's data of this kind is shown by the grid; it then loads
+    // again (once on screen), the first card taking the focus if the grid had it.
+    virtual bool showsChangesOf(MediaUserDataEvent::Kind) const { return false; }
+    virtual void reload() { startLoading(); }
     virtual MovieCardBase *makeCard(int index) = 0;
     // Replaces or extends the shown items.
     void showItems(const QList<Item> &items, bool append);
@@ -61,12 +65,15 @@ protected:
     bool m_loaded = false;
 
 private:
+    void refresh();
+
     int m_columns;
     qreal m_aspect;
     FocusList *m_list;
     QLabel *m_empty;
     FailurePanel *m_failure;
     bool m_started = false;
+    bool m_stale = false;
 };
 
 // A library or the favourites as a grid of posters, six to a row, paged 48 titles at a time
@@ -84,6 +91,9 @@ protected:
     void startLoading() override;
     void retry() override;
     MovieCardBase *makeCard(int index) override;
+    // The favourites follow marks set elsewhere.
+    bool showsChangesOf(MediaUserDataEvent::Kind kind) const override;
+    void reload() override;
 
 private:
     void loadMore();
@@ -112,6 +122,8 @@ protected:
     void startLoading() override;
     void retry() override { startLoading(); }
     MovieCardBase *makeCard(int index) override;
+    // The row follows what was just watched (progress and order) once the stop is reported.
+    bool showsChangesOf(MediaUserDataEvent::Kind kind) const override;
 
 private:
     // Plays the card's item at once; an episode with the episodes of its season.

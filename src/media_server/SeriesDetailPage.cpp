@@ -252,6 +252,30 @@ void SeriesDetailPage::_loadEpisodes()
     }));
 }
 
+void SeriesDetailPage::_reloadUserData()
+{
+    if (m_selected < 0 || m_selected >= m_seasons.size() || m_episodeLoads > 0)
+        return;
+    const quint64 load = m_episodeLoad;
+    m_api.episodes(m_item.id.value_or(QString()), m_seasons.at(m_selected).id, this,
+                   [this, load](const MediaServerApi::Outcome &outcome, const QList<Item> &list) {
+        // Another season was chosen meanwhile, or the server failed: keep what is shown.
+        if (load != m_episodeLoad || !outcome.ok())
+            return;
+        const auto ids = [](const QList<Item> &items) {
+            QStringList found;
+            for (const Item &i : items)
+                found << i.id.value_or(QString());
+            return found;
+        };
+        const bool sameList = ids(list) == ids(m_episodes);
+        m_episodes = list;
+        // The same episodes: their buttons (and the focus on one) stay as they are.
+        if (!sameList)
+            _showEpisodes();
+    });
+}
+
 void SeriesDetailPage::_showEpisodes()
 {
     const bool hadFocus = m_episodeBox->isAncestorOf(QApplication::focusWidget());

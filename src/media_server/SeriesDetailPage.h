@@ -41,6 +41,8 @@ protected:
     void _initAll() override;
     // Release, genres, main actors, intro.
     Facts facts() const override;
+    // The saved positions of the selected season's episodes.
+    void _reloadUserData() override;
 
 private:
     void _loadDetails();

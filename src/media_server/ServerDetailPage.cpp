@@ -9,8 +9,10 @@
 #include "controls/Theme.h"
 #include "controls/TitleBar.h"
 #include "controls/TextButton.h"
+#include "controls/Toast.h"
 #include "media_server/DetailParts.h"
 #include "media_server/ServerSession.h"
+#include "models/EventBus.h"
 #include "tool/Units.h"
 
 #include <QApplication>
@@ -60,6 +62,27 @@ ServerDetailPage::ServerDetailPage(const ServerItemChoice &choice, QWidget *pare
         m_favoriteButton->setFixedSize(u.w(70), u.h(20));
     });
     _showFavorite();
+    // A playback of this source ended (reported and answered): what it changed is shown
+    // again, at once when this page is on screen, else when the user comes back to it.
+    eventBus().on<MediaUserDataEvent>(this, [this](const MediaUserDataEvent &e) {
+        if (e.kind != MediaUserDataEvent::Kind::Played || !m_api.concerns(e))
+            return;
+        m_stale = true;
+        if (isVisible())
+            _refresh();
+    });
+}
+
+void ServerDetailPage::_reshown()
+{
+    if (m_stale)
+        _refresh();
+}
+
+void ServerDetailPage::_refresh()
+{
+    m_stale = false;
+    _reloadUserData();
 }
 
 FailurePanel *ServerDetailPage::makeFailurePanel(QWidget *parent)
@@ -138,13 +161,29 @@ void ServerDetailPage::showDetails(const MediaServerApi::Details &details)
     });
 }
 
+void ServerDetailPage::showFavorite(bool favorite)
+{
+    m_favorite = favorite;
+    _showFavorite();
+}
+
 void ServerDetailPage::_toggleFavorite()
 {
     const QString id = m_item.id.value_or(QString());
     if (id.isEmpty())
         return;
-    m_api.setFavorite(id, !m_favorite);
-    m_favorite = !m_favorite;
+    const bool mark = !m_favorite;
+    m_api.setFavorite(id, mark, this, [this, mark](const MediaServerApi::Outcome &outcome, bool) {
+        if (outcome.ok() || outcome.failure == MediaServerApi::Failure::Cancelled)
+            return;
+        // The server did not take it: the heart shows what the server keeps, and why.
+        if (m_favorite == mark) {
+            m_favorite = !mark;
+            _showFavorite();
+        }
+        Toast::show(outcome.reason);
+    });
+    m_favorite = mark;
     _showFavorite();
 }
 

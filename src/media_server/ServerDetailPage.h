@@ -44,6 +44,7 @@ public:
     QStringList factTexts() const;
     // The failure shown in place of the page's column.
     FailurePanel *failurePanel() const { return m_failure; }
+    void _reshown() override;
 
 protected:
     // The labels and values of the fact lines, in order.
@@ -56,6 +57,8 @@ protected:
     void showFacts();
     // Shows what the details brought: the facts, the favourite flag, the cast.
     void showDetails(const MediaServerApi::Details &details);
+    // Shows the favourite flag of fresh details, nothing else.
+    void showFavorite(bool favorite);
     // Plays from the beginning when ticks is below 1; else asks where to start first.
     void playFrom(qint64 ticks, const std::function<void(std::optional<qint64> startMs)> &play);
     void openPlayer(const Item &item, const QString &title, std::optional<qint64> startMs, const QList<Item> &items,
@@ -69,6 +72,8 @@ protected:
     // The details came: the column shows again (the focus, if it was on Retry, goes to the
     // page's first control).
     void hideLoadFailure(FailurePanel *panel);
+    // Asks again for what a playback changes (saved positions), keeping the focus where it is.
+    virtual void _reloadUserData() = 0;
 
     MediaServerApi m_api;
     Item m_item;
@@ -86,4 +91,8 @@ private:
     // What Retry runs, per panel.
     QHash<FailurePanel *, std::function<void()>> m_retries;
     void _showFavorite();
+    void _refresh();
+
+    // A playback changed what the page shows since it last loaded.
+    bool m_stale = false;
 };

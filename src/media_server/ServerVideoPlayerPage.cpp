@@ -1,6 +1,7 @@
 #include "media_server/ServerVideoPlayerPage.h"
 
 #include "media_server/ServerSession.h"
+#include "models/EventBus.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -107,10 +108,9 @@ void ServerVideoPlayerPage::_initAll()
     m_localSessionId = PlaybackReports::newPlaySessionId();
     m_playSessionId = m_localSessionId;
     connectEngine();
-    connect(engine(), &MediaEngine::positionChanged, this, [this](std::chrono::milliseconds position) {
-        if (position.count() >= 1000)
-            m_lastPositionMs = position.count();
-    });
+    // Every position as it is, the beginning too: a seek back to 0:00 is where the user is.
+    connect(engine(), &MediaEngine::positionChanged, this,
+            [this](std::chrono::milliseconds position) { m_lastPositionMs = position.count(); });
     connect(engine(), &MediaEngine::waitingForDataChanged, this, &ServerVideoPlayerPage::renderSpinner);
     connect(engine(), &MediaEngine::errorOccurred, this, [this](const QString &) {
         m_opening = false;
@@ -175,14 +175,15 @@ void ServerVideoPlayerPage::_getMediaSource(std::function<void()> done)
 
 void ServerVideoPlayerPage::_firstOpen()
 {
-    std::optional<double> start;
-    if (m_startMs && *m_startMs > 0)
-        start = double(*m_startMs) / 1000.0;
-    openCurrent(start);
+    openCurrent(m_startMs);
 }
 
-void ServerVideoPlayerPage::openCurrent(std::optional<double> startSeconds)
+void ServerVideoPlayerPage::openCurrent(std::optional<qint64> startMs)
 {
+    const std::optional<double> startSeconds =
+        startMs && *startMs > 0 ? std::optional<double>(double(*startMs) / 1000.0) : std::nullopt;
+    // Until the engine reports, playback is where it starts: the start report says so.
+    m_lastPositionMs = startSeconds ? *startMs : 0;
     const QString url = currentItem().url.value_or(QString());
     if (url.isEmpty()) {
         // Nothing to play; no report is sent for it.
@@ -216,7 +217,7 @@ void ServerVideoPlayerPage::openCurrent(std::optional<double> startSeconds)
     focusVideo();
 }
 
-void ServerVideoPlayerPage::_changeMedia()
+void ServerVideoPlayerPage::_changeMedia(bool resume)
 {
     m_progress->stop();
     ++m_generation;
@@ -226,23 +227,37 @@ void ServerVideoPlayerPage::_changeMedia()
     m_itemStart.reset();
     m_title = titleOf(currentItem(), currentIndex());
     render();
-    _getMediaSource([this] { openCurrent(std::nullopt); });
+    // An entry chosen from the Episodes menu resumes at its own saved point, as on the series
+    // page; the next one after an ending plays from its beginning.
+    _getMediaSource([this, resume] {
+        openCurrent(resume ? MediaItemReader::startPositionMs(currentItem().playbackPositionTicks) : std::nullopt);
+    });
+}
+
+void ServerVideoPlayerPage::leaveCurrent(bool finished)
+{
+    if (!m_reported)
+        return;
+    // The list remembers where this entry was left, as the server does from the stop report
+    // (an entry played to its end starts again from the beginning).
+    Item left = currentItem();
+    left.playbackPositionTicks = finished ? 0 : m_lastPositionMs * 10000;
+    updateCurrentItem(left);
+    _updateStoped();
 }
 
 void ServerVideoPlayerPage::_selectMedia(int index)
 {
-    if (m_reported)
-        _updateStoped();
+    leaveCurrent(false);
     setCurrentIndex(index);
-    _changeMedia();
+    _changeMedia(true);
 }
 
 void ServerVideoPlayerPage::_nextMedia()
 {
-    if (m_reported)
-        _updateStoped();
+    leaveCurrent(true);
     setCurrentIndex(currentIndex() + 1);
-    _changeMedia();
+    _changeMedia(false);
 }
 
 void ServerVideoPlayerPage::onCompleted()
@@ -273,7 +288,13 @@ void ServerVideoPlayerPage::sendReport(PlaybackReports::Kind kind)
     QList<HttpCall> &pending = pendingReports();
     pending.removeIf([](const HttpCall &c) { return !c.isRunning(); });
     QPointer<ServerVideoPlayerPage> self(this);
-    pending.append(m_api.report(kind, report, reportContext(), [self](const MediaServerApi::Outcome &outcome, bool) {
+    // Screens that show resume points reload them once the server has the stop, not before.
+    std::optional<MediaUserDataEvent> changed;
+    if (kind == PlaybackReports::Kind::Stop)
+        changed = m_api.userDataEvent(MediaUserDataEvent::Kind::Played, report.itemId);
+    pending.append(m_api.report(kind, report, reportContext(), [self, changed](const MediaServerApi::Outcome &outcome, bool) {
+        if (changed && outcome.failure != MediaServerApi::Failure::Cancelled)
+            eventBus().fire(*changed);
         if (self && !self->m_closed && outcome.failure == MediaServerApi::Failure::SessionEnded)
             self->sessionEnded();
     }));
@@ -294,9 +315,11 @@ void ServerVideoPlayerPage::reopen()
 {
     m_sessionEnded = false;
     ++m_generation;
-    std::optional<double> at = m_itemStart;
+    std::optional<qint64> at;
+    if (m_itemStart)
+        at = qint64(*m_itemStart * 1000.0);
     if (m_lastPositionMs > 0)
-        at = double(m_lastPositionMs) / 1000.0;
+        at = m_lastPositionMs;
     _getMediaSource([this, at] { openCurrent(at); });
 }
 

@@ -65,9 +65,13 @@ private:
     void reopen();
     void _getMediaSource(std::function<void()> done);
     void _firstOpen();
-    void _changeMedia();
+    // resume: start the new entry at its saved point.
+    void _changeMedia(bool resume);
     void _nextMedia();
-    void openCurrent(std::optional<double> startSeconds);
+    // Sends the stop of the entry playing, if it was reported started; finished: it played to
+    // its end.
+    void leaveCurrent(bool finished);
+    void openCurrent(std::optional<qint64> startMs);
     void _updateStartPlay();
     void _updateProgress();
     void _updateStoped();

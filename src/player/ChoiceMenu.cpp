@@ -20,6 +20,13 @@ public:
         setText(text);
         setAccessibleName(current ? text + QStringLiteral(", ") + ChoiceMenu::tr("selected") : text);
     }
+    // The text as drawn: cut in the middle when too long, so that both the start of a track's
+    // title and its end ("External", a codec) stay readable.
+    QString shownText() const
+    {
+        const int pad = units().w(8);
+        return fontMetrics().elidedText(text(), Qt::ElideMiddle, width() - 2 * pad);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -31,8 +38,7 @@ protected:
         p.setPen(m_current ? Theme::focusBlue : QColor(Qt::white));
         p.setFont(Theme::textFont(u.sp(12)));
         const int pad = u.w(8);
-        p.drawText(rect().adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   fontMetrics().elidedText(text(), Qt::ElideRight, width() - 2 * pad));
+        p.drawText(rect().adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter, shownText());
     }
 
 private:
@@ -48,9 +54,10 @@ ChoiceMenu::ChoiceMenu(const QStringList &entries, int current, Chosen chosen, Q
     , m_chosen(std::move(chosen))
 {
     setObjectName(QStringLiteral("choiceMenu"));
-    // See-through over a picture only: over a screen of text the text would show through.
+    // See-through over a picture only: over a screen of text the text would show through. Wide
+    // enough for a subtitle's title as servers give it ("Chinese - SUBRIP - External").
     const auto *player = qobject_cast<PlayerPage *>(Navigator::instance().top());
-    m_list = addColumn({.width = [] { return units().w(160); }, .opacity = player && player->view() ? 0.7 : 1.0});
+    m_list = addColumn({.width = [] { return units().w(200); }, .opacity = player && player->view() ? 0.7 : 1.0});
     m_list->setObjectName(QStringLiteral("choiceList"));
     m_list->setCellSize([] { return QSize(0, units().sp(30)); });
     m_list->setCellFactory([this](int i) {
@@ -82,6 +89,12 @@ ChoiceMenu *ChoiceMenu::show(const QStringList &entries, int current, Chosen cho
     auto *menu = new ChoiceMenu(entries, current, std::move(chosen));
     menu->showOverTop();
     return menu;
+}
+
+QString ChoiceMenu::shownEntry(int index) const
+{
+    const auto *row = dynamic_cast<const ChoiceRow *>(m_list->cellAt(index));
+    return row ? row->shownText() : QString();
 }
 
 void ChoiceMenu::showEvent(QShowEvent *event)

@@ -22,6 +22,8 @@ public:
     FocusList *list() const { return m_list; }
     QStringList entries() const { return m_entries; }
     int current() const { return m_current; }
+    // The text an entry shows (long ones cut in the middle); empty for an entry not laid out.
+    QString shownEntry(int index) const;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -69,6 +69,78 @@ std::optional<QHash<QString, QString>> authorizationFields(const QByteArray &hea
     return fields;
 }
 
+// The query members of the Jellyfin operations the program uses, as Jellyfin's API
+// description (its generated TypeScript client, API 12) declares them; "ApiKey" carries a
+// token on every one.
+const QHash<QString, QString> &jellyfinOperations()
+{
+    static const QHash<QString, QString> operations{
+        {u"GET /Items"_s,
+         u"userId maxOfficialRating hasThemeSong hasThemeVideo hasSubtitles hasSpecialFeature hasTrailer adjacentTo "
+         "indexNumber parentIndexNumber hasParentalRating isHd is4K locationTypes excludeLocationTypes isMissing "
+         "isUnaired minCommunityRating minCriticRating minPremiereDate minDateLastSaved minDateLastSavedForUser "
+         "maxPremiereDate hasOverview hasImdbId hasTmdbId hasTvdbId isMovie isSeries isNews isKids isSports "
+         "excludeItemIds startIndex limit recursive searchTerm sortOrder parentId fields excludeItemTypes "
+         "includeItemTypes filters isFavorite mediaTypes imageTypes sortBy isPlayed genres officialRatings tags years "
+         "enableUserData imageTypeLimit enableImageTypes person personIds personTypes studios artists "
+         "excludeArtistIds artistIds albumArtistIds contributingArtistIds albums albumIds ids videoTypes "
+         "minOfficialRating isLocked isPlaceHolder hasOfficialRating collapseBoxSetItems minWidth minHeight maxWidth "
+         "maxHeight is3D seriesStatus nameStartsWithOrGreater nameStartsWith nameLessThan studioIds genreIds "
+         "audioLanguages subtitleLanguages enableTotalRecordCount enableImages"_s},
+        {u"GET /UserItems/Resume"_s,
+         u"userId startIndex limit searchTerm parentId fields mediaTypes enableUserData imageTypeLimit "
+         "enableImageTypes excludeItemTypes includeItemTypes enableTotalRecordCount enableImages "
+         "excludeActiveSessions"_s},
+        {u"GET /Items/{}"_s, u"userId"_s},
+        {u"GET /UserViews"_s, u"userId includeExternalContent presetViews includeHidden"_s},
+        {u"POST /UserFavoriteItems/{}"_s, u"userId"_s},
+        {u"DELETE /UserFavoriteItems/{}"_s, u"userId"_s},
+        {u"GET /Shows/{}/Seasons"_s,
+         u"userId fields isSpecialSeason isMissing adjacentTo enableImages imageTypeLimit enableImageTypes "
+         "enableUserData"_s},
+        {u"GET /Shows/{}/Episodes"_s,
+         u"userId fields season seasonId isMissing adjacentTo startItemId startIndex limit enableImages "
+         "imageTypeLimit enableImageTypes enableUserData sortBy"_s},
+        {u"POST /Items/{}/PlaybackInfo"_s,
+         u"userId maxStreamingBitrate startTimeTicks audioStreamIndex subtitleStreamIndex maxAudioChannels "
+         "mediaSourceId liveStreamId autoOpenLiveStream enableDirectPlay enableDirectStream enableTranscoding "
+         "allowVideoStreamCopy allowAudioStreamCopy"_s},
+        {u"POST /Sessions/Playing"_s, QString()},
+        {u"POST /Sessions/Playing/Progress"_s, QString()},
+        {u"POST /Sessions/Playing/Stopped"_s, QString()},
+        {u"POST /Users/AuthenticateByName"_s, QString()},
+        {u"GET /Items/{}/Images/{}"_s,
+         u"maxWidth maxHeight width height quality fillWidth fillHeight tag format percentPlayed unplayedCount blur "
+         "backgroundColor foregroundLayer imageIndex"_s},
+        {u"GET /Videos/{}/stream"_s,
+         u"container static params tag deviceProfileId playSessionId segmentContainer segmentLength minSegments "
+         "mediaSourceId deviceId audioCodec enableAutoStreamCopy allowVideoStreamCopy allowAudioStreamCopy "
+         "audioSampleRate maxAudioBitDepth audioBitRate audioChannels maxAudioChannels profile level framerate "
+         "maxFramerate copyTimestamps startTimeTicks width height maxWidth maxHeight videoBitRate subtitleStreamIndex "
+         "subtitleMethod maxRefFrames maxVideoBitDepth requireAvc deInterlace requireNonAnamorphic "
+         "transcodingMaxAudioChannels cpuCoreLimit liveStreamId enableMpegtsM2TsMode videoCodec subtitleCodec "
+         "transcodeReasons audioStreamIndex videoStreamIndex context streamOptions enableAudioVbrEncoding"_s},
+        {u"GET /Videos/{}/{}/Subtitles/{}/{}"_s,
+         u"itemId mediaSourceId index format endPositionTicks copyTimestamps addVttTimeMap startPositionTicks"_s},
+    };
+    return operations;
+}
+
+// The names of Jellyfin's ItemFields enumeration.
+bool isJellyfinItemField(const QString &name)
+{
+    static const QStringList names = u"AirTime CanDelete CanDownload ChannelInfo Chapters Trickplay ChildCount "
+                                     "CumulativeRunTimeTicks CustomRating DateCreated DateLastMediaAdded "
+                                     "DisplayPreferencesId Etag ExternalUrls Genres ItemCounts MediaSourceCount "
+                                     "MediaSources OriginalTitle Overview ParentId Path People PlayAccess "
+                                     "ProductionLocations ProviderIds PrimaryImageAspectRatio RecursiveItemCount "
+                                     "Settings SeriesStudio SortName SpecialEpisodeNumbers Studios Taglines Tags "
+                                     "RemoteTrailers MediaStreams SeasonUserData DateLastRefreshed DateLastSaved "
+                                     "RefreshState ChannelImage EnableMediaSourceDisplay Width Height ExtraIds "
+                                     "LocalTrailerCount IsHd SpecialFeatureCount"_s.split(u' ');
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QByteArray LoopbackMediaServer::Request::header(const QByteArray &name) const
@@ -681,6 +753,7 @@ LoopbackMediaServer::Response LoopbackMediaServer::dispatch(const Request &reque
         }
         if (!match)
             continue;
+        checkDeclared(request, route);
         if (route.authenticated) {
             const QString token = tokenOf(request);
             if (token.isEmpty() || !m_tokens.contains(token))
@@ -689,6 +762,32 @@ LoopbackMediaServer::Response LoopbackMediaServer::dispatch(const Request &reque
         return route.route(request, captures);
     }
     return status(404);
+}
+
+void LoopbackMediaServer::checkDeclared(const Request &request, const RouteEntry &route)
+{
+    if (m_dialect != Dialect::Jellyfin)
+        return;
+    const QString operation = QString::fromLatin1(route.method) + u" /"_s + route.pattern.join(u'/');
+    const auto declared = jellyfinOperations().constFind(operation);
+    // Routes a test added itself are not checked.
+    if (declared == jellyfinOperations().cend())
+        return;
+    const QStringList members = declared->split(u' ', Qt::SkipEmptyParts);
+    for (const auto &[name, value] : request.query.queryItems(QUrl::FullyDecoded)) {
+        if (name.compare(u"ApiKey"_s, Qt::CaseInsensitive) == 0)
+            continue;
+        if (!members.contains(name, Qt::CaseInsensitive)) {
+            m_undeclared << operation + u": "_s + name;
+            continue;
+        }
+        if (name.compare(u"fields"_s, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString &field : value.split(u',', Qt::SkipEmptyParts)) {
+            if (!isJellyfinItemField(field))
+                m_undeclared << operation + u": Fields="_s + field;
+        }
+    }
 }
 
 bool LoopbackMediaServer::handleRequest(const QHttpServerRequest &incoming, QTcpSocket *socket)
@@ -827,8 +926,14 @@ void LoopbackMediaServer::addPlaybackRoutes()
     addRoute("POST", u"/Items/{}/PlaybackInfo"_s, [this](const Request &r, const QStringList &c) {
         return wrongUser(r, {}).value_or(playbackInfo(c[0]));
     });
-    for (const QString &path : {u"/Sessions/Playing"_s, u"/Sessions/Playing/Progress"_s, u"/Sessions/Playing/Stopped"_s})
+    for (const QString &path : {u"/Sessions/Playing"_s, u"/Sessions/Playing/Progress"_s})
         addRoute("POST", path, [](const Request &, const QStringList &) { return Response{204, "text/plain", {}, {}}; });
+    addRoute("POST", u"/Sessions/Playing/Stopped"_s, [this](const Request &r, const QStringList &) {
+        const QJsonObject report = QJsonDocument::fromJson(r.body).object();
+        if (Entry *e = entry(report.value(u"ItemId"_s).toString()))
+            e->positionTicks = report.value(u"PositionTicks"_s).toInteger();
+        return Response{204, "text/plain", {}, {}};
+    });
     addRoute("GET", u"/Videos/{}/stream"_s, [this](const Request &r, const QStringList &c) {
         if (const int code = m_streamStatus.value(c[0]))
             return status(code);

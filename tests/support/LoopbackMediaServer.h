@@ -151,6 +151,11 @@ public:
     // milliseconds (a slow server); 0 removes the delay.
     void setDelay(const QString &pathSuffix, int ms);
 
+    // As Jellyfin, what requests carried that the operation they reached does not declare in
+    // Jellyfin's API description: "<METHOD> <pattern>: <member>" for a query member, and
+    // "... Fields=<name>" for a name that is not an item field there. Emby checks nothing.
+    QStringList undeclared() const { return m_undeclared; }
+
     QList<Request> requests() const { return m_requests; }
     // Requests whose path (without prefix) ends with suffix.
     QList<Request> requests(const QString &pathSuffix) const;
@@ -179,7 +184,8 @@ public:
     QString lastPlaySessionId() const { return m_lastPlaySessionId; }
     QString mediaSourceIdOf(const QString &itemId) const;
     // The reports received, in order of arrival: "Playing", "Progress" or "Stopped" with
-    // their request.
+    // their request. A stop report keeps its position as the item's saved point, as the
+    // servers do.
     QList<std::pair<QString, Request>> reports() const;
 
 protected:
@@ -195,6 +201,8 @@ private:
     };
 
     Response dispatch(const Request &request, bool *silent);
+    // Records the query members and fields a Jellyfin operation does not declare.
+    void checkDeclared(const Request &request, const RouteEntry &route);
     // The token of a request as this dialect reads it; empty when there is none.
     QString tokenOf(const Request &request) const;
     // Whether a sign-in request carries the four client fields in the dialect's header.
@@ -221,6 +229,7 @@ private:
     QList<Entry> m_entries;
     QHash<QString, qsizetype> m_index;
     QList<Request> m_requests;
+    QStringList m_undeclared;
     QHash<int, QByteArray> m_posters;
     int m_nextId = 1;
 
