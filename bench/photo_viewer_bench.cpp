@@ -159,6 +159,7 @@ int main(int argc, char *argv[])
     QList<double> opens;
     QList<double> keys;
     double longestStall = 0;
+    double openStall = 0;
     for (int round = 0; round < rounds; ++round) {
         runFor(300);
         stall.reset();
@@ -172,6 +173,8 @@ int main(int argc, char *argv[])
             break;
         viewer->repaint();
         opens << clock.nsecsElapsed() / 1e6;
+        openStall = std::max(openStall, stall.longest);
+        stall.reset();
         // Through the folder and back, a key every 150 ms, as a person browses.
         const auto step = [&](int key) {
             const int before = viewer->currentIndex();
@@ -193,9 +196,10 @@ int main(int argc, char *argv[])
         Navigator::instance().remove(viewer);
     }
     std::printf("photo viewer, %lld rounds: open to the first photo drawn, median %.1f ms; arrow key to the "
-                "viewer's answer, median %.1f ms, slowest %.1f ms (%lld keys); longest UI-thread stall %.1f ms\n",
+                "viewer's answer, median %.1f ms, slowest %.1f ms (%lld keys); longest UI-thread stall while opening %.1f ms, "
+                "while browsing %.1f ms\n",
                 qlonglong(opens.size()), median(opens), median(keys),
-                keys.isEmpty() ? 0.0 : *std::max_element(keys.begin(), keys.end()), qlonglong(keys.size()), longestStall);
+                keys.isEmpty() ? 0.0 : *std::max_element(keys.begin(), keys.end()), qlonglong(keys.size()), openStall, longestStall);
     root.reset();
     return 0;
 }
