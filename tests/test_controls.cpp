@@ -5,9 +5,13 @@
 #include "controls/Navigator.h"
 #include "controls/Page.h"
 #include "controls/SourceListPage.h"
+#include "controls/Theme.h"
 #include "support/TestSupport.h"
 
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -89,6 +93,7 @@ private slots:
     void hiddenFocusGoesToPageDefault();
     void sourcesPageWithoutAddOrMenu();
     void headerFocusScrollsToTop();
+    void emojiComeFromTheColourFont();
 
 private:
     ListPage *open(FocusList::Flow flow, int cells, QSize cellSize);
@@ -305,6 +310,23 @@ void ControlsTest::headerFocusScrollsToTop()
     QTRY_VERIFY(page->list->verticalScrollBar()->value() > 0);
     add->setFocus();
     QTRY_COMPARE(page->list->verticalScrollBar()->value(), 0);
+}
+
+// An emoji in a name (a folder, a channel) is drawn from the colour emoji font the project
+// installs, not as an empty box, while the letters around it keep the text font.
+void ControlsTest::emojiComeFromTheColourFont()
+{
+    QTextLayout layout(u"Trip \U0001F3D6 2024 \U0001F600"_s, Theme::textFont(24));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList families;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        QVERIFY(!run.glyphIndexes().contains(0));
+        families << run.rawFont().familyName();
+    }
+    QVERIFY2(families.contains(u"Noto Color Emoji"_s), qPrintable(families.join(u", "_s)));
+    QVERIFY2(families.contains(u"Noto Sans"_s), qPrintable(families.join(u", "_s)));
 }
 
 TARVIX_TEST_MAIN(ControlsTest)

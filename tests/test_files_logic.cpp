@@ -149,17 +149,21 @@ void FilesLogicTest::kindOf_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<Origin>("origin");
     QTest::addColumn<FileKind>("kind");
-    QTest::addRow("clip.m is a photo (inside bmp)") << u"/x/clip.m"_s << Origin::Local << FileKind::Photo;
-    QTest::addRow("clip.iv is a video (inside div)") << u"/x/clip.iv"_s << Origin::Webdav << FileKind::Video;
+    QTest::addRow("part of an extension is none: clip.m") << u"/x/clip.m"_s << Origin::Local << FileKind::Unsupported;
+    QTest::addRow("part of an extension is none: clip.iv") << u"/x/clip.iv"_s << Origin::Webdav << FileKind::Unsupported;
     QTest::addRow("clip.divx has no kind") << u"/x/clip.divx"_s << Origin::Local << FileKind::Unsupported;
-    QTest::addRow("name ending in a dot") << u"/x/clip."_s << Origin::Local << FileKind::None;
-    QTest::addRow("setup.APK on WebDAV") << u"/x/setup.APK"_s << Origin::Webdav << FileKind::Unsupported;
+    QTest::addRow("name ending in a dot") << u"/x/notes."_s << Origin::Local << FileKind::None;
+    QTest::addRow("no extension") << u"/x/README"_s << Origin::Local << FileKind::None;
+    QTest::addRow("no extension, dot in the folder") << u"/x.mkv/README"_s << Origin::Webdav << FileKind::None;
+    QTest::addRow("setup.APK on WebDAV") << u"/x/setup.APK"_s << Origin::Webdav << FileKind::Installer;
     QTest::addRow("setup.APK local") << u"/x/setup.APK"_s << Origin::Local << FileKind::Installer;
     QTest::addRow("setup.apk on WebDAV") << u"/x/setup.apk"_s << Origin::Webdav << FileKind::Installer;
     QTest::addRow("upper-case video") << u"/x/FILM.MP4"_s << Origin::Webdav << FileKind::Video;
+    QTest::addRow("upper-case video, local") << u"/x/B.MKV"_s << Origin::Local << FileKind::Video;
+    QTest::addRow("camera photo") << u"/DCIM/IMG_0001.JPG"_s << Origin::Local << FileKind::Photo;
     QTest::addRow("audio") << u"/x/Song.Flac"_s << Origin::Local << FileKind::Audio;
     QTest::addRow("ts before audio") << u"/x/live.ts"_s << Origin::Local << FileKind::Video;
-    QTest::addRow("no dot") << u"/x/README"_s << Origin::Local << FileKind::Unsupported;
+    QTest::addRow("last suffix counts") << u"/x/film.mkv.part"_s << Origin::Local << FileKind::Unsupported;
     QTest::addRow("chinese name") << u"/电影/电影.mkv"_s << Origin::Webdav << FileKind::Video;
 }
 
@@ -179,17 +183,20 @@ void FilesLogicTest::areaFilter_data()
     QTest::addColumn<QString>("area");
     QTest::addColumn<bool>("shown");
     QTest::addRow("video in Movies") << u"a.mkv"_s << false << u"Movie"_s << true;
-    QTest::addRow("upper-case video hidden in Movies") << u"B.MKV"_s << false << u"Movie"_s << false;
+    QTest::addRow("upper-case video in Movies") << u"B.MKV"_s << false << u"Movie"_s << true;
     QTest::addRow("upper-case video shown elsewhere") << u"B.MKV"_s << false << u"Other"_s << true;
     QTest::addRow("video not in Music") << u"a.mkv"_s << false << u"Music"_s << false;
     QTest::addRow("photo in Movies") << u"b.jpg"_s << false << u"Movie"_s << true;
-    QTest::addRow("upper-case photo hidden in Movies") << u"A.PNG"_s << false << u"Movie"_s << false;
+    QTest::addRow("camera photo in Movies") << u"IMG_0001.JPG"_s << false << u"Movie"_s << true;
     QTest::addRow("photo not in Music") << u"b.jpg"_s << false << u"Music"_s << false;
     QTest::addRow("audio in Music") << u"song.mp3"_s << false << u"Music"_s << true;
+    QTest::addRow("upper-case audio in Music") << u"SONG.MP3"_s << false << u"Music"_s << true;
     QTest::addRow("installer in Movies") << u"setup.apk"_s << false << u"Movie"_s << true;
     QTest::addRow("installer in Music") << u"setup.apk"_s << false << u"Music"_s << true;
-    QTest::addRow("upper-case installer hidden in Movies") << u"SETUP.APK"_s << false << u"Movie"_s << false;
-    QTest::addRow("name ending in a dot passes every list") << u"clip."_s << false << u"Music"_s << true;
+    QTest::addRow("upper-case installer in Movies") << u"setup.APK"_s << false << u"Movie"_s << true;
+    QTest::addRow("part of an extension not in Movies") << u"clip.p4"_s << false << u"Movie"_s << false;
+    QTest::addRow("name ending in a dot not in Movies") << u"notes."_s << false << u"Movie"_s << false;
+    QTest::addRow("name ending in a dot not in Music") << u"notes."_s << false << u"Music"_s << false;
     QTest::addRow("no dot not in Movies") << u"README"_s << false << u"Movie"_s << false;
     QTest::addRow("no dot in any other area") << u"README"_s << false << u""_s << true;
     QTest::addRow("folder always") << u"Season 1"_s << true << u"Music"_s << true;
@@ -246,17 +253,20 @@ void FilesLogicTest::date()
     QCOMPARE(formatDate(utc.toTimeZone(QTimeZone(8 * 3600))), u"2024-03-06"_s);
     QCOMPARE(formatDate(QDateTime()), QString());
 
-    // Rows: a file shows its size; a folder, or a local link, its date, or nothing when unknown.
+    // Rows: a file shows its size and date; a folder, or a local link, its date; an unknown
+    // date is left out.
     const QDateTime day(QDate(2024, 3, 5), QTime(12, 0), Qt::LocalTime);
-    QCOMPARE(FileKinds::rowDetail({u"/a.mkv"_s, u"a.mkv"_s, false, false, 1536, day}, Origin::Webdav), u"2KB"_s);
+    QCOMPARE(FileKinds::rowDetail({u"/a.mkv"_s, u"a.mkv"_s, false, false, 1536, day}, Origin::Webdav), u"2KB   2024-03-05"_s);
+    QCOMPARE(FileKinds::rowDetail({u"/a.mkv"_s, u"a.mkv"_s, false, false, 1536, day}, Origin::Local), u"2KB   2024-03-05"_s);
+    QCOMPARE(FileKinds::rowDetail({u"/a.mkv"_s, u"a.mkv"_s, false, false, 1536, {}}, Origin::Webdav), u"2KB"_s);
     QCOMPARE(FileKinds::rowDetail({u"/d/"_s, u"d"_s, true, false, 0, day}, Origin::Webdav), u"2024-03-05"_s);
     QCOMPARE(FileKinds::rowDetail({u"/d/"_s, u"d"_s, true, false, 0, {}}, Origin::Webdav), QString());
     QCOMPARE(FileKinds::rowDetail({u"/l.mkv"_s, u"l.mkv"_s, false, true, 9, day}, Origin::Local), u"2024-03-05"_s);
 }
 
-// Play lists hold only what the listing shows, in the order shown: in Movies neither hidden
-// .trailer.mp4 nor B.MKV (not listed there) joins; a folder named like a video never does;
-// photos are listed in Movies and make the photo list; elsewhere B.MKV is shown and plays.
+// Play lists hold only what the listing shows, in the order shown: in Movies hidden
+// .trailer.mp4 does not join, upper-case B.MKV does; a folder named like a video never does;
+// photos (A.PNG too) are listed in Movies and make the photo list.
 void FilesLogicTest::playListsTakeOnlyWhatIsShown()
 {
     for (const bool webdav : {false, true}) {
@@ -264,14 +274,16 @@ void FilesLogicTest::playListsTakeOnlyWhatIsShown()
         QStringList shown;
         for (const FolderEntry &e : FileKinds::shownEntries(entries, u"Movie"_s))
             shown.append(e.name);
-        QCOMPARE(shown, (QStringList{u"dir.mp4"_s, u"a.mkv"_s, u"b.jpg"_s, u"c.mp4"_s}));
+        QCOMPARE(shown, (QStringList{u"dir.mp4"_s, u"a.mkv"_s, u"A.PNG"_s, u"b.jpg"_s, u"B.MKV"_s, u"c.mp4"_s}));
         const auto list = webdav ? FolderPlayList::webdav(u"http://h/dav/"_s) : FolderPlayList::local();
         const FileChoice choice = list.choose(entries, entries[0], u"Movie"_s);
         QCOMPARE(choice.kind, FileKind::Video);
-        QCOMPARE(names(choice.items), (QStringList{u"a.mkv"_s, u"c.mp4"_s}));
+        QCOMPARE(names(choice.items), (QStringList{u"a.mkv"_s, u"B.MKV"_s, u"c.mp4"_s}));
         const FileChoice photo = list.choose(entries, file(u"/m"_s, u"b.jpg"_s), u"Movie"_s);
         QCOMPARE(photo.kind, FileKind::Photo);
-        QCOMPARE(photo.photos, QStringList{list.locationOf(file(u"/m"_s, u"b.jpg"_s))});
+        QCOMPARE(photo.photos, (QStringList{list.locationOf(file(u"/m"_s, u"A.PNG"_s)),
+                                            list.locationOf(file(u"/m"_s, u"b.jpg"_s))}));
+        QCOMPARE(photo.index, 1);
         QCOMPARE(names(list.choose(entries, entries[0], u""_s).items), (QStringList{u"a.mkv"_s, u"B.MKV"_s, u"c.mp4"_s}));
     }
 }
@@ -295,7 +307,8 @@ void FilesLogicTest::subtitlesByFolderKind()
     QCOMPARE(subtitleTitles(find(local, u"a.mkv"_s)), (QStringList{u"a.ass"_s, u"a.srt"_s, u"a.sub"_s}));
     QCOMPARE(find(local, u"a.mkv"_s).subtitles[0].url, u"/m/a.ass"_s);
     QCOMPARE(subtitleTitles(find(local, u"movie.mkv"_s)), (QStringList{u"movie.en.srt"_s}));
-    // The base name of an upper-case extension is the whole name: no subtitle holds it.
+    // An upper-case extension is cut off like any other.
+    QCOMPARE(FolderPlayList::baseName(u"Movie.MKV"_s), u"Movie"_s);
     QVERIFY(find(local, u"Movie.MKV"_s).subtitles.isEmpty());
 
     const auto dav = FolderPlayList::webdav(u"http://h/dav"_s).choose(entries, entries[0], u""_s).items;

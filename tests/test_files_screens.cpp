@@ -29,6 +29,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -189,8 +190,8 @@ void FilesScreensTest::addLocalFolderByPickerAndOpenIt()
     QTRY_VERIFY(qobject_cast<LocalFilesPage *>(Navigator::instance().top()));
 }
 
-// A Movies listing shows folders and videos whose extension passes as written; hidden
-// entries, clip.MKV and other files are not shown; a sub-folder opens on top without a
+// A Movies listing shows folders and videos whatever the case of their extension (clip.MKV
+// too); hidden entries and other files are not shown; a sub-folder opens on top without a
 // switch button, and an empty one says so.
 void FilesScreensTest::localListingHidesWhatTheAreaHides()
 {
@@ -201,7 +202,7 @@ void FilesScreensTest::localListingHidesWhatTheAreaHides()
     QTRY_VERIFY(root->loaded());
     QStringList names = shownNames(root);
     names.sort();
-    QCOMPARE(names, (QStringList{u"B.mp4"_s, u"Empty"_s, u"Season 1"_s, u"movie.mkv"_s}));
+    QCOMPARE(names, (QStringList{u"B.mp4"_s, u"Empty"_s, u"Season 1"_s, u"clip.MKV"_s, u"movie.mkv"_s}));
     QCOMPARE(root->entities().size(), 9);
     const int empty = int(root->shown().indexOf(*std::find_if(root->shown().begin(), root->shown().end(),
                                                                [](const FolderEntry &e) { return e.name == u"Empty"_s; })));
@@ -219,7 +220,10 @@ void FilesScreensTest::localListingHidesWhatTheAreaHides()
     const int movie = int(std::find_if(root->shown().begin(), root->shown().end(),
                                        [](const FolderEntry &e) { return e.name == u"movie.mkv"_s; })
                           - root->shown().begin());
-    QCOMPARE(qobject_cast<FileRow *>(root->list()->ensureCell(movie))->detail(), u"10B"_s);
+    // A file shows its size and its date.
+    const QString date = formatDate(QFileInfo(root->shown().at(movie).path).lastModified());
+    QVERIFY(!date.isEmpty());
+    QCOMPARE(qobject_cast<FileRow *>(root->list()->ensureCell(movie))->detail(), u"10B   "_s + date);
 }
 
 // A long Select on a tile offers Rename and Delete; renaming keeps the current source as it
@@ -381,7 +385,7 @@ void FilesScreensTest::oddNamesShowOnOneLineAndPlay()
     for (int i = 0; i < 3; ++i)
         rows << qobject_cast<FileRow *>(page->list()->ensureCell(i))->text();
     QCOMPARE(rows, (QStringList{u"a tone.wav"_s, u"b \uFFFD\uFFFD tone.wav"_s, u"c two lines.wav"_s}));
-    QCOMPARE(qobject_cast<FileRow *>(page->list()->cellAt(1))->detail(), formatFileSize(bytes.size()));
+    QVERIFY(qobject_cast<FileRow *>(page->list()->cellAt(1))->detail().startsWith(formatFileSize(bytes.size()) + u"   "_s));
 
     QTRY_COMPARE(focused(), page->list()->cellAt(0));
     press(Qt::Key_Down);

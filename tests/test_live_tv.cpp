@@ -854,6 +854,8 @@ void LiveTvTest::menuKeysChooseAChannel()
     QTRY_COMPARE(focused(), menu->channelRow(20));
     QVERIFY(menu->channelRow(20)->playing());
     QCOMPARE(menu->channelRow(20)->look(), MenuRow::Look::Selected);
+    // The focused row is drawn in the blue of every other focused control.
+    QCOMPARE(menu->channelRow(20)->grab().toImage().pixelColor(1, 1), Theme::focusBlue);
     QCOMPARE(menu->groupRow(1)->look(), MenuRow::Look::SelectedElsewhere);
     QCOMPARE(menu->channelRow(20)->accessibleName(), u"A20, playing, selected"_s);
     QCOMPARE(TestSupport::unnamedFocusables(menu), QStringList());

@@ -31,6 +31,7 @@
 #include "tool/SettingsStore.h"
 #include "tool/SubtitleText.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -38,7 +39,10 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
+
+#include <zlib.h>
 
 #include "support/WiringWarnings.h"
 
@@ -52,6 +56,8 @@ const QString user = u"viewer"_s;
 const QString password = u"p:ss wörd"_s;
 const QString subtitleCue = u"Ça coûte déjà 5 €, señor"_s;
 const QString chineseCue = u"这是中文字幕"_s;
+// Too short for the encoding detector to name.
+const QString oneLineCue = u"你好，世界"_s;
 
 // A subtitle file whose first cue shows for the first ten minutes, with a few more cues
 // after it, as a real file has: detectors need more than a dozen bytes.
@@ -99,6 +105,7 @@ private slots:
     void subtitleRisesAboveTheOverlay();
     void oversizedSubtitleIsNotShown_data();
     void oversizedSubtitleIsNotShown();
+    void localOneLineGbkSubtitle();
     void menusInChinese();
     void noSoundOutputIsNamed();
     void audioPlayStateFollowsTheEngine();
@@ -112,6 +119,7 @@ private slots:
     void audioLoopsAndWraps();
     void photosByKeyRelease();
     void webdavPhotoShowsSpinnerUntilLoaded();
+    void photosThatCannotBeShownSaySo();
     void screenshots();
     void handedOverFileEndsThePlayingOne();
     void keysStayOnAVisibleControl();
@@ -160,7 +168,8 @@ void PlayersTest::initTestCase()
         {u"utf8.srt"_s, srt(subtitleCue, western)},
         {u"gbk.srt"_s, encoded(QString::fromUtf8(srt(chineseCue, chinese)), "GBK")},
         {u"utf16.srt"_s, encoded(QString::fromUtf8(srt(chineseCue, chinese)), "UTF-16LE", true)},
-        {u"cp1252.srt"_s, encoded(QString::fromUtf8(srt(subtitleCue, western)), "windows-1252")}};
+        {u"cp1252.srt"_s, encoded(QString::fromUtf8(srt(subtitleCue, western)), "windows-1252")},
+        {u"gbk line.srt"_s, encoded(QString::fromUtf8(srt(oneLineCue, {})), "GBK")}};
     for (const auto &[name, bytes] : subtitles) {
         QFile file(dav.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -519,6 +528,24 @@ void PlayersTest::subtitleRisesAboveTheOverlay()
     QVERIFY(subtitleBottom() > stripTop());
 }
 
+// A local subtitle of one GBK line shows its Chinese, not the Latin-1 the engine would read.
+void PlayersTest::localOneLineGbkSubtitle()
+{
+    const QString path = QDir(m_dir.path()).filePath(u"line.srt"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(encoded(QString::fromUtf8(srt(oneLineCue, {})), "GBK"));
+    file.close();
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Video;
+    choice.items = {item(u"film.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"line.mp4"_s), {{u"line.srt"_s, path}})};
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), oneLineCue, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles), (QStringList{u"Off"_s, u"line.srt"_s}), 5000);
+}
+
 void PlayersTest::oversizedSubtitleIsNotShown_data()
 {
     QTest::addColumn<bool>("webdav");
@@ -821,6 +848,7 @@ void PlayersTest::webdavSubtitles_data()
     QTest::addRow("gbk") << u"gbk.srt"_s << chineseCue;
     QTest::addRow("utf-16") << u"utf16.srt"_s << chineseCue;
     QTest::addRow("windows-1252") << u"cp1252.srt"_s << subtitleCue;
+    QTest::addRow("one-line gbk") << u"gbk line.srt"_s << oneLineCue;
     QTest::addRow("404") << u"missing.srt"_s << QString();
 }
 
@@ -926,8 +954,8 @@ void PlayersTest::photosByKeyRelease()
     auto *viewer = open<PhotoSwiper, Screen::PhotoViewer>(choice);
     QVERIFY(viewer);
     QTRY_COMPARE(focused(), viewer);
-    QVERIFY(viewer->loaded(0));
-    QVERIFY(viewer->loaded(1));
+    QTRY_VERIFY(viewer->loaded(0));
+    QTRY_VERIFY(viewer->loaded(1));
     press(Qt::Key_Left);
     QCOMPARE(viewer->currentIndex(), 0);
     press(Qt::Key_Up);
@@ -941,7 +969,9 @@ void PlayersTest::photosByKeyRelease()
     QTRY_VERIFY(!viewer->sliding());
     TestSupport::hold(Qt::Key_Right, 600);
     QCOMPARE(viewer->currentIndex(), 2);
-    QVERIFY(!viewer->loaded(2));   // not a picture: black, nothing else happens
+    QTRY_VERIFY(!viewer->loading(2));
+    QVERIFY(!viewer->loaded(2));   // not a picture: it says so, nothing else happens
+    QVERIFY(viewer->message(2).startsWith(u"This photo cannot be shown"_s));
     press(Qt::Key_Right);
     press(Qt::Key_Down);
     QCOMPARE(viewer->currentIndex(), 2);
@@ -981,6 +1011,85 @@ void PlayersTest::webdavPhotoShowsSpinnerUntilLoaded()
     QTRY_VERIFY_WITH_TIMEOUT(!viewer->loading(0), 10000);
     QVERIFY(!viewer->loaded(0));
     QVERIFY(!viewer->spinnerShown());
+}
+
+namespace {
+
+// A PNG whose header tells width × height grey pixels, over a few kilobytes of them: what a
+// decoder that trusts the header would try to allocate.
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    const auto be32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToBigEndian(v, b.data());
+        return b;
+    };
+    const auto chunk = [&](const QByteArray &type, const QByteArray &data) {
+        const QByteArray body = type + data;
+        return be32(quint32(data.size())) + body
+            + be32(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))));
+    };
+    const QByteArray header = be32(width) + be32(height) + QByteArray("\x08\x00\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header)
+        + chunk("IDAT", qCompress(QByteArray(64 * 1024, '\0')).mid(4)) + chunk("IEND", {});
+}
+
+// A JPEG whose header is sound and whose picture data breaks off into a second frame header.
+QByteArray damagedJpeg()
+{
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG");
+    const qsizetype scan = bytes.indexOf("\xFF\xDA");
+    return bytes.left(scan + 20) + QByteArray("\xFF\xC0\x00\x02\xFF\xD9", 6);
+}
+
+} // namespace
+
+// A photo that cannot be shown says so on its page, with the reason, in either language: a
+// damaged JPEG, a PNG whose header tells 60000 × 60000 (refused unread), a file that is not a
+// picture. A large photo is decoded no larger than the window.
+void PlayersTest::photosThatCannotBeShownSaySo()
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? file.fileName() : QString();
+    };
+    QImage large(3000, 2000, QImage::Format_RGB32);
+    large.fill(Qt::darkYellow);
+    QVERIFY(large.save(dir.filePath(u"large.jpg"_s), "JPEG"));
+    FileChoice choice;
+    choice.kind = FileKinds::FileKind::Photo;
+    choice.photos = {write(u"damaged.jpg"_s, damagedJpeg()), write(u"bomb.png"_s, pngClaiming(60000, 60000)),
+                     dir.filePath(u"large.jpg"_s), MediaFixtures::instance().notMedia()};
+    for (const bool chinese : {false, true}) {
+        Language::setChinese(chinese);
+        const QString cannot = chinese ? u"无法显示此照片\n"_s : u"This photo cannot be shown\n"_s;
+        const QString damaged = cannot + (chinese ? u"文件已损坏或不是图片"_s : u"The file is damaged or is not a picture"_s);
+        auto *viewer = open<PhotoSwiper, Screen::PhotoViewer>(choice);
+        QVERIFY(viewer);
+        QTRY_VERIFY(!viewer->loading(0) && !viewer->loading(1));
+        QCOMPARE(viewer->message(0), damaged);
+        QCOMPARE(viewer->message(1), cannot + (chinese ? u"图片太大，无法显示"_s : u"The picture is too large to show"_s));
+        QVERIFY(!viewer->loaded(1));
+        press(Qt::Key_Right);
+        press(Qt::Key_Right);
+        QCOMPARE(viewer->currentIndex(), 2);
+        QTRY_VERIFY(viewer->loaded(2));
+        QCOMPARE(viewer->message(2), QString());
+        const QSize window = m_root->size() * m_root->devicePixelRatioF();
+        QVERIFY(viewer->image(2).width() <= window.width() && viewer->image(2).height() <= window.height());
+        press(Qt::Key_Right);
+        QTRY_VERIFY(!viewer->loading(3));
+        QCOMPARE(viewer->message(3), damaged);
+        QCOMPARE(Navigator::instance().top(), viewer);
+        Navigator::instance().remove(viewer);
+    }
+    Language::setChinese(false);
 }
 
 // Pictures of each screen in both languages, for a person to look at; only when asked for

@@ -46,6 +46,8 @@ private slots:
     void audioLabels();
     void subtitleEncodings_data();
     void subtitleEncodings();
+    void shortSubtitles_data();
+    void shortSubtitles();
     void audioLoop_data();
     void audioLoop();
     void audioErrorStopsAdvancing();
@@ -314,6 +316,46 @@ void PlayersLogicTest::subtitleEncodings()
     const auto decoded = SubtitleText::decode(bytes);
     QVERIFY(decoded);
     QCOMPARE(*decoded, text);
+}
+
+void PlayersLogicTest::shortSubtitles_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("text");
+    const auto encoded = [](const char *encoding, const QString &text) {
+        QStringEncoder encoder(encoding);
+        return QByteArray(encoder.encode(text));
+    };
+    // One line is too little for the detector: it names nothing or a Western code page.
+    const QString hello = u"你好，世界"_s;
+    for (const bool chinese : {false, true}) {
+        const char *lang = chinese ? "chinese" : "english";
+        QTest::addRow("one-line gbk, %s", lang) << encoded("GBK", hello) << chinese << hello;
+        QTest::addRow("two-character gbk, %s", lang) << encoded("GBK", u"你好"_s) << chinese << u"你好"_s;
+        QTest::addRow("one-line big5, %s", lang) << encoded("Big5", u"今天天氣怎麼樣？"_s) << chinese << u"今天天氣怎麼樣？"_s;
+        QTest::addRow("one-line shift-jis, %s", lang) << encoded("Shift_JIS", u"こんにちは"_s) << chinese << u"こんにちは"_s;
+        QTest::addRow("one-line cp1252, %s", lang) << encoded("windows-1252", u"Café déjà vu"_s) << chinese << u"Café déjà vu"_s;
+        // Reads as two valid GBK pairs, yet the letters after them are plain: still Latin.
+        QTest::addRow("cp1252 that pairs as gbk, %s", lang) << encoded("windows-1252", u"Über Straße"_s) << chinese
+                                                             << u"Über Straße"_s;
+        QTest::addRow("utf-8 without mark, %s", lang) << hello.toUtf8() << chinese << hello;
+    }
+}
+
+// A one-line subtitle decodes to its own text in either interface language, whatever the
+// detector could make of so few bytes.
+void PlayersLogicTest::shortSubtitles()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, chinese);
+    QFETCH(QString, text);
+    Language::setChinese(chinese);
+    const QByteArray cue = "1\n00:00:01,000 --> 00:00:03,000\n";
+    const auto decoded = SubtitleText::decode(cue + line + '\n');
+    Language::setChinese(false);
+    QVERIFY(decoded);
+    QCOMPARE(*decoded, QString::fromUtf8(cue) + text + u'\n');
 }
 
 void PlayersLogicTest::audioLoop_data()

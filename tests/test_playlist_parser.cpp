@@ -492,6 +492,8 @@ void PlaylistParserTest::guideTimes_data()
     QTest::addColumn<qint64>("expected");   // -1: not a time
     QTest::newRow("east of UTC") << u"20261217080000 +0800"_s << utc("2026-12-17T00:00:00Z");
     QTest::newRow("west of UTC") << u"20261216203000 -0500"_s << utc("2026-12-17T01:30:00Z");
+    QTest::newRow("half hour east (India)") << u"20261217083000 +0530"_s << utc("2026-12-17T03:00:00Z");
+    QTest::newRow("half hour west") << u"20261216170000 -0930"_s << utc("2026-12-17T02:30:00Z");
     QTest::newRow("no zone is UTC") << u"20261217000000"_s << utc("2026-12-17T00:00:00Z");
     QTest::newRow("minutes only") << u"202612170830 +0100"_s << utc("2026-12-17T07:30:00Z");
     QTest::newRow("date only") << u"20261217"_s << utc("2026-12-17T00:00:00Z");

@@ -201,6 +201,7 @@ private slots:
     void toastsDoNotDismissEachOther();
     void heldSelectActsOnce_data();
     void heldSelectActsOnce();
+    void heldSelectStaysWithItsControl();
     void backReturnsTheFocus();
     void resultTravelsDownAChainOfPops();
     void hoverIsDrawnUnlikeFocus();
@@ -523,6 +524,33 @@ void ShellTest::heldSelectActsOnce()
     QTRY_VERIFY(Navigator::instance().topOverlay());
     QCOMPARE(Navigator::instance().topOverlay()->findChild<DialogBox *>()->buttons().first()->text(), u"Webdav"_s);
     QCOMPARE(Navigator::instance().top(), movies);
+}
+
+// A hold belongs to the control it began on: when a timer moves the focus to a source tile
+// while the X server still repeats the key, the tile gets none of the hold (its repeats would
+// make a long press) and "Add Media", which lost the focus, acts on nothing either.
+void ShellTest::heldSelectStaysWithItsControl()
+{
+    QTemporaryDir folder;
+    const NetworkFolder lib{.name = u"Lib"_s, .path = folder.path(), .protocol = NetworkFolder::localFolder, .type = NetworkFolder::movie};
+    auto *movies = openMoviesSources({lib});
+    QVERIFY(movies);
+    movies->addButton()->setFocus();
+    QTRY_COMPARE(focused(), movies->addButton());
+    const int depth = Navigator::instance().depth();
+
+    QTimer::singleShot(300, movies, [movies] { movies->list()->setCurrentIndex(0); });
+    ServerKeyCounter presses(Qt::Key_Return);
+    QVERIFY(holdOnServer(m_root.get(), u"Return"_s, 1500));
+    QVERIFY2(presses.presses > 5, "the X server did not repeat the held key (xset r on)");
+    // A late release would act within this bound; nothing may.
+    QTest::qWait(SelectHoldGuard::pairWaitMs + 300);
+
+    QCOMPARE(focused(), movies->list()->cellAt(0));
+    QVERIFY(!Navigator::instance().topOverlay());
+    QCOMPARE(Navigator::instance().top(), movies);
+    QCOMPARE(Navigator::instance().depth(), depth);
+    QVERIFY(!SourceStore(*Global::instance().pref).current(SourceStore::Area::Movie));
 }
 
 // Back puts the focus where the user was: on the home tile that opened the screen, on the

@@ -321,6 +321,14 @@ void StoreTest::ownerOnlyAccess()
         QCOMPARE(QFileInfo(path).permissions() & 0x7077, QFileDevice::Permissions(0x6000));
         QCOMPARE(QFileInfo(path + u"-wal"_s).permissions() & 0x7077, QFileDevice::Permissions(0x6000));
     }
+    // Only the rights of group and others go: a folder the owner made read-only (0555) stays
+    // read-only to the owner (0500), never made writable.
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x5555)));
+    {
+        SettingsStore s(path);
+        QCOMPARE(QFileInfo(folder).permissions() & 0x7077, QFileDevice::Permissions(0x5000));
+    }
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7700)));
     ::umask(umaskBefore);
 }
 

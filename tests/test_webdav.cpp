@@ -419,14 +419,15 @@ void WebdavTest::tool_data()
                        u"folder\t合集 #1%+?\t-\t"_s + movies + u"%E5%90%88%E9%9B%86%20%231%25%2B%3F/"_s,
                        u"video\t100% fun?.mp4"_s + video + movies + u"100%25%20fun%3F.mp4"_s,
                        u"video\ta.mkv"_s + video + movies + u"a.mkv"_s,
+                       u"video\tB.MKV"_s + video + movies + u"B.MKV"_s,
                        u"video\tc++ guide.mp4"_s + video + movies + u"c%2B%2B%20guide.mp4"_s,
-                       u"none\tends with dot.\t3B\t"_s + movies + u"ends%20with%20dot."_s,
                        u"video\tmy film #1.mp4"_s + video + movies + u"my%20film%20%231.mp4"_s,
+                       u"installer\tsetup.APK\t15B\t"_s + movies + u"setup.APK"_s,
                        u"installer\tsetup.apk\t15B\t"_s + movies + u"setup.apk"_s,
                        u"video\t电影.mp4"_s + video + movies + u"%E7%94%B5%E5%BD%B1.mp4"_s}
         << QString();
     QTest::addRow("music, folder in the address") << QStringList{u"--music"_s, address + u"/music"_s} << password << 0
-        << QStringList{u"audio\tb side.ogg"_s, u"audio\tsong.mp3"_s} << QString();
+        << QStringList{u"audio\tb side.ogg"_s, u"audio\tSONG.FLAC"_s, u"audio\tsong.mp3"_s} << QString();
     QTest::addRow("wrong password") << QStringList{address} << u"wrong"_s << 1 << QStringList() << u"Connect Failed"_s;
     QTest::addRow("missing folder") << QStringList{address, u"/nothing"_s} << password << 1 << QStringList()
         << u"Connect Failed"_s;

@@ -253,9 +253,9 @@ void WebdavScreensTest::wrongLoginIsRefused()
     QVERIFY(Toast::visibleTexts().contains(u"Password Can Not Be Null"_s));
 }
 
-// A Movies root of the server's movies folder: folders and videos whose extension passes as
-// written, and installers; hidden entries, B.MKV, subtitles and other files are not shown; a
-// folder of only hidden entries says "folder is empty".
+// A Movies root of the server's movies folder: folders, videos whatever the case of their
+// extension, and installers; hidden entries, subtitles, other files and names without an
+// extension are not shown; a folder of only hidden entries says "folder is empty".
 void WebdavScreensTest::browseHidesWhatTheAreaHides()
 {
     NetworkFolder source = server();
@@ -270,10 +270,10 @@ void WebdavScreensTest::browseHidesWhatTheAreaHides()
     for (const auto &e : page->shown())
         shown << e.name;
     shown.sort();
-    for (const auto *name : {"a.mkv", "my film #1.mp4", "100% fun?.mp4", "c++ guide.mp4", "电影.mp4", "Season 1", "empty",
-                             "setup.apk"})
+    for (const auto *name : {"a.mkv", "B.MKV", "my film #1.mp4", "100% fun?.mp4", "c++ guide.mp4", "电影.mp4", "Season 1",
+                             "empty", "setup.apk", "setup.APK"})
         QVERIFY2(shown.contains(QString::fromUtf8(name)), name);
-    for (const auto *name : {"B.MKV", "a.srt", ".trailer.mp4", "Thumbs.db", "notes.txt", "README"})
+    for (const auto *name : {"a.srt", ".trailer.mp4", "Thumbs.db", "notes.txt", "README", "ends with dot.", ".thumbnails"})
         QVERIFY2(!shown.contains(QString::fromUtf8(name)), name);
     QTRY_COMPARE(focused(), page->list()->cellAt(0));
 

@@ -423,6 +423,25 @@
     </message>
 </context>
 <context>
+    <name>PhotoSwiper</name>
+    <message>
+        <source>This photo cannot be shown</source>
+        <translation>无法显示此照片</translation>
+    </message>
+    <message>
+        <source>The file is damaged or is not a picture</source>
+        <translation>文件已损坏或不是图片</translation>
+    </message>
+    <message>
+        <source>The picture is too large to show</source>
+        <translation>图片太大，无法显示</translation>
+    </message>
+    <message>
+        <source>It could not be fetched from the server</source>
+        <translation>无法从服务器获取</translation>
+    </message>
+</context>
+<context>
     <name>PlaylistLoader</name>
     <message>
         <source>Network Error</source>

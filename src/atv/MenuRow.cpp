@@ -125,7 +125,7 @@ void MenuRow::paintEvent(QPaintEvent *)
     const auto &u = units();
     QPainter p(this);
     if (m_look == Look::Selected)
-        p.fillRect(rect(), Theme::red);
+        p.fillRect(rect(), Theme::focusBlue);
     int x = u.w(4);
     if (m_withPlaySlot) {
         if (m_playing) {

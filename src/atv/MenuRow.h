@@ -7,8 +7,8 @@
 #include <QUrl>
 
 // One row of the channel menu: a group name, or a channel name with an optional play symbol
-// slot. The menu sets how it is drawn: selected (red), selected in the other column (light
-// blue text) or plain.
+// slot. The menu sets how it is drawn: selected (on the focus blue of every other control),
+// selected in the other column (light blue text) or plain.
 class MenuRow final : public FocusButton {
     Q_OBJECT
 public:

@@ -1,14 +1,13 @@
 #include "controls/ImageCache.h"
 
+#include "controls/PictureReader.h"
 #include "tool/HttpClient.h"
 #include "tool/HttpResult.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QMutex>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -156,23 +155,11 @@ QImage ImageCache::cached(const QUrl &url, QSize size) const
 
 QImage ImageCache::decode(const QByteArray &bytes, QSize size)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    // The header alone tells the size: a huge picture is refused before it is decoded.
-    const QSize source = reader.size();
-    if (!source.isValid() || source.width() > maxSourceSide || source.height() > maxSourceSide)
-        return {};
-    if (size.isValid() && !size.isEmpty()) {
-        const QSize scaled = source.scaled(size, Qt::KeepAspectRatioByExpanding);
-        if (scaled.width() < source.width())
-            reader.setScaledSize(scaled);
-    }
-    QImage image = reader.read();
+    const qint64 side = maxSourceSide;
+    const QImage image = PictureReader::readBytes(bytes, size, PictureReader::Fit::Cover,
+                                                  {.maxPixels = side * side, .maxDecodedBytes = side * side * 4,
+                                                   .maxSide = maxSourceSide})
+                             .image;
     if (image.isNull())
         return {};
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -55,7 +55,10 @@ void apply()
     p.setColor(QPalette::ToolTipText, Qt::white);
     qApp->setPalette(p);
     QFont base(QStringLiteral("Noto Sans"));
-    base.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
+    // Emoji in names (folders, channels, titles) come from the colour emoji font, never as
+    // empty boxes; it goes last so that digits, "#" and "*" keep the text font.
+    base.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Noto Color Emoji")});
     qApp->setFont(base);
 }
 

@@ -11,15 +11,35 @@
 
 namespace FileKinds {
 
+namespace {
+bool isInstaller(const QString &extension)
+{
+    return extension.compare(QLatin1String("apk"), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
 QString extensionOf(const QString &path)
 {
-    const qsizetype dot = path.lastIndexOf(u'.');
-    return dot < 0 ? path : path.mid(dot + 1);
+    // The name is what follows the last separator; a folder's path may end with one.
+    QStringView name(path);
+    while (name.endsWith(u'/') || name.endsWith(u'\\'))
+        name.chop(1);
+    name = name.sliced(std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\')) + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.sliced(dot + 1).toString();
 }
 
 bool listTest(const QString &list, const QString &extension)
 {
-    return list.contains(extension);
+    if (extension.isEmpty() || extension.contains(u'.'))
+        return false;
+    for (qsizetype at = list.indexOf(extension, 0, Qt::CaseInsensitive); at >= 0;
+         at = list.indexOf(extension, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + extension.size();
+        if (at > 0 && list[at - 1] == u'.' && (end == list.size() || list[end] == u'.'))
+            return true;
+    }
+    return false;
 }
 
 bool isHidden(const FolderEntry &entry)
@@ -31,15 +51,14 @@ bool passesAreaFilter(const FolderEntry &entry, const QString &areaKind)
 {
     if (entry.isFolder)
         return true;
+    const QString extension = extensionOf(entry.path);
     // An installer package is listed in every area: choosing it is the one way to it.
-    if (entry.path.endsWith(QLatin1String(".apk")))
+    if (isInstaller(extension))
         return true;
-    if (areaKind == QLatin1String("Movie")) {
-        const QString extension = extensionOf(entry.path);
+    if (areaKind == QLatin1String("Movie"))
         return listTest(videoList, extension) || listTest(photoList, extension);
-    }
     if (areaKind == QLatin1String("Music"))
-        return listTest(audioList, extensionOf(entry.path));
+        return listTest(audioList, extension);
     return true;
 }
 
@@ -103,17 +122,19 @@ QList<FolderEntry> visibleEntries(const QList<FolderEntry> &entries)
 QString rowDetail(const FolderEntry &entry, Origin origin)
 {
     const bool plainFile = !entry.isFolder && (origin == Origin::Webdav || !entry.isLink);
-    return plainFile ? formatFileSize(entry.size) : formatDate(entry.modified);
+    const QString date = formatDate(entry.modified);
+    if (!plainFile)
+        return date;
+    const QString size = formatFileSize(entry.size);
+    return date.isEmpty() ? size : size + QStringLiteral("   ") + date;
 }
 
-FileKind kindOf(const QString &path, Origin origin)
+FileKind kindOf(const QString &path, Origin)
 {
-    if (origin == Origin::Webdav && path.endsWith(QLatin1String(".apk")))
-        return FileKind::Installer;
-    const QString extension = extensionOf(path).toLower();
+    const QString extension = extensionOf(path);
     if (extension.isEmpty())
         return FileKind::None;
-    if (origin == Origin::Local && extension == QLatin1String("apk"))
+    if (isInstaller(extension))
         return FileKind::Installer;
     if (listTest(photoList, extension))
         return FileKind::Photo;
@@ -126,8 +147,7 @@ FileKind kindOf(const QString &path, Origin origin)
 
 bool isOfList(const QString &path, const QString &list)
 {
-    const QString extension = extensionOf(path).toLower();
-    return !extension.isEmpty() && listTest(list, extension);
+    return listTest(list, extensionOf(path));
 }
 
 } // namespace FileKinds

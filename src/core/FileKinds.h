@@ -8,7 +8,7 @@
 // What a file is, decided from its name alone, and which entries a folder listing shows.
 namespace FileKinds {
 
-// Extension lists: each extension preceded by a dot, matched as one text (see listTest).
+// Extension lists: each extension preceded by a dot (see listTest).
 inline const QString videoList = QStringLiteral(".mp4.mkv.mov.avi.rm.rmvb.wmv.asf.flv.f4v.webm.m4v.mpg.mpeg.mpe.ts.div");
 inline const QString audioList = QStringLiteral(".mp3.wav.flac.m4a.aac.ogg.ape.wma");
 inline const QString photoList = QStringLiteral(".jpg.jpeg.png.webp.gif.tiff.bmp.heif.svg.heic");
@@ -18,7 +18,7 @@ inline const QString webdavSubtitleList = QStringLiteral(".ass.ssa.srt.vtt");
 enum class Origin { Local, Webdav };
 
 enum class FileKind {
-    None,          // empty extension: choosing it does nothing
+    None,          // a name without an extension: choosing it does nothing
     Installer,
     Photo,
     Video,
@@ -26,20 +26,20 @@ enum class FileKind {
     Unsupported,   // any other file
 };
 
-// The text after the last "." of the path; the whole path when it has no "."; "" when the
-// path ends with ".".
+// The text after the last "." of the entry's name (the path's last segment), as written; ""
+// when the name has no "." or ends with one.
 QString extensionOf(const QString &path);
 
-// True when extension occurs anywhere inside the list text, case-sensitive: "p4" and "iv"
-// pass the video list, "divx" does not; "" passes every list.
+// True when extension is one of the list's extensions, whatever its case: "MP4" passes the
+// video list, "p4" and "divx" do not, and "" passes no list. Cameras write upper-case names.
 bool listTest(const QString &list, const QString &extension);
 
 // Entries never shown in a listing: names beginning with "." or ending with ".db".
 bool isHidden(const FolderEntry &entry);
 
-// The area filter: folders and installer packages (a path ending in ".apk", as written) always
-// pass; for "Movie" the extension as written must pass the video or the photo list, for
-// "Music" the audio list; any other area kind passes every file.
+// The area filter: folders and installer packages (extension "apk") always pass; for "Movie"
+// the extension must pass the video or the photo list, for "Music" the audio list; any other
+// area kind passes every file.
 bool passesAreaFilter(const FolderEntry &entry, const QString &areaKind);
 
 // Whether a listing of that area kind shows the entry.
@@ -56,16 +56,15 @@ QList<FolderEntry> shownEntries(const QList<FolderEntry> &entries, const QString
 // The entries that are not hidden, in the order shown; subtitles are taken from these.
 QList<FolderEntry> visibleEntries(const QList<FolderEntry> &entries);
 
-// The text at the right end of an entry's row: a file's size, else (a folder, or a local link)
-// the modification date; "" when the date is unknown.
+// The text at the right end of an entry's row: a file's size and modification date, else (a
+// folder, or a local link) the date alone; the date is left out when unknown.
 QString rowDetail(const FolderEntry &entry, Origin origin);
 
-// The kind of a chosen file by the rules of its folder's origin: a WebDAV path ending with
-// ".apk" (exact case) or a local lower-cased extension "apk" is an installer; then photo,
-// video and audio by the lower-cased extension, in this order.
+// The kind of a chosen file, by its extension whatever its case, alike for both origins: none
+// without an extension, then installer ("apk"), photo, video and audio, in this order.
 FileKind kindOf(const QString &path, Origin origin);
 
-// The lower-cased extension passes the list and is not empty (play lists and subtitles).
+// The extension passes the list (play lists and subtitles).
 bool isOfList(const QString &path, const QString &list);
 
 } // namespace FileKinds

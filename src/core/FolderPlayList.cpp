@@ -42,8 +42,8 @@ QList<JSubtitle> FolderPlayList::subtitles(const QList<FolderEntry> &entries) co
 
 QString FolderPlayList::baseName(const QString &name)
 {
-    const QString tail = u'.' + FileKinds::extensionOf(name).toLower();
-    const qsizetype at = name.indexOf(tail);
+    const QString tail = u'.' + FileKinds::extensionOf(name);
+    const qsizetype at = name.indexOf(tail, 0, Qt::CaseInsensitive);
     return at < 0 ? name : name.left(at);
 }
 

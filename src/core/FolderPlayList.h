@@ -47,8 +47,8 @@ public:
                       const QList<JSubtitle> &subtitles = {}) const;
     QStringList photos(const QList<FolderEntry> &entries) const;
 
-    // The part of a video's name before "." and its lower-cased extension; the whole name when
-    // that text does not occur in it.
+    // The part of a video's name before the first occurrence of "." and its extension (in any
+    // case); the whole name when it has no extension.
     static QString baseName(const QString &name);
 
 private:

@@ -8,6 +8,7 @@
 #include "tool/Global.h"
 #include "tool/SubtitleText.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
@@ -136,16 +137,37 @@ void FileVideoPlayerPage::onCompleted()
     leave();
 }
 
+// A text subtitle in a legacy encoding, decoded as a downloaded one is: the engine would read
+// bytes it cannot place as Latin-1. UTF-8 files, and formats that are not plain text (a
+// VobSub .sub), go to the engine as they are (nothing).
+std::optional<QString> FileVideoPlayerPage::localSubtitleText(const QString &path)
+{
+    static const QStringList textSuffixes{QStringLiteral("srt"), QStringLiteral("ass"), QStringLiteral("ssa"),
+                                          QStringLiteral("vtt")};
+    if (!textSuffixes.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.read(SubtitleText::maxBytes);
+    if (SubtitleText::detectEncoding(bytes) == QLatin1String("utf-8"))
+        return std::nullopt;
+    return SubtitleText::decode(bytes);
+}
+
 void FileVideoPlayerPage::_setCustomSubtitle(const QString &location, std::function<void()> done)
 {
     const QString title = subtitleTitle(location);
     if (!location.contains(QLatin1String("http://")) && !location.contains(QLatin1String("https://"))) {
         const QUrl url(location);
         const QFileInfo file(url.isLocalFile() ? url.toLocalFile() : location);
-        if (file.size() > SubtitleText::maxBytes)
+        if (file.size() > SubtitleText::maxBytes) {
             clearSubtitleSelection();
-        else
+        } else if (const auto text = localSubtitleText(file.filePath())) {
+            engine()->addSubtitleText(*text, title);
+        } else {
             engine()->addSubtitle(location, title);
+        }
         done();
         return;
     }

@@ -33,6 +33,7 @@ private:
     void openCurrent(std::optional<double> startSeconds);
     void _nextMedia();
     void rememberPosition();
+    static std::optional<QString> localSubtitleText(const QString &path);
 
     QMap<QString, QString> m_headers;
     bool m_started = false;

@@ -2,17 +2,19 @@
 
 #include "controls/Navigator.h"
 #include "controls/Spinner.h"
+#include "controls/Theme.h"
 #include "controls/TitleBar.h"
 #include "core/PhotoKeys.h"
 #include "core/MediaKeys.h"
 #include "tool/HttpClient.h"
 #include "tool/Units.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QThreadPool>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -26,20 +28,16 @@ bool isRemote(const QString &location)
         || location.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
-// Decodes a photo no larger than it can be shown: a large JPEG decodes scaled down, which
-// is faster and keeps memory small.
-QImage readImage(QImageReader &reader, const QSize &page)
+// The photo decoders: two, so that the photo shown and a neighbour decode at once, and a
+// heavy one never holds up the rest of the program's workers.
+QThreadPool *decoders()
 {
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (size.isValid() && page.isValid() && !page.isEmpty()
-        && (size.width() > page.width() || size.height() > page.height())) {
-        // Orientation may swap the sides: fit the larger side to the larger page side.
-        const int side = std::max(page.width(), page.height());
-        size.scale(side, side, Qt::KeepAspectRatio);
-        reader.setScaledSize(size);
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(2);
     }
-    return reader.read();
+    return pool;
 }
 } // namespace
 
@@ -78,7 +76,54 @@ PhotoSwiper::PhotoSwiper(const FileChoice &choice, QWidget *parent)
     });
 }
 
-PhotoSwiper::~PhotoSwiper() = default;
+PhotoSwiper::~PhotoSwiper()
+{
+    // Decodes not begun yet are dropped; one under way ends on its worker, unheard.
+    for (const Slot &slot : std::as_const(m_slots))
+        slot.superseded->store(true);
+}
+
+bool PhotoSwiper::loading(int index) const
+{
+    const auto it = m_slots.constFind(index);
+    return it != m_slots.cend() && it->loading;
+}
+
+bool PhotoSwiper::loaded(int index) const
+{
+    return !image(index).isNull();
+}
+
+QImage PhotoSwiper::image(int index) const
+{
+    const auto it = m_slots.constFind(index);
+    return it == m_slots.cend() ? QImage() : it->image;
+}
+
+QString PhotoSwiper::message(int index) const
+{
+    const auto it = m_slots.constFind(index);
+    return it == m_slots.cend() || it->loading ? QString() : messageOf(it->failure);
+}
+
+QString PhotoSwiper::messageOf(Failure failure)
+{
+    QString reason;
+    switch (failure) {
+    case Failure::None:
+        return {};
+    case Failure::Unreadable:
+        reason = tr("The file is damaged or is not a picture");
+        break;
+    case Failure::TooLarge:
+        reason = tr("The picture is too large to show");
+        break;
+    case Failure::NotFetched:
+        reason = tr("It could not be fetched from the server");
+        break;
+    }
+    return tr("This photo cannot be shown") + u'\n' + reason;
+}
 
 bool PhotoSwiper::spinnerShown() const
 {
@@ -102,6 +147,8 @@ void PhotoSwiper::goTo(int index)
         return;
     const int from = m_index;
     m_index = index;
+    // The photo shown first, then its neighbours.
+    load(index);
     for (int i = index - keptAround; i <= index + keptAround; ++i)
         load(i);
     dropFar();
@@ -117,37 +164,70 @@ void PhotoSwiper::goTo(int index)
 
 void PhotoSwiper::load(int index)
 {
-    if (index < 0 || index >= m_photos.size() || m_images.contains(index) || m_loading.contains(index))
+    if (index < 0 || index >= m_photos.size() || m_slots.contains(index))
         return;
+    Slot &slot = m_slots[index];
+    slot.serial = ++m_serial;
     const QString location = m_photos.at(index);
     if (!isRemote(location)) {
-        QImageReader reader(location);
-        m_images.insert(index, readImage(reader, pageSize()));
+        decode(index, location, {});
         return;
     }
-    m_loading.insert(index);
     HttpRequest request = HttpRequest::get(QUrl(location));
     for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it)
         request.withHeader(it.key().toUtf8(), it.value().toUtf8());
-    HttpClient::send(request, this, [this, index](const HttpResult &result) {
-        m_loading.remove(index);
-        // Moved far away meanwhile: not worth keeping.
-        if (std::abs(index - m_index) > keptAround) {
-            renderSpinner();
+    slot.fetch = HttpClient::send(request, this, [this, index, serial = slot.serial](const HttpResult &result) {
+        const auto it = m_slots.find(index);
+        if (it == m_slots.end() || it->serial != serial)
+            return;
+        it->fetch = {};
+        if (result.ok()) {
+            decode(index, {}, result.body);
             return;
         }
-        QImage image;
-        if (result.ok()) {
-            QBuffer buffer;
-            buffer.setData(result.body);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            image = readImage(reader, pageSize());
-        }
-        m_images.insert(index, image);
+        it->loading = false;
+        it->failure = Failure::NotFetched;
         renderSpinner();
         m_view->update();
     });
+}
+
+void PhotoSwiper::decode(int index, const QString &path, const QByteArray &bytes)
+{
+    const Slot &slot = m_slots[index];
+    const QSize size = pageSize();
+    // The result comes back to the UI thread, to this page if it is still there.
+    decoders()->start([self = QPointer(this), index, serial = slot.serial, superseded = slot.superseded, path, bytes,
+                       size] {
+        if (superseded->load())
+            return;
+        const PictureReader::Limits limits{.maxPixels = maxPixels, .maxDecodedBytes = maxDecodedBytes};
+        PictureReader::Result result = path.isEmpty()
+            ? PictureReader::readBytes(bytes, size, PictureReader::Fit::Inside, limits)
+            : PictureReader::readFile(path, size, PictureReader::Fit::Inside, limits);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, index, serial, result = std::move(result)] {
+                if (self)
+                    self->decoded(index, serial, result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PhotoSwiper::decoded(int index, quint64 serial, const PictureReader::Result &result)
+{
+    const auto it = m_slots.find(index);
+    // Left behind meanwhile: the slot is gone, or belongs to a later load.
+    if (it == m_slots.end() || it->serial != serial)
+        return;
+    it->loading = false;
+    it->image = result.image;
+    it->failure = result.failure == PictureReader::Failure::None       ? Failure::None
+                  : result.failure == PictureReader::Failure::TooLarge ? Failure::TooLarge
+                                                                        : Failure::Unreadable;
+    renderSpinner();
+    m_view->update();
 }
 
 QSize PhotoSwiper::pageSize() const
@@ -159,11 +239,15 @@ QSize PhotoSwiper::pageSize() const
 
 void PhotoSwiper::dropFar()
 {
-    for (auto it = m_images.begin(); it != m_images.end();) {
-        if (std::abs(it.key() - m_index) > keptAround)
-            it = m_images.erase(it);
-        else
+    for (auto it = m_slots.begin(); it != m_slots.end();) {
+        if (std::abs(it.key() - m_index) <= keptAround) {
             ++it;
+            continue;
+        }
+        // Superseded: a fetch is aborted, a decode not begun never runs.
+        it->fetch.cancel();
+        it->superseded->store(true);
+        it = m_slots.erase(it);
     }
 }
 
@@ -172,7 +256,7 @@ void PhotoSwiper::renderSpinner()
     const int ring = units().sp(20);
     const QRect area = m_view->rect();
     m_spinner->setGeometry(area.center().x() - ring, area.center().y() - ring, 2 * ring, 2 * ring);
-    m_spinner->setVisible(m_loading.contains(m_index));
+    m_spinner->setVisible(loading(m_index));
 }
 
 void PhotoSwiper::paintPages(QWidget *view)
@@ -184,12 +268,26 @@ void PhotoSwiper::paintPages(QWidget *view)
     const int h = view->height();
     const int first = int(std::floor(m_offset));
     for (int i = first; i <= first + 1; ++i) {
-        const QImage image = m_images.value(i);
-        if (image.isNull())
-            continue;
         const int left = qRound((i - m_offset) * w);
         if (left >= w || left + w <= 0)
             continue;
+        const QImage image = this->image(i);
+        if (image.isNull()) {
+            const QString text = message(i);
+            if (text.isEmpty())
+                continue;
+            // Said in place, the reason smaller under it.
+            const auto &u = units();
+            const QStringList lines = text.split(u'\n');
+            const int line = u.sp(22);
+            p.setPen(Qt::white);
+            p.setFont(Theme::textFont(u.sp(14)));
+            p.drawText(QRect(left, h / 2 - line, w, line), Qt::AlignCenter, lines.value(0));
+            p.setPen(Theme::grey);
+            p.setFont(Theme::textFont(u.sp(11)));
+            p.drawText(QRect(left, h / 2, w, line), Qt::AlignCenter, lines.value(1));
+            continue;
+        }
         // At its own size, or shrunk to fit the page.
         QSizeF size = image.size() / image.devicePixelRatio();
         if (size.width() > w || size.height() > h)

@@ -74,8 +74,9 @@ void WebdavSelectFolderPage::_initAll()
         }
         if (listing.outcome != WebdavClient::Outcome::Ok)
             Toast::show(QStringLiteral("error"));
+        // The folders the browser would show: hidden ones are not offered either.
         for (const FolderEntry &e : listing.entries) {
-            if (e.isFolder)
+            if (e.isFolder && !FileKinds::isHidden(e))
                 m_folders << e;
         }
         FileKinds::sortListing(m_folders);

@@ -1,5 +1,7 @@
 #include "tool/SubtitleText.h"
 
+#include "tool/Language.h"
+
 #include <QStringDecoder>
 
 #include <uchardet.h>
@@ -59,6 +61,68 @@ std::optional<QString> strict(QStringDecoder &decoder, const QByteArray &bytes)
     return text;
 }
 
+// The detector's guesses of one Western single-byte code page: on a line or two of Chinese
+// it often names one of these (or nothing), so they are weighed against GB18030.
+bool isLatinGuess(const QString &upper)
+{
+    return upper.startsWith(QLatin1String("ISO-8859-")) || upper.startsWith(QLatin1String("WINDOWS-125"))
+        || upper.startsWith(QLatin1String("MAC-"));
+}
+
+// The text of bytes in a double-byte Chinese encoding, when they decode without an error and
+// to nothing a subtitle never holds (private-use or unassigned code points, control
+// characters but line ends and tabs).
+std::optional<QString> cleanly(const char *encoding, const QByteArray &bytes)
+{
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    auto text = strict(decoder, bytes);
+    if (!text)
+        return std::nullopt;
+    for (const QChar c : std::as_const(*text)) {
+        const auto category = c.category();
+        if (category == QChar::Other_PrivateUse || category == QChar::Other_NotAssigned
+            || (category == QChar::Other_Control && c != u'\n' && c != u'\r' && c != u'\t'))
+            return std::nullopt;
+    }
+    return text;
+}
+
+// Every byte above ASCII pairs with the next into a character of GB2312's area (both bytes
+// 0xA1 to 0xFE), where the common Chinese characters and punctuation lie. Accented Latin text
+// read as GBK pairs a letter with the plain letter after it, which never is.
+bool withinGb2312Area(const QByteArray &bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80)
+            continue;
+        if (i + 1 >= bytes.size() || lead < 0xA1 || lead == 0xFF)
+            return false;
+        const auto trail = static_cast<unsigned char>(bytes[++i]);
+        if (trail < 0xA1 || trail == 0xFF)
+            return false;
+    }
+    return true;
+}
+
+// Bytes that are not UTF-8 and that the detector could not place, or placed in a Western
+// code page: read as GBK where that is plainly Chinese; otherwise by the interface language,
+// a Chinese one trying GB18030 and Big5 before Windows-1252.
+QString fallback(const QByteArray &bytes, const QString &guess)
+{
+    if (withinGb2312Area(bytes) && cleanly("GB18030", bytes))
+        return QStringLiteral("gbk");
+    if (!guess.isEmpty())
+        return guess;
+    if (Language::isChinese()) {
+        if (cleanly("GB18030", bytes))
+            return QStringLiteral("gbk");
+        if (cleanly("Big5", bytes))
+            return QStringLiteral("BIG5");
+    }
+    return QStringLiteral("WINDOWS-1252");
+}
+
 } // namespace
 
 namespace SubtitleText {
@@ -73,6 +137,8 @@ QString detectEncoding(const QByteArray &bytes)
     const QString upper = guess.toUpper();
     if (upper == QLatin1String("GBK") || upper == QLatin1String("GB18030") || upper == QLatin1String("GB2312"))
         return QStringLiteral("gbk");
+    if (guess.isEmpty() || isLatinGuess(upper))
+        return fallback(bytes, guess);
     return guess;
 }
 

@@ -115,7 +115,7 @@ QString buildFileTree(QString *error)
     const QString hidden = root + QStringLiteral("/hidden");
     for (const QString &folder : {movies, movies + QStringLiteral("/Season 1"),
                                   movies + QStringLiteral("/folder.mp4"), movies + QStringLiteral("/empty"),
-                                  movies + QStringLiteral("/合集 #1%+?"),
+                                  movies + QStringLiteral("/合集 #1%+?"), movies + QStringLiteral("/.thumbnails"),
                                   music, hidden}) {
         if (!QDir().mkpath(folder)) {
             *error = QStringLiteral("cannot make ") + folder;
