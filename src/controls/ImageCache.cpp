@@ -2,6 +2,7 @@
 
 #include "tool/HttpClient.h"
 #include "tool/HttpResult.h"
+#include "tool/PrivateFiles.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -53,7 +54,7 @@ struct ImageCache::Disk {
         if (bytes.isEmpty() || bytes.size() > maxBytes)
             return;
         QSaveFile file(pathOf(url));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        if (!PrivateFiles::openForWriting(file) || file.write(bytes) != bytes.size() || !file.commit())
             return;
         QMutexLocker lock(&mutex);
         total += bytes.size();
@@ -125,7 +126,7 @@ void ImageCache::clear()
 
 void ImageCache::setDiskCache(const QString &folder, qint64 maxBytes)
 {
-    if (folder.isEmpty() || maxBytes <= 0 || !QDir().mkpath(folder)) {
+    if (folder.isEmpty() || maxBytes <= 0 || !PrivateFiles::makeFolder(folder)) {
         m_disk.reset();
         return;
     }
