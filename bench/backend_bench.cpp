@@ -82,8 +82,10 @@ public:
     SlowClients(int count, int addresses, quint16 port)
         : m_port(port)
     {
-        for (int i = 0; i < count; ++i)
-            m_sockets.push_back(open(u"127.0.1.%1"_s.arg(1 + i % addresses)));
+        for (int i = 0; i < count; ++i) {
+            m_from.push_back(u"127.0.1.%1"_s.arg(1 + i % addresses));
+            m_sockets.push_back(open(m_from.back()));
+        }
         // One tick every 100 ms feeds a thirtieth of them: a byte every 3 s each.
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
             const size_t step = std::max<size_t>(1, m_sockets.size() / 30);
@@ -91,7 +93,7 @@ public:
                 auto &socket = m_sockets[m_next % m_sockets.size()];
                 if (socket->state() == QAbstractSocket::UnconnectedState) {
                     ++m_reconnects;
-                    socket = open(socket->localAddress().toString());
+                    socket = open(m_from[m_next % m_sockets.size()]);
                 } else if (socket->state() == QAbstractSocket::ConnectedState) {
                     socket->readAll();
                     socket->write("a");
@@ -115,13 +117,14 @@ private:
     }
 
     quint16 m_port;
+    std::vector<QString> m_from;
     std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
     QTimer m_tick;
     size_t m_next = 0;
     int m_reconnects = 0;
 };
 
-// The program's calls, one after another at most parallel at once, for the given time while
+// The program's calls, each on a new connection, at most parallel at once, for the given time while
 // slow clients run: prints how many were answered 200, refused busy (503) or failed otherwise,
 // and the median and longest wait of the answered ones.
 void goodCallsUnderSlowClients(const QString &label, int slow, int addresses, quint16 port, int seconds, int parallel)
@@ -137,27 +140,47 @@ void goodCallsUnderSlowClients(const QString &label, int slow, int addresses, qu
     QElapsedTimer clock;
     clock.start();
     int running = 0;
+    // Each call on a connection of its own, written by hand: the client's pool of kept-alive
+    // connections would otherwise hide whether a newcomer gets in.
     std::function<void()> next = [&] {
         if (clock.elapsed() > seconds * 1000LL)
             return;
         ++running;
+        const HttpRequest call = Request::build(UpdateCheck::path, UpdateCheck::params(u"1"_s),
+                                                QDateTime::currentMSecsSinceEpoch());
+        const HttpRequest::Encoded body = call.encodedBody();
+        auto *socket = new QTcpSocket(&context);
         auto sent = std::make_shared<QElapsedTimer>();
+        auto reply = std::make_shared<QByteArray>();
         sent->start();
-        HttpRequest request = Request::build(UpdateCheck::path, UpdateCheck::params(u"1"_s),
-                                             QDateTime::currentMSecsSinceEpoch());
-        request.transferTimeoutMs = 30000;
-        HttpClient::send(request, &context, [&, sent](const HttpResult &r) {
+        QObject::connect(socket, &QTcpSocket::connected, socket, [socket, body] {
+            socket->write("POST /api/v1/tarvix/check_update HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                          "Content-Type: " + body.contentType + "\r\nContent-Length: "
+                          + QByteArray::number(body.data.size()) + "\r\n\r\n" + body.data);
+        });
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, reply] { *reply += socket->readAll(); });
+        auto finish = [&, socket, sent, reply] {
+            if (socket->property("done").toBool())
+                return;
+            socket->setProperty("done", true);
+            *reply += socket->readAll();
             --running;
-            if (r.status == 200) {
+            const int status = reply->mid(9, 3).toInt();
+            if (status == 200 && reply->contains("\"succeed\":1")) {
                 ++answered;
                 waits.push_back(sent->elapsed());
-            } else if (r.status == 503) {
+            } else if (status == 503) {
                 ++busy;
             } else {
                 ++failed;
             }
+            socket->deleteLater();
             next();
-        });
+        };
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, finish);
+        QObject::connect(socket, &QTcpSocket::errorOccurred, socket, finish);
+        QTimer::singleShot(30000, socket, finish);
+        socket->connectToHost(QHostAddress::LocalHost, port);
     };
     for (int i = 0; i < parallel; ++i)
         next();
