@@ -1,7 +1,10 @@
 // Loads the update backend on loopback: a fixed number of the program's own signed calls over
 // a bounded number of connections at once, then oversized and garbage bodies; prints the calls
-// per second and the backend's resident memory (VmRSS, VmHWM) after each phase.
-//   bench_backend [--calls N] [--parallel N]
+// per second and the backend's resident memory (VmRSS, VmHWM) after each phase. Then slow
+// clients (each sends one byte of a request head every 3 s and connects again when closed),
+// first all from one address, then spread over 40 addresses, while the program's calls go on
+// from 127.0.0.1: how many of those were answered, and how long they waited.
+//   bench_backend [--calls N] [--parallel N] [--slow N] [--slow-seconds S]
 
 #include "core/UpdateCheck.h"
 #include "tool/BuildSettings.h"
@@ -14,11 +17,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +75,125 @@ double run(int total, int parallel, const std::function<HttpRequest()> &make, in
     return timer.nsecsElapsed() / 1e9;
 }
 
+// Connections that hold the backend: each sends a request line, then one byte of a header
+// every 3 s, from one of the given loopback addresses, and connects again whenever closed.
+class SlowClients final {
+public:
+    SlowClients(int count, int addresses, quint16 port)
+        : m_port(port)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_from.push_back(u"127.0.1.%1"_s.arg(1 + i % addresses));
+            m_sockets.push_back(open(m_from.back()));
+        }
+        // One tick every 100 ms feeds a thirtieth of them: a byte every 3 s each.
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const size_t step = std::max<size_t>(1, m_sockets.size() / 30);
+            for (size_t n = 0; n < step; ++n, ++m_next) {
+                auto &socket = m_sockets[m_next % m_sockets.size()];
+                if (socket->state() == QAbstractSocket::UnconnectedState) {
+                    ++m_reconnects;
+                    socket = open(m_from[m_next % m_sockets.size()]);
+                } else if (socket->state() == QAbstractSocket::ConnectedState) {
+                    socket->readAll();
+                    socket->write("a");
+                }
+            }
+        });
+        m_tick.start(100);
+    }
+    int reconnects() const { return m_reconnects; }
+
+private:
+    std::unique_ptr<QTcpSocket> open(const QString &from)
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->bind(QHostAddress(from));
+        socket->connectToHost(QHostAddress::LocalHost, m_port);
+        QObject::connect(socket.get(), &QTcpSocket::connected, socket.get(), [s = socket.get()] {
+            s->write("POST /api/v1/tarvix/check_update HTTP/1.1\r\nX-Slow: ");
+        });
+        return socket;
+    }
+
+    quint16 m_port;
+    std::vector<QString> m_from;
+    std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
+    QTimer m_tick;
+    size_t m_next = 0;
+    int m_reconnects = 0;
+};
+
+// The program's calls, each on a new connection, at most parallel at once, for the given time while
+// slow clients run: prints how many were answered 200, refused busy (503) or failed otherwise,
+// and the median and longest wait of the answered ones.
+void goodCallsUnderSlowClients(const QString &label, int slow, int addresses, quint16 port, int seconds, int parallel)
+{
+    SlowClients clients(slow, addresses, port);
+    QElapsedTimer warmUp;
+    warmUp.start();
+    while (warmUp.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QObject context;
+    int answered = 0, busy = 0, failed = 0;
+    std::vector<qint64> waits;
+    QElapsedTimer clock;
+    clock.start();
+    int running = 0;
+    // Each call on a connection of its own, written by hand: the client's pool of kept-alive
+    // connections would otherwise hide whether a newcomer gets in.
+    std::function<void()> next = [&] {
+        if (clock.elapsed() > seconds * 1000LL)
+            return;
+        ++running;
+        const HttpRequest call = Request::build(UpdateCheck::path, UpdateCheck::params(u"1"_s),
+                                                QDateTime::currentMSecsSinceEpoch());
+        const HttpRequest::Encoded body = call.encodedBody();
+        auto *socket = new QTcpSocket(&context);
+        auto sent = std::make_shared<QElapsedTimer>();
+        auto reply = std::make_shared<QByteArray>();
+        sent->start();
+        QObject::connect(socket, &QTcpSocket::connected, socket, [socket, body] {
+            socket->write("POST /api/v1/tarvix/check_update HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                          "Content-Type: " + body.contentType + "\r\nContent-Length: "
+                          + QByteArray::number(body.data.size()) + "\r\n\r\n" + body.data);
+        });
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, reply] { *reply += socket->readAll(); });
+        auto finish = [&, socket, sent, reply] {
+            if (socket->property("done").toBool())
+                return;
+            socket->setProperty("done", true);
+            *reply += socket->readAll();
+            --running;
+            const int status = reply->mid(9, 3).toInt();
+            if (status == 200 && reply->contains("\"succeed\":1")) {
+                ++answered;
+                waits.push_back(sent->elapsed());
+            } else if (status == 503) {
+                ++busy;
+            } else {
+                ++failed;
+            }
+            socket->deleteLater();
+            next();
+        };
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, finish);
+        QObject::connect(socket, &QTcpSocket::errorOccurred, socket, finish);
+        QTimer::singleShot(30000, socket, finish);
+        socket->connectToHost(QHostAddress::LocalHost, port);
+    };
+    for (int i = 0; i < parallel; ++i)
+        next();
+    while (running > 0 || clock.elapsed() <= seconds * 1000LL)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    std::sort(waits.begin(), waits.end());
+    std::printf("%s: %d slow clients from %d address(es), %d s of calls: %d answered 200, %d refused 503, "
+                "%d failed; wait median %lld ms, longest %lld ms; slow clients reconnected %d times\n",
+                qPrintable(label), slow, addresses, seconds, answered, busy, failed,
+                waits.empty() ? -1LL : static_cast<long long>(waits[waits.size() / 2]),
+                waits.empty() ? -1LL : static_cast<long long>(waits.back()), clients.reconnects());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -74,12 +201,18 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     int calls = 20000;
     int parallel = 6;
+    int slow = 520;
+    int slowSeconds = 20;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == u"--calls"_s)
             calls = args[i + 1].toInt();
         else if (args[i] == u"--parallel"_s)
             parallel = args[i + 1].toInt();
+        else if (args[i] == u"--slow"_s)
+            slow = args[i + 1].toInt();
+        else if (args[i] == u"--slow-seconds"_s)
+            slowSeconds = args[i + 1].toInt();
     }
     QTemporaryDir dir;
     QFile releases(dir.filePath(u"releases.json"_s));
@@ -127,6 +260,11 @@ int main(int argc, char *argv[])
     run(garbage, parallel, [&] { return HttpRequest::post(address).withBody("garbage", "text/plain"); }, 200, &ok);
     std::printf("%d garbage bodies: %d refused with succeed 0; backend after: %s\n", garbage, ok,
                 qPrintable(memoryOf(pid)));
+    if (slow > 0) {
+        goodCallsUnderSlowClients(u"one address"_s, slow, 1, port, slowSeconds, parallel);
+        goodCallsUnderSlowClients(u"40 addresses"_s, slow, 40, port, slowSeconds, parallel);
+        std::printf("backend after the slow clients: %s\n", qPrintable(memoryOf(pid)));
+    }
     backend.kill();
     backend.waitForFinished();
     return 0;

@@ -9,6 +9,7 @@ packages=(
   libgl-dev libegl-dev libgl1-mesa-dri qt6-qpa-plugins
   libmpv-dev mpv ffmpeg
   libssl-dev uuid-dev libuchardet-dev zlib1g-dev
+  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring
   fonts-material-design-icons-iconfont fonts-noto-cjk fonts-noto-color-emoji
   xvfb xauth x11-utils x11-xserver-utils imagemagick xdotool time
   rclone

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one test program as on a desktop of its own: a home, a runtime folder, a session bus and
 # a virtual display that no other program shares, so that test programs can run side by side
-# (ctest -j). Usage: tests/session.sh PROGRAM [ARGS...]
+# (ctest -j). With TARVIX_TEST_KEYRING set, the desktop's keyring runs on that bus too
+# (tests/keyring.sh). Usage: tests/session.sh PROGRAM [ARGS...]
 set -uo pipefail
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvix-test.XXXXXX")
 xvfb=
@@ -29,5 +30,7 @@ if ! [ -s "$work/display" ]; then
   exit 1
 fi
 
+run=("$@")
+[ -n "${TARVIX_TEST_KEYRING:-}" ] && run=(bash "$(dirname "$0")/keyring.sh" "$@")
 HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" DISPLAY=":$(head -n1 "$work/display")" \
-  dbus-run-session -- "$@"
+  dbus-run-session -- "${run[@]}"

@@ -1,19 +1,28 @@
 #include "app/MyApp.h"
 #include "controls/FocusButton.h"
+#include "controls/ImageCache.h"
 #include "controls/FocusList.h"
 #include "controls/FocusNavigation.h"
 #include "controls/Navigator.h"
 #include "controls/Page.h"
 #include "controls/SourceListPage.h"
 #include "controls/Theme.h"
+#include "core/PlaylistFile.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
+#include "tool/HttpClient.h"
+#include "tool/HttpResult.h"
 
+#include <QBuffer>
 #include <QGlyphRun>
+#include <QImage>
 #include <QRawFont>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include "support/WiringWarnings.h"
 
@@ -94,6 +103,8 @@ private slots:
     void sourcesPageWithoutAddOrMenu();
     void headerFocusScrollsToTop();
     void emojiComeFromTheColourFont();
+    void writtenFilesArePrivate_data();
+    void writtenFilesArePrivate();
 
 private:
     ListPage *open(FocusList::Flow flow, int cells, QSize cellSize);
@@ -327,6 +338,80 @@ void ControlsTest::emojiComeFromTheColourFont()
     }
     QVERIFY2(families.contains(u"Noto Color Emoji"_s), qPrintable(families.join(u", "_s)));
     QVERIFY2(families.contains(u"Noto Sans"_s), qPrintable(families.join(u", "_s)));
+}
+
+void ControlsTest::writtenFilesArePrivate_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addRow("picture cache") << u"pictures"_s;
+    QTest::addRow("picture cache of an earlier run") << u"older pictures"_s;
+    QTest::addRow("download") << u"download"_s;
+    QTest::addRow("playlist copy") << u"playlist"_s;
+}
+
+// Whatever the umask, what the program writes under the user's folders is the user's alone:
+// files 0600, the folders it makes (parents included) 0700, and an older folder that others
+// could read is closed.
+void ControlsTest::writtenFilesArePrivate()
+{
+    QFETCH(QString, writer);
+    struct Umask {
+        mode_t before = ::umask(022);
+        ~Umask() { ::umask(before); }
+    } umask;
+    QTemporaryDir dir;
+    LoopbackHttpServer server;
+    QVERIFY(server.start());
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    server.setBody(u"/a.png"_s, png, "image/png");
+
+    QStringList folders;
+    QString file;
+    if (writer.endsWith(u"pictures"_s)) {
+        folders = QStringList{u"cache"_s, u"cache/Tarvix"_s, u"cache/Tarvix/images"_s};
+        if (writer == u"older pictures"_s) {
+            QVERIFY(QDir().mkpath(dir.filePath(folders.last())));
+            QVERIFY(QFile::setPermissions(dir.filePath(folders.last()), QFileDevice::Permissions(0x7755)));
+            folders = QStringList{folders.last()};
+        }
+        ImageCache::instance().clear();
+        ImageCache::instance().setDiskCache(dir.filePath(folders.last()), 1 << 20);
+        QObject context;
+        bool loaded = false;
+        ImageCache::instance().load(server.url(u"/a.png"_s), {}, QSize(8, 8), &context,
+                                    [&](const QImage &shown) { loaded = !shown.isNull(); });
+        QTRY_VERIFY(loaded);
+        const QDir images(dir.filePath(folders.last()));
+        QTRY_COMPARE(images.entryList(QDir::Files).size(), 1);
+        file = images.filePath(images.entryList(QDir::Files).first());
+        ImageCache::instance().setDiskCache({}, 0);
+    } else if (writer == u"download"_s) {
+        file = dir.filePath(u"a.png"_s);
+        QObject context;
+        std::optional<HttpResult> result;
+        HttpClient::download(HttpRequest::get(server.url(u"/a.png"_s)), file, &context, {},
+                             [&](const HttpResult &r) { result = r; });
+        QTRY_VERIFY(result);
+        QVERIFY(result->ok());
+    } else {
+        folders = QStringList{u"Documents"_s, u"Documents/m3ufiles"_s};
+        const QString chosen = dir.filePath(u"chosen.m3u"_s);
+        QFile list(chosen);
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("#EXTM3U\n#EXTINF:-1,One\nhttp://127.0.0.1/a.ts\n");
+        list.close();
+        file = dir.filePath(u"Documents/m3ufiles/a.m3u"_s);
+        QVERIFY(PlaylistFile::writePrivateCopy(chosen, file));
+    }
+    QVERIFY(QFileInfo(file).isFile());
+    QCOMPARE(QFileInfo(file).permissions() & 0x7077, QFileDevice::Permissions(0x6000));
+    for (const QString &folder : std::as_const(folders))
+        QCOMPARE(QFileInfo(dir.filePath(folder)).permissions() & 0x7077, QFileDevice::Permissions(0x7000));
 }
 
 TARVIX_TEST_MAIN(ControlsTest)

@@ -434,7 +434,7 @@ void MediaServerLogicTest::signIn()
     QCOMPARE(record.auth, storedText.replace(u"{user}"_s, server.userId()).replace(u"{token}"_s, token));
     QCOMPARE(record.networkAddress, server.address());
     QCOMPARE(record.name, server.address());
-    QCOMPARE(record.password, LoopbackMediaServer::password);
+    QCOMPARE(record.password, QString());   // the token alone is kept
     QCOMPARE(record.protocol, protocolOf(dialect));
 
     const auto sent = server.requests();

@@ -45,11 +45,11 @@ public:
         m_process.waitForFinished(3000);
     }
 
-    bool start(const QByteArray &releases)
+    bool start(const QByteArray &releases, const QStringList &options = {})
     {
         setReleases(releases);
         m_process.start(QStringLiteral(TARVIX_BACKEND_BIN),
-                        {u"--port"_s, u"0"_s, u"--releases"_s, m_dir.filePath(u"releases.json"_s)});
+                        QStringList{u"--port"_s, u"0"_s, u"--releases"_s, m_dir.filePath(u"releases.json"_s)} + options);
         static const QRegularExpression listening(u"listening on \\S+ port (\\d+)"_s);
         return QTest::qWaitFor([&] {
             m_log += QString::fromUtf8(m_process.readAllStandardOutput());
@@ -89,6 +89,30 @@ HttpResult sendAndWait(const HttpRequest &request)
     HttpClient::send(request, &context, [&](const HttpResult &r) { result = r; });
     (void)QTest::qWaitFor([&] { return result.has_value(); }, 20000);
     return result.value_or(HttpResult{});
+}
+
+// The program's own signed call written by hand on a socket, with the extra head lines given.
+QByteArray rawCall(const QString &base, const QByteArray &extraHead)
+{
+    const HttpRequest call = Request::build(UpdateCheck::path, UpdateCheck::params(u"7"_s),
+                                            QDateTime::currentMSecsSinceEpoch());
+    const HttpRequest::Encoded body = call.encodedBody();
+    return "POST " + QUrl(base + UpdateCheck::path).path().toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        + extraHead + "Content-Type: " + body.contentType + "\r\nContent-Length: "
+        + QByteArray::number(body.data.size()) + "\r\n\r\n" + body.data;
+}
+
+// A connection to the backend from a loopback address of its own (127.0.0.x), so that the
+// backend sees another peer than the program's calls from 127.0.0.1.
+std::unique_ptr<QTcpSocket> connectFrom(const QString &from, quint16 port)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    if (!socket->bind(QHostAddress(from)))
+        return nullptr;
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    if (!socket->waitForConnected(5000))
+        return nullptr;
+    return socket;
 }
 
 QJsonObject jsonOf(const HttpResult &result)
@@ -211,6 +235,7 @@ private slots:
     void backendAnswersFromItsReleases();
     void backendRefusesAndKeepsAnswering_data();
     void backendRefusesAndKeepsAnswering();
+    void backendServesOthersWhileHeld();
     void homeStoresTheTimeBeforeTheReply();
     void waitingWorkFollowsTheFirstFrame();
     void homeChecksOnlyWhenDue_data();
@@ -402,6 +427,8 @@ void UpdateTest::backendRefusesAndKeepsAnswering_data()
     QTest::addRow("fields missing") << u"missing"_s << 200 << u"Malformed request"_s;
     QTest::addRow("body over 1 MiB") << u"large"_s << 413 << u"body over 1 MiB"_s;
     QTest::addRow("not HTTP") << u"raw"_s << 400 << u"not an HTTP request"_s;
+    QTest::addRow("two different lengths") << u"lengths"_s << 400 << u"conflicting Content-Length headers"_s;
+    QTest::addRow("head trickling in") << u"slow"_s << 408 << u"request head not complete in time"_s;
     QTest::addRow("wrong path") << u"path"_s << 404 << u"Not found"_s;
 }
 
@@ -414,7 +441,7 @@ void UpdateTest::backendRefusesAndKeepsAnswering()
     QFETCH(QString, reason);
     Backend backend;
     const QByteArray releases = R"({"Linux":{"version":9,"url":"https://dl/9"}})";
-    QVERIFY(backend.start(releases));
+    QVERIFY(backend.start(releases, {u"--head-timeout"_s, u"1"_s}));
     BuildSettings::instance().backendUrl = backend.base();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const QUrl address(backend.base() + UpdateCheck::path);
@@ -422,11 +449,22 @@ void UpdateTest::backendRefusesAndKeepsAnswering()
     const QString goodSign = QString::fromUtf8(std::get<QList<HttpRequest::Part>>(request.body).last().data);
     QJsonObject answer;
     int answered = 0;
-    if (fault == u"raw"_s) {
+    if (fault == u"raw"_s || fault == u"lengths"_s || fault == u"slow"_s) {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, address.port());
         QVERIFY(socket.waitForConnected(5000));
-        socket.write("\x16\x03\x01 hello there\r\n\r\n");
+        if (fault == u"raw"_s)
+            socket.write("\x16\x03\x01 hello there\r\n\r\n");
+        else if (fault == u"lengths"_s)   // the rest would be read as a request of its own
+            socket.write("POST /api/v1/tarvix/check_update HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n"
+                         "Content-Length: 41\r\n\r\nGET /api/v1/tarvix/other HTTP/1.1\r\n\r\n");
+        else
+            socket.write("POST /api/v1/tarvix/check_update HTTP/1.1\r\n");
+        // A head that goes on arriving a byte at a time, well within the idle limit.
+        QTimer trickle;
+        connect(&trickle, &QTimer::timeout, &socket, [&socket] { socket.write("x"); });
+        if (fault == u"slow"_s)
+            trickle.start(100);
         QByteArray reply;
         QVERIFY(QTest::qWaitFor([&] { reply += socket.readAll(); return reply.contains("}"); }, 5000));
         answered = reply.mid(9, 3).toInt();
@@ -463,6 +501,57 @@ void UpdateTest::backendRefusesAndKeepsAnswering()
     QCOMPARE(jsonOf(after).value(u"update"_s).toInt(), 1);
     QTRY_COMPARE(backend.log().count(u'\n'), 3);   // "listening", the refusal, the good call
     QVERIFY(!backend.log().contains(goodSign));
+}
+
+// One address holding its 16 connections (or all of them waiting idle) keeps nobody else from
+// an answer; held connections end at the head deadline; "Connection: close" is answered, then
+// closed at once.
+void UpdateTest::backendServesOthersWhileHeld()
+{
+    Backend backend;
+    const QByteArray releases = R"({"Linux":{"version":9,"url":"https://dl/9"}})";
+    QVERIFY(backend.start(releases, {u"--head-timeout"_s, u"3"_s}));
+    BuildSettings::instance().backendUrl = backend.base();
+    const quint16 port = QUrl(backend.base()).port();
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 16; ++i) {
+        held.push_back(connectFrom(u"127.0.0.2"_s, port));
+        QVERIFY(held.back());
+    }
+    auto extra = connectFrom(u"127.0.0.2"_s, port);
+    QVERIFY(extra);
+    QByteArray turnedAway;
+    QVERIFY(QTest::qWaitFor([&] { turnedAway += extra->readAll(); return turnedAway.contains("}"); }, 5000));
+    QVERIFY2(turnedAway.startsWith("HTTP/1.1 503"), turnedAway.constData());
+
+    const HttpResult good = sendAndWait(Request::build(UpdateCheck::path, UpdateCheck::params(u"7"_s),
+                                                       QDateTime::currentMSecsSinceEpoch()));
+    QCOMPARE(good.status, 200);
+    QCOMPARE(jsonOf(good).value(u"update"_s).toInt(), 1);
+
+    auto closing = connectFrom(u"127.0.0.3"_s, port);
+    QVERIFY(closing);
+    closing->write(rawCall(backend.base(), "Connection: close\r\n"));
+    QByteArray reply;
+    const auto closed = [&] {
+        reply += closing->readAll();
+        return closing->state() == QAbstractSocket::UnconnectedState;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(closed(), 5000);
+    reply += closing->readAll();
+    QVERIFY2(reply.startsWith("HTTP/1.1 200") && reply.contains("\"update\":1"), reply.constData());
+
+    // The held connections sent nothing: each is closed at the head deadline, and the address
+    // may connect again.
+    for (const auto &socket : held)
+        QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, 10000);
+    QVERIFY(held.front()->readAll().isEmpty());
+    auto again = connectFrom(u"127.0.0.2"_s, port);
+    QVERIFY(again);
+    again->write(rawCall(backend.base(), {}));
+    QByteArray answer;
+    QVERIFY(QTest::qWaitFor([&] { answer += again->readAll(); return answer.contains("}"); }, 5000));
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
 }
 
 // The time of the check is stored as the call goes out, before any reply: a backend that

@@ -1,4 +1,5 @@
-// tarvix-backend --port N --releases FILE [--listen ADDRESS] [--key-file FILE]
+// tarvix-backend --port N --releases FILE [--listen ADDRESS] [--key-file FILE] [--max-per-peer N]
+//                [--head-timeout SECONDS]
 // Answers Tarvix's daily update check: POST /api/v1/tarvix/check_update with a multipart body
 // of "platform", "version", "uid", "timestamp" and "sign". The sign is the sealed text of the
 // signature prefix, the uid and the time stamp, under the program's key and IV; a stamp more
@@ -6,7 +7,10 @@
 // by platform: {"Linux": {"version": 120, "url": "https://...", "forced": false}}; it is read
 // again when it changes. Every refusal is a JSON reply {"succeed": 0, "error_desc": ...}.
 // One line per call on standard output: time, peer, what was asked and the outcome (never the
-// sign). Exit status: 1 when it cannot start, 2 usage.
+// sign). One client cannot hold it: a request head must be complete within 10 s of the
+// connection or of the previous answer, one address keeps at most 16 connections, and a call
+// asking to close its connection is answered and closed. Exit status: 1 when it cannot start,
+// 2 usage.
 
 #include "core/FormFields.h"
 #include "tool/BuildSettings.h"
@@ -25,10 +29,12 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -44,6 +50,13 @@ constexpr qint64 maxDrainBytes = 64 * 1024 * 1024;
 constexpr qint64 maxClockSkewSeconds = 5 * 60;
 constexpr int maxConnections = 512;
 constexpr int idleMs = 30000;
+
+// What one peer address may hold, and how long a request head may take to arrive; options.
+struct Limits {
+    int perPeer = 16;
+    int headMs = 10000;
+};
+Limits g_limits;
 const QString checkPath = u"/api/v1/tarvix/check_update"_s;
 
 void logLine(const QString &peer, const QString &what)
@@ -163,23 +176,30 @@ bool sameText(const QByteArray &a, const QByteArray &b)
 class Backend;
 
 // Watches one connection before Qt's parser sees its bytes: refuses what is not HTTP, a head
-// over 16 KiB and a body over 1 MiB (announced or sent), and closes a connection idle for 30 s.
-// Lives as a child of its socket.
+// over 16 KiB, two different lengths, a body over 1 MiB (announced or sent) and a head not
+// complete in time, and closes a connection idle for 30 s. Lives as a child of its socket.
 class Gate final : public QObject {
     Q_OBJECT
 public:
     Gate(QTcpSocket *socket, Backend *backend);
-    // The request on this connection has been answered.
-    void requestDone() { m_pending = 0; }
+    // The request on this connection has been answered; the next head is awaited.
+    void requestDone();
 
 private:
     void onReadyRead();
+    // False when the head read so far is refused.
+    bool readHead();
     void refuse(QByteArray status, const QString &why, qint64 drain);
     void drain();
 
     QTcpSocket *m_socket;
     Backend *m_backend;
     QTimer m_idle;
+    // Runs from the connection (or the last answer) until the head is complete: a head that
+    // trickles in keeps the idle timer going, but not this one.
+    QTimer m_headDeadline;
+    QByteArray m_head;
+    bool m_headComplete = false;
     qint64 m_pending = 0;
     qint64 m_drainLeft = -1;
 };
@@ -199,25 +219,42 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
-        if (auto *gate = socket->findChild<Gate *>(QString(), Qt::FindDirectChildrenOnly))
+        respond(request, socket);
+        if (closeAfter(request)) {
+            // Qt's parser hears nothing more; what was written still goes out before the close.
+            socket->disconnect(SIGNAL(readyRead()), this);
+            socket->disconnectFromHost();
+        } else if (auto *gate = socket->findChild<Gate *>(QString(), Qt::FindDirectChildrenOnly)) {
             gate->requestDone();
+        }
+        return true;
+    }
+
+    void respond(const QHttpServerRequest &request, QTcpSocket *socket)
+    {
         const QString path = request.url().path();
         const QString what = u"%1 %2"_s.arg(request.method() == QHttpServerRequest::Method::Post ? u"POST"_s : u"other"_s,
                                             loggable(path));
         if (path != checkPath) {
             answer(request, socket, QHttpServerResponder::StatusCode::NotFound, refusal(u"Not found"_s), what + u" 404"_s);
-            return true;
+            return;
         }
         if (request.method() != QHttpServerRequest::Method::Post) {
             answer(request, socket, QHttpServerResponder::StatusCode::MethodNotAllowed,
                    refusal(u"Method not allowed"_s), what + u" 405"_s);
-            return true;
+            return;
         }
         const bool chinese = request.value("accept-language").toLower().startsWith("zh");
         QString outcome;
         const QByteArray reply = check(request, chinese, &outcome);
         answer(request, socket, QHttpServerResponder::StatusCode::Ok, reply, what + u" 200 "_s + outcome);
-        return true;
+    }
+
+    // "Connection: close": the client is done once answered.
+    static bool closeAfter(const QHttpServerRequest &request)
+    {
+        const QList<QByteArray> tokens = request.value("connection").toLower().split(',');
+        return std::any_of(tokens.begin(), tokens.end(), [](const QByteArray &t) { return t.trimmed() == "close"; });
     }
 
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
@@ -296,6 +333,28 @@ Gate::Gate(QTcpSocket *socket, Backend *backend)
         m_socket->deleteLater();
     });
     m_idle.start();
+    m_headDeadline.setSingleShot(true);
+    m_headDeadline.setInterval(g_limits.headMs);
+    connect(&m_headDeadline, &QTimer::timeout, this, [this] {
+        // A connection that has not begun a request is closed without a word, as an idle
+        // kept-alive one is; a head begun and not finished is told why.
+        if (m_head.isEmpty()) {
+            m_socket->disconnect(SIGNAL(readyRead()), m_backend);
+            m_socket->disconnectFromHost();
+            return;
+        }
+        refuse("408 Request Timeout", u"refused: request head not complete in time"_s, 0);
+    });
+    m_headDeadline.start();
+}
+
+void Gate::requestDone()
+{
+    m_pending = 0;
+    m_head.clear();
+    m_headComplete = false;
+    if (m_drainLeft < 0)
+        m_headDeadline.start();
 }
 
 void Gate::onReadyRead()
@@ -305,39 +364,55 @@ void Gate::onReadyRead()
         drain();
         return;
     }
-    if (m_pending == 0) {
-        const QByteArray head = m_socket->peek(maxHeadBytes);
-        static const QRegularExpression requestLine(u"^[A-Z]{1,16} [^ ]{1,8000} HTTP/1\\.[01]$"_s);
-        const qsizetype lineEnd = head.indexOf("\r\n");
-        if (lineEnd >= 0 && !requestLine.match(QString::fromLatin1(head.left(lineEnd))).hasMatch()) {
-            refuse("400 Bad Request", u"refused: not an HTTP request"_s, 0);
-            return;
-        }
-        const qsizetype headEnd = head.indexOf("\r\n\r\n");
-        if (headEnd >= 0) {
-            static const QRegularExpression length(u"\\r\\ncontent-length:[ \\t]*([0-9]{1,18})"_s,
-                                                   QRegularExpression::CaseInsensitiveOption);
-            static const QRegularExpression chunked(u"\\r\\ntransfer-encoding:[^\\r]*chunked"_s,
-                                                    QRegularExpression::CaseInsensitiveOption);
-            const QString text = QString::fromLatin1(head.left(headEnd));
-            const auto announced = length.match(text);
-            if (announced.hasMatch() && announced.captured(1).toLongLong() > maxBodyBytes) {
-                refuse("413 Payload Too Large", u"refused: body over 1 MiB"_s,
-                       qMin(maxDrainBytes, announced.captured(1).toLongLong() + headEnd + 4));
-                return;
-            }
-            if (chunked.match(text).hasMatch()) {
-                refuse("411 Length Required", u"refused: body without a length"_s, maxHeadBytes);
-                return;
-            }
-        } else if (head.size() >= maxHeadBytes) {
-            refuse("431 Request Header Fields Too Large", u"refused: head over 16 KiB"_s, 0);
-            return;
-        }
-    }
+    if (!m_headComplete && !readHead())
+        return;
     m_pending += m_socket->bytesAvailable();
     if (m_pending > maxBodyBytes + maxHeadBytes)
         refuse("413 Payload Too Large", u"refused: body over 1 MiB"_s, maxDrainBytes);
+}
+
+bool Gate::readHead()
+{
+    // What is unread now is what arrived since the last read: Qt's parser has taken the rest.
+    m_head += m_socket->peek(qMin(m_socket->bytesAvailable(), maxHeadBytes - m_head.size()));
+    static const QRegularExpression requestLine(u"^[A-Z]{1,16} [^ ]{1,8000} HTTP/1\\.[01]$"_s);
+    const qsizetype lineEnd = m_head.indexOf("\r\n");
+    if (lineEnd >= 0 && !requestLine.match(QString::fromLatin1(m_head.left(lineEnd))).hasMatch()) {
+        refuse("400 Bad Request", u"refused: not an HTTP request"_s, 0);
+        return false;
+    }
+    const qsizetype headEnd = m_head.indexOf("\r\n\r\n");
+    if (headEnd < 0) {
+        if (m_head.size() < maxHeadBytes)
+            return true;
+        refuse("431 Request Header Fields Too Large", u"refused: head over 16 KiB"_s, 0);
+        return false;
+    }
+    m_headComplete = true;
+    m_headDeadline.stop();
+    static const QRegularExpression length(u"\\r\\ncontent-length:[ \\t]*([^\\r]*)"_s,
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression chunked(u"\\r\\ntransfer-encoding:[^\\r]*chunked"_s,
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QString text = QString::fromLatin1(m_head.left(headEnd + 2));
+    // Two lengths that differ leave the body's end to whoever reads them: refused.
+    QSet<QString> lengths;
+    for (auto it = length.globalMatch(text); it.hasNext();)
+        lengths.insert(it.next().captured(1).trimmed());
+    if (lengths.size() > 1) {
+        refuse("400 Bad Request", u"refused: conflicting Content-Length headers"_s, 0);
+        return false;
+    }
+    const qint64 announced = lengths.isEmpty() ? 0 : lengths.begin()->toLongLong();
+    if (announced > maxBodyBytes) {
+        refuse("413 Payload Too Large", u"refused: body over 1 MiB"_s, qMin(maxDrainBytes, announced + headEnd + 4));
+        return false;
+    }
+    if (chunked.match(text).hasMatch()) {
+        refuse("411 Length Required", u"refused: body without a length"_s, maxHeadBytes);
+        return false;
+    }
+    return true;
 }
 
 void Gate::refuse(QByteArray status, const QString &why, qint64 drain)
@@ -348,6 +423,7 @@ void Gate::refuse(QByteArray status, const QString &why, qint64 drain)
     m_socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
                     + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     m_backend->log(m_socket, QString::fromLatin1(status.left(3)) + u' ' + why);
+    m_headDeadline.stop();
     m_drainLeft = drain;
     this->drain();
 }
@@ -361,8 +437,8 @@ void Gate::drain()
         m_socket->disconnectFromHost();
 }
 
-// Hands each new connection to Qt's server with a gate in front of it; over the limit of open
-// connections a newcomer is told so and closed.
+// Hands each new connection to Qt's server with a gate in front of it. Over the limit of open
+// connections, or of those from one address, a newcomer is told so and closed.
 class GatedTcpServer final : public QTcpServer {
 public:
     void setBackend(Backend *backend) { m_backend = backend; }
@@ -370,17 +446,22 @@ public:
     QTcpSocket *nextPendingConnection() override
     {
         while (QTcpSocket *socket = QTcpServer::nextPendingConnection()) {
-            if (m_open >= maxConnections) {
-                const QByteArray body = refusal(u"Busy"_s);
-                socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nContent-Length: "
-                              + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                socket->disconnectFromHost();
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                m_backend->log(socket, u"503 refused: too many connections"_s);
+            const QHostAddress peer = socket->peerAddress();
+            int &fromPeer = m_perPeer[peer];
+            if (m_open >= maxConnections || fromPeer >= g_limits.perPeer) {
+                if (fromPeer == 0)
+                    m_perPeer.remove(peer);
+                turnAway(socket, m_open >= maxConnections ? u"too many connections"_s
+                                                          : u"too many connections from this address"_s);
                 continue;
             }
             ++m_open;
-            connect(socket, &QObject::destroyed, this, [this] { --m_open; });
+            ++fromPeer;
+            connect(socket, &QObject::destroyed, this, [this, peer] {
+                --m_open;
+                if (--m_perPeer[peer] <= 0)
+                    m_perPeer.remove(peer);
+            });
             new Gate(socket, m_backend);
             return socket;
         }
@@ -388,17 +469,32 @@ public:
     }
 
 private:
+    void turnAway(QTcpSocket *socket, const QString &why)
+    {
+        const QByteArray body = refusal(u"Busy"_s);
+        socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        m_backend->log(socket, u"503 refused: "_s + why);
+    }
+
     Backend *m_backend = nullptr;
     int m_open = 0;
+    QHash<QHostAddress, int> m_perPeer;
 };
 
 int usage(std::FILE *to, int status)
 {
     std::fputs("usage: tarvix-backend --port N --releases FILE [--listen ADDRESS] [--key-file FILE]\n"
+               "                      [--max-per-peer N] [--head-timeout SECONDS]\n"
                "Answers Tarvix's update check at POST /api/v1/tarvix/check_update.\n"
-               "  --listen    address to listen on (default 127.0.0.1)\n"
-               "  --key-file  lines key=..., iv=..., prefix=... replacing the built-in sealing key,\n"
-               "              IV and signature prefix (those of the program's build by default)\n",
+               "  --listen        address to listen on (default 127.0.0.1)\n"
+               "  --key-file      lines key=..., iv=..., prefix=... replacing the built-in sealing key,\n"
+               "                  IV and signature prefix (those of the program's build by default)\n"
+               "  --max-per-peer  connections one address may hold at once (default 16; behind a\n"
+               "                  reverse proxy, the proxy is that one address)\n"
+               "  --head-timeout  seconds a request head may take to arrive (default 10)\n",
                to);
     return status;
 }
@@ -459,7 +555,14 @@ int main(int argc, char *argv[])
             ok = listen.setAddress(value);
         else if (arg == u"--key-file"_s)
             keyFile = value;
-        else
+        else if (arg == u"--max-per-peer"_s) {
+            g_limits.perPeer = value.toInt(&ok);
+            ok = ok && g_limits.perPeer > 0 && g_limits.perPeer <= maxConnections;
+        } else if (arg == u"--head-timeout"_s) {
+            const int seconds = value.toInt(&ok);
+            ok = ok && seconds > 0 && seconds <= idleMs / 1000;
+            g_limits.headMs = seconds * 1000;
+        } else
             ok = false;
         if (!ok)
             return usage(stderr, 2);

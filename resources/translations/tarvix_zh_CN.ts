@@ -501,6 +501,10 @@
         <translation>视频绘制方式将在下次启动 Tarvix 时生效</translation>
     </message>
     <message>
+        <source>Passwords are kept in Tarvix&apos;s own store</source>
+        <translation>密码保存在 Tarvix 自己的存储中</translation>
+    </message>
+    <message>
         <source>Settings</source>
         <translation>设置</translation>
     </message>

@@ -11,6 +11,7 @@
 #include "controls/Theme.h"
 #include "controls/TextButton.h"
 #include "controls/Toast.h"
+#include "core/SourceSecrets.h"
 #include "core/UpdateCheck.h"
 #include "platform/WebBrowser.h"
 #include "tool/BuildSettings.h"
@@ -173,6 +174,22 @@ void HomePage::openMusic()
 }
 
 void HomePage::open(const HomeRoute &route)
+{
+    // A source kept in the desktop's keyring opens once its secret has been read.
+    if (route.target == HomeRoute::Target::NetworkFolder || route.target == HomeRoute::Target::MovieHome) {
+        SourceSecrets::instance().fill(route.source, this, [this, route](const NetworkFolder &source) {
+            if (Navigator::instance().top() != this)
+                return;
+            HomeRoute filled = route;
+            filled.source = source;
+            openFilled(filled);
+        });
+        return;
+    }
+    openFilled(route);
+}
+
+void HomePage::openFilled(const HomeRoute &route)
 {
     switch (route.target) {
     case HomeRoute::Target::LocalFolder:

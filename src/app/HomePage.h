@@ -30,6 +30,7 @@ private:
     void openMovies();
     void openMusic();
     void open(const HomeRoute &route);
+    void openFilled(const HomeRoute &route);
     // Opens the screen a route leads to.
     void follow(const HomeRoute &route);
     void _openLocalFolder(const NetworkFolder &source);

@@ -11,6 +11,7 @@
 #include "state/TitleBarStateModel.h"
 #include "tool/Global.h"
 #include "tool/StoreHealth.h"
+#include "core/SourceSecrets.h"
 #include "controls/LoadingOverlay.h"
 #include "controls/Theme.h"
 #include "controls/Toast.h"
@@ -94,6 +95,12 @@ void MyApp::build()
     // window. Loaded earlier, it takes the processor from the first frame and delays it by more
     // than the load itself.
     afterFirstFrame(this, [] { MpvLibrary::preload(); });
+    // Whether the desktop's keyring answers is asked once the first frame is up; secrets a
+    // store still holds then move into it.
+    afterFirstFrame(this, [] {
+        if (const auto &store = Global::instance().pref)
+            SourceSecrets::instance().start(store->path());
+    });
     // The session bus is joined once the first screen is up: without a running bus the
     // system starts one, which would hold up the first frame.
     afterFirstFrame(this, [this] {

@@ -3,6 +3,7 @@
 #include "controls/PictureReader.h"
 #include "tool/HttpClient.h"
 #include "tool/HttpResult.h"
+#include "tool/PrivateFiles.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -52,7 +53,7 @@ struct ImageCache::Disk {
         if (bytes.isEmpty() || bytes.size() > maxBytes)
             return;
         QSaveFile file(pathOf(url));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        if (!PrivateFiles::openForWriting(file) || file.write(bytes) != bytes.size() || !file.commit())
             return;
         QMutexLocker lock(&mutex);
         total += bytes.size();
@@ -124,7 +125,7 @@ void ImageCache::clear()
 
 void ImageCache::setDiskCache(const QString &folder, qint64 maxBytes)
 {
-    if (folder.isEmpty() || maxBytes <= 0 || !QDir().mkpath(folder)) {
+    if (folder.isEmpty() || maxBytes <= 0 || !PrivateFiles::makeFolder(folder)) {
         m_disk.reset();
         return;
     }

@@ -1,5 +1,6 @@
 #include "core/MediaServerApi.h"
 
+#include "core/SourceSecrets.h"
 #include "models/EventBus.h"
 #include "tool/HttpClient.h"
 #include "tool/HttpResult.h"
@@ -139,7 +140,8 @@ HttpCall MediaServerApi::signIn(const NetworkFolder &form, const MediaServerDial
             done(failed(Failure::BadReply, outcome.status), {});
             return;
         }
-        NetworkFolder record = form;
+        // Browsing needs the token alone: the password is not kept.
+        NetworkFolder record = SourceSecrets::signedIn(form);
         record.userID = userId.toString();
         record.token = token.toString();
         record.auth = MediaServerDialects::storedAuthorization(MediaServerDialects::of(form), client,

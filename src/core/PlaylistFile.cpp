@@ -1,5 +1,7 @@
 #include "core/PlaylistFile.h"
 
+#include "tool/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,10 +48,6 @@ Read readAll(const QString &path, qint64 limit, QByteArray &bytes)
     }
     return Read::Ok;
 }
-
-constexpr auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions groupAndOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 } // namespace
 
@@ -120,22 +118,13 @@ PlaylistFile::Result PlaylistFile::readSavedFile(const QString &path)
 
 bool PlaylistFile::writePrivateCopy(const QString &chosenPath, const QString &copyPath)
 {
-    const QString folder = QFileInfo(copyPath).absolutePath();
-    if (!QDir().mkpath(folder))
-        return false;
-    // Only ever narrowed: rights the owner took away are not given back.
-    if (!QFile::setPermissions(folder, (QFileInfo(folder).permissions() & ~groupAndOther) | QFileDevice::ReadOwner
-                                           | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+    if (!PrivateFiles::makeFolder(QFileInfo(copyPath).absolutePath()))
         return false;
     QByteArray bytes;
     if (readAll(chosenPath, maxSize, bytes) != Read::Ok)
         return false;
     QSaveFile target(copyPath);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit()) {
-        QFile::remove(copyPath);
-        return false;
-    }
-    if (!QFile::setPermissions(copyPath, ownerOnlyFile)) {
+    if (!PrivateFiles::openForWriting(target) || target.write(bytes) != bytes.size() || !target.commit()) {
         QFile::remove(copyPath);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "core/SourceStore.h"
 
 #include "core/LocalFolder.h"
+#include "core/SourceSecrets.h"
 #include "tool/SettingsStore.h"
 #include "tool/StoreKeys.h"
 
@@ -38,11 +39,12 @@ QList<NetworkFolder> SourceStore::load(const QString &key) const
 
 void SourceStore::save(const QString &key, const QList<NetworkFolder> &list)
 {
-    if (list.isEmpty()) {
+    const QList<NetworkFolder> before = load(key);
+    if (list.isEmpty())
         m_store.removeName(key);
-        return;
-    }
-    m_store.setSealedJson(key, NetworkFolder::listToJson(list));
+    else
+        m_store.setSealedJson(key, NetworkFolder::listToJson(list));
+    SourceSecrets::instance().saved(m_store.path(), before);
 }
 
 QList<NetworkFolder> SourceStore::servers() const
@@ -124,6 +126,8 @@ std::optional<NetworkFolder> SourceStore::current(Area area) const
 
 void SourceStore::setCurrent(Area area, const NetworkFolder &record)
 {
+    const std::optional<NetworkFolder> before = current(area);
     m_store.setSealedJson(area == Area::Movie ? StoreKeys::movieNetworkFolder : StoreKeys::musicNetworkFolder,
                           record.toJson());
+    SourceSecrets::instance().saved(m_store.path(), before ? QList<NetworkFolder>{*before} : QList<NetworkFolder>());
 }

@@ -13,6 +13,9 @@ class SettingsStore;
 // and each area's current source, all sealed JSON. Every change saves the whole list; an empty
 // list removes its key. A stored value that cannot be unsealed or parsed reads as nothing and
 // is left as it is until the list is next saved. Plain logic over one store handle; UI thread.
+// Records are saved with their secrets and read as stored: when the desktop's keyring answers,
+// SourceSecrets moves the secrets there after each save, and records read later have those
+// members empty until SourceSecrets::fill is asked for them.
 class SourceStore final {
 public:
     enum class Area { Movie, Music };

@@ -7,6 +7,7 @@
 #include "files/FolderCard.h"
 #include "files/Screens.h"
 #include "files/SourceOpener.h"
+#include "core/SourceSecrets.h"
 #include "models/EventBus.h"
 #include "tool/Global.h"
 #include "tool/Units.h"
@@ -91,8 +92,16 @@ void LibrarySettingPage::added(const NetworkFolder &record)
 
 void LibrarySettingPage::activateSource(int index)
 {
-    const NetworkFolder record = m_sources.at(index);
-    m_store->setCurrent(m_area, record);
+    m_store->setCurrent(m_area, m_sources.at(index));
+    // A source kept in the desktop's keyring goes on once its secret has been read.
+    SourceSecrets::instance().fill(m_sources.at(index), this, [this](const NetworkFolder &record) {
+        if (Navigator::instance().top() == this)
+            openSource(record);
+    });
+}
+
+void LibrarySettingPage::openSource(const NetworkFolder &record)
+{
     if (m_origin != LibraryOrigin::Home) {
         if (m_area == SourceStore::Area::Movie)
             eventBus().fire(MovieLineChangeEvent{record});

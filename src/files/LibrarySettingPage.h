@@ -33,6 +33,8 @@ private:
     void addMediaServer(const QString &kind);
     void addLocalFolder();
     void added(const NetworkFolder &record);
+    // Makes the chosen source the screen's road: told to the page below, or opened.
+    void openSource(const NetworkFolder &record);
     static QString areaTitle(SourceStore::Area area);
 
     SourceStore::Area m_area;

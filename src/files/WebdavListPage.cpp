@@ -2,6 +2,7 @@
 
 #include "controls/Navigator.h"
 #include "controls/Toast.h"
+#include "core/SourceSecrets.h"
 #include "core/WebdavClient.h"
 #include "files/Screens.h"
 #include "models/BrowseFolder.h"
@@ -52,7 +53,15 @@ void WebdavListPage::addSource()
 
 void WebdavListPage::activateSource(int index)
 {
-    const NetworkFolder record = m_servers.at(index);
+    // A server kept in the desktop's keyring is tried once its password has been read.
+    SourceSecrets::instance().fill(m_servers.at(index), this, [this](const NetworkFolder &record) {
+        if (Navigator::instance().top() == this)
+            tryServer(record);
+    });
+}
+
+void WebdavListPage::tryServer(const NetworkFolder &record)
+{
     WebdavClient client = WebdavClient::forSource(record);
     client.setTimeouts(WebdavClient::pingTimeoutMs);
     client.ping(record.path.value_or(QString()), this, [this, record](WebdavClient::Outcome outcome) {

@@ -28,6 +28,9 @@ protected:
     bool removeSource(int index) override;
 
 private:
+    // Pings the server, then lets the user pick one of its folders.
+    void tryServer(const NetworkFolder &record);
+
     std::unique_ptr<SourceStore> m_store;
     QList<NetworkFolder> m_servers;
 };

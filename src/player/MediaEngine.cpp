@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "player/MpvLibrary.h"
+#include "tool/PrivateFiles.h"
 
 #include <algorithm>
 #include <clocale>
@@ -469,7 +470,7 @@ QString MediaEngine::writeSubtitleText(const QString &text)
     const QString path = m_subtitleDir->filePath(
         QStringLiteral("subtitle-%1.%2").arg(++m_subtitleCounter).arg(suffix));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+    if (!PrivateFiles::openForWriting(file) || file.write(text.toUtf8()) < 0)
         return {};
     return path;
 }

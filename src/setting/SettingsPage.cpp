@@ -4,6 +4,7 @@
 #include "controls/FocusList.h"
 #include "controls/Navigator.h"
 #include "controls/TitleBar.h"
+#include "core/SourceSecrets.h"
 #include "setting/SettingCell.h"
 #include "player/ChoiceMenu.h"
 #include "player/VideoDrawing.h"
@@ -41,6 +42,8 @@ SettingsPage::SettingsPage(QWidget *parent)
         }
         auto *cell = new SettingCell(index == privacyRow ? tr("Privacy") : tr("About"));
         cell->setObjectName(index == privacyRow ? QStringLiteral("privacyRow") : QStringLiteral("aboutRow"));
+        if (index != privacyRow)
+            cell->setValue(aboutText());
         return cell;
     });
     m_list->setCellSize([] { return QSize(0, SettingCell::rowHeight()); });
@@ -52,6 +55,16 @@ SettingsPage::SettingsPage(QWidget *parent)
     m_list->reset(3);
     m_list->setCurrentIndex(0, false);
     connect(m_list, &FocusList::activated, this, &SettingsPage::onActivated);
+    connect(&SourceSecrets::instance(), &SourceSecrets::placeKnown, this, [this] {
+        if (auto *cell = qobject_cast<SettingCell *>(m_list->cellAt(aboutRow)))
+            cell->setValue(aboutText());
+    });
+}
+
+QString SettingsPage::aboutText()
+{
+    // Without the desktop's keyring, saved passwords stay sealed in the settings store.
+    return SourceSecrets::instance().keptInOwnStore() ? tr("Passwords are kept in Tarvix's own store") : QString();
 }
 
 QWidget *SettingsPage::initialFocus()

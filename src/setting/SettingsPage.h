@@ -20,6 +20,8 @@ public:
 
     // The row's value: the stored preference, and for Automatic the path in use now.
     static QString videoDrawingText();
+    // The About row's value: where saved passwords are kept, when that is not the keyring.
+    static QString aboutText();
 
 private:
     void chooseVideoDrawing();
@@ -29,6 +31,7 @@ private:
 
     static constexpr int videoDrawingRow = 0;
     static constexpr int privacyRow = 1;
+    static constexpr int aboutRow = 2;
 
     TitleBar *m_titleBar;
     FocusList *m_list;

@@ -1,5 +1,7 @@
 #include "tool/HttpJob.h"
 
+#include "tool/PrivateFiles.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -101,7 +103,7 @@ void HttpJob::start()
     }
     if (!m_filePath.isEmpty()) {
         m_file = std::make_unique<QSaveFile>(m_filePath);
-        if (!m_file->open(QIODevice::WriteOnly)) {
+        if (!PrivateFiles::openForWriting(*m_file)) {
             HttpResult result;
             result.kind = HttpResult::Kind::WriteFailed;
             result.detail = m_file->errorString();

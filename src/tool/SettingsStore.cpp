@@ -1,6 +1,7 @@
 #include "tool/SettingsStore.h"
 
 #include "tool/JsonText.h"
+#include "tool/PrivateFiles.h"
 #include "tool/Sealing.h"
 #include "tool/StoreHealth.h"
 
@@ -29,18 +30,7 @@ constexpr int sqliteLocked = 6;
 constexpr int sqliteNotADatabase = 26;
 
 constexpr auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr auto ownerBits = ownerOnlyFile | QFileDevice::ExeOwner;
 constexpr int sqliteReadOnly = 8;
-
-// Takes every right of group and others away and leaves the owner's as they are: a right the
-// owner took away (a store made read-only) is never given back.
-void narrowToOwner(const QString &path)
-{
-    const QFileDevice::Permissions now = QFileInfo(path).permissions();
-    const QFileDevice::Permissions owner = now & ownerBits;
-    if ((now & ~(ownerBits | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser)) != 0)
-        QFile::setPermissions(path, owner);
-}
 
 // The owner has taken the write right away: the store is kept as it is, whoever runs Tarvix
 // (root could write it all the same).
@@ -140,10 +130,11 @@ std::shared_ptr<SettingsStore> SettingsStore::openDefault()
 void SettingsStore::restrictAccess() const
 {
     // Saved sources hold passwords: the folder and every file of the store are the owner's.
-    narrowToOwner(QFileInfo(m_path).absolutePath());
+    // A right the owner took away (a store made read-only) is never given back.
+    PrivateFiles::narrowToOwner(QFileInfo(m_path).absolutePath());
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         if (QFileInfo(m_path + suffix).isFile())
-            narrowToOwner(m_path + suffix);
+            PrivateFiles::narrowToOwner(m_path + suffix);
     }
 }
 
@@ -153,7 +144,7 @@ int SettingsStore::openFile(Mode mode)
         QSqlDatabase::removeDatabase(m_connection);
     auto d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (mode == Mode::ReadWrite) {
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        PrivateFiles::makeFolder(QFileInfo(m_path).absolutePath());
         // SQLite gives the -wal and -shm files the mode of the store file: create that with
         // the owner's rights alone before SQLite does, whatever the umask.
         if (!QFileInfo::exists(m_path)) {
