@@ -327,10 +327,14 @@ void MovieHomePage::_followFocus(QWidget *now)
     } else if (m_stack->isAncestorOf(now)) {
         m_area = Area::Content;
     } else {
-        const int at = _offeredActions().indexOf(static_cast<IconButton *>(now));
-        if (at >= 0) {
-            m_area = Area::Setting;
-            m_action = at;
+        // The focus may be on any control of the page (a failure's Retry): compare, not cast.
+        const auto actions = _offeredActions();
+        for (qsizetype at = 0; at < actions.size(); ++at) {
+            if (static_cast<QWidget *>(actions.at(at)) == now) {
+                m_area = Area::Setting;
+                m_action = int(at);
+                break;
+            }
         }
     }
 }
