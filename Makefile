@@ -25,18 +25,23 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(TEST_JOBS)
 
-# Installs the program, its desktop entry and icon under PREFIX (CMake's default: /usr/local);
-# DESTDIR is honoured.
-install: deps $(BUILD_DIR)/build.ninja
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarvix
-	cmake --install $(BUILD_DIR) --strip $(if $(PREFIX),--prefix $(PREFIX))
+# What the packages hold: the program, its tools, the backend, manual pages and changelogs.
+PACKAGE_TARGETS = tarvix tarvix-playlist tarvix-webdav tarvix-mediaserver tarvix-backend tarvix-package-files
 
-# A Debian package in $(BUILD_DIR)/package/.
+# Installs what the desktop package holds (the program, its tools, desktop entry, icon,
+# metainfo and manual pages) under PREFIX (CMake's default: /usr/local); DESTDIR is honoured.
+install: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(filter-out tarvix-backend,$(PACKAGE_TARGETS))
+	cmake --install $(BUILD_DIR) --component tarvix --strip $(if $(PREFIX),--prefix $(PREFIX))
+
+# The Debian packages tarvix and tarvix-backend in $(BUILD_DIR)/package/.
 package: deps $(BUILD_DIR)/build.ninja
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarvix
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PACKAGE_TARGETS)
+	rm -f $(BUILD_DIR)/package/*.deb
 	cd $(BUILD_DIR) && cpack -G DEB -B package
 
-# Makes the package and checks what it holds, unpacked into a throw-away root.
+# Makes the packages and checks them: lintian, the metainfo, the service unit, and what the
+# desktop package holds, unpacked into a throw-away root.
 test-package: package
 	bash scripts/test-package.sh $(BUILD_DIR)/package
 

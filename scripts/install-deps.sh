@@ -14,7 +14,7 @@ packages=(
   xvfb xauth x11-utils x11-xserver-utils imagemagick xdotool time
   rclone
   dbus-x11 dbus-daemon dbus-bin xdg-utils
-  desktop-file-utils dpkg-dev fakeroot
+  desktop-file-utils dpkg-dev fakeroot lintian appstream systemd man-db
   clang libclang-rt-dev
 )
 

@@ -14,6 +14,7 @@
 
 #include "core/FormFields.h"
 #include "tool/BuildSettings.h"
+#include "tool/PackageInfo.h"
 #include "tool/Sealing.h"
 
 #include <QtHttpServer/QAbstractHttpServer>
@@ -494,7 +495,8 @@ int usage(std::FILE *to, int status)
                "                  IV and signature prefix (those of the program's build by default)\n"
                "  --max-per-peer  connections one address may hold at once (default 16; behind a\n"
                "                  reverse proxy, the proxy is that one address)\n"
-               "  --head-timeout  seconds a request head may take to arrive (default 10)\n",
+               "  --head-timeout  seconds a request head may take to arrive (default 10)\n"
+               "  --version       print the version\n",
                to);
     return status;
 }
@@ -543,6 +545,8 @@ int main(int argc, char *argv[])
         const QString &arg = args.at(i);
         if (arg == u"-h"_s || arg == u"--help"_s)
             return usage(stdout, 0);
+        if (arg == u"--version"_s)
+            return printVersion("tarvix-backend");
         if (i + 1 >= args.size())
             return usage(stderr, 2);
         const QString value = args.at(++i);

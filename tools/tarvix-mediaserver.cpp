@@ -42,6 +42,10 @@ int usage(std::FILE *to, int status)
     std::fputs("usage: tarvix-mediaserver [--emby|--jellyfin] ADDRESS [--search TERM | --item ID]\n"
                "Signs in to an Emby or Jellyfin server and prints the movie home as Tarvix shows it,\n"
                "the results of a search, or one item with its stream and subtitle addresses.\n"
+               "  --emby, --jellyfin  the server's kind (default: asked of the server)\n"
+               "  --search TERM       print the results of a search\n"
+               "  --item ID           print one item: its facts, people, stream and subtitles\n"
+               "  --version           print the version\n"
                "The login is read from TARVIX_MEDIASERVER_USER and TARVIX_MEDIASERVER_PASSWORD.\n",
                to);
     return status;
@@ -123,6 +127,8 @@ int main(int argc, char *argv[])
             (arg == u"--search"_s ? term : itemId) = args[++i];
         } else if (arg == u"-h"_s || arg == u"--help"_s) {
             return usage(stdout, 0);
+        } else if (arg == u"--version"_s) {
+            return printVersion("tarvix-mediaserver");
         } else if (arg.startsWith(u'-') || !address.isEmpty()) {
             return usage(stderr, 2);
         } else {

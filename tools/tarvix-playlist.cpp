@@ -13,6 +13,7 @@
 #include "core/PlaylistGuideTags.h"
 #include "core/PlaylistParser.h"
 #include "tool/JsonText.h"
+#include "tool/PackageInfo.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -31,7 +32,8 @@ int usage(std::FILE *to, int status)
                "Prints the channel list that FILE yields as compact JSON.\n"
                "  --zh        name the default group in Chinese\n"
                "  --guide     print each channel's guide match and the programmes on now and next\n"
-               "  --at EPOCH  the moment for --guide, in seconds since 1970 (default: now)\n",
+               "  --at EPOCH  the moment for --guide, in seconds since 1970 (default: now)\n"
+               "  --version   print the version\n",
                to);
     return status;
 }
@@ -97,6 +99,8 @@ int main(int argc, char *argv[])
         }
         else if (arg == u"-h"_s || arg == u"--help"_s)
             return usage(stdout, 0);
+        else if (arg == u"--version"_s)
+            return printVersion("tarvix-playlist");
         else if (arg.startsWith(u'-'))
             return usage(stderr, 2);
         else if (path.isEmpty())

@@ -14,6 +14,7 @@
 #include "core/WebdavAddress.h"
 #include "core/WebdavClient.h"
 #include "tool/Formatting.h"
+#include "tool/PackageInfo.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -30,6 +31,7 @@ int usage(std::FILE *to, int status)
                "Tests the connection to a WebDAV server and lists a folder as Tarvix shows it.\n"
                "  --movies  list what the Movies area shows (folders and videos)\n"
                "  --music   list what the Music area shows (folders and audio)\n"
+               "  --version print the version\n"
                "The login is read from TARVIX_WEBDAV_USER and TARVIX_WEBDAV_PASSWORD.\n",
                to);
     return status;
@@ -76,6 +78,8 @@ int main(int argc, char *argv[])
             area = u"Music"_s;
         else if (arg == u"-h"_s || arg == u"--help"_s)
             return usage(stdout, 0);
+        else if (arg == u"--version"_s)
+            return printVersion("tarvix-webdav");
         else if (arg.startsWith(u'-') && arg != u"-"_s)
             return usage(stderr, 2);
         else

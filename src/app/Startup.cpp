@@ -8,6 +8,7 @@
 #include "state/TitleBarStateModel.h"
 #include "tool/Global.h"
 #include "tool/Language.h"
+#include "tool/PackageInfo.h"
 #include "tool/StoreKeys.h"
 #include "controls/Theme.h"
 
@@ -22,6 +23,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace Startup {
 
@@ -101,17 +103,45 @@ QString fileArgument(const QStringList &arguments)
     return {};
 }
 
+// `tarvix --help` and `tarvix --version` answer on standard output without opening a window.
+std::optional<int> answerInfoOption(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0)
+            return printVersion("tarvix");
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs("usage: tarvix [FILE | ADDRESS]\n"
+                       "       tarvix --probe-opengl\n"
+                       "Media centre for live TV, local folders, WebDAV, Emby and Jellyfin, driven by a TV remote\n"
+                       "as well as by mouse and keyboard.\n"
+                       "  FILE | ADDRESS  open the player on a file (a path, a file:// URL or an http(s)\n"
+                       "                  address); a window already running on this display is handed it\n"
+                       "  --probe-opengl  print the system's OpenGL renderer and end\n"
+                       "  -h, --help      print this help\n"
+                       "  --version       print the version\n"
+                       "Qt's own options (-platform NAME, -display DISPLAY, ...) are accepted too.\n",
+                       stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int run(int argc, char *argv[], const std::function<void(MyApp *)> &onRoot)
 {
     if (argc == 2 && std::strcmp(argv[1], probeOption) == 0)
         return runProbe(argc, argv);
+    if (const std::optional<int> answered = answerInfoOption(argc, argv))
+        return *answered;
     QApplication app(argc, argv);
     // The media engine parses numbers with the C locale.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Tarvix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvix"));
+    // The desktop matches the window to its entry, app.tarvix.Tarvix.desktop, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.tarvix.Tarvix"));
 
     // One window per user and display: a second start brings the running one to the front
     // and ends.

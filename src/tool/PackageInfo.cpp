@@ -2,6 +2,8 @@
 
 #include "tool/BuildSettings.h"
 
+#include <cstdio>
+
 QString getPackageVersion()
 {
     return BuildSettings::instance().versionName;
@@ -10,4 +12,10 @@ QString getPackageVersion()
 QString getPackageNumber()
 {
     return BuildSettings::instance().buildNumber;
+}
+
+int printVersion(const char *program)
+{
+    std::printf("%s %s\n", program, getPackageVersion().toUtf8().constData());
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }

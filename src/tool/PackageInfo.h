@@ -6,3 +6,5 @@
 QString getPackageVersion();
 // The application's build number.
 QString getPackageNumber();
+// Prints "PROGRAM VERSION" on standard output, as a program's --version answers; returns 0.
+int printVersion(const char *program);
