@@ -36,7 +36,7 @@ lintian --fail-on error --tag-display-limit 0 "$deb" "$backend_deb" || fail "lin
 version=$(dpkg-deb -f "$deb" Version)
 upstream=${version%-*}
 for f in usr/bin/tarvix usr/share/applications/app.tarvix.Tarvix.desktop \
-  usr/share/icons/hicolor/256x256/apps/tarvix.png usr/share/metainfo/app.tarvix.Tarvix.metainfo.xml \
+  usr/share/icons/hicolor/256x256/apps/tarvix.png usr/share/metainfo/tarvix.metainfo.xml \
   usr/share/doc/tarvix/LICENSE-NotoSans.txt usr/share/doc/tarvix/copyright usr/share/doc/tarvix/changelog.Debian.gz; do
   [ -f "$root/$f" ] || fail "$f is missing"
 done
@@ -70,7 +70,7 @@ if [ -f "$entry" ]; then
   grep -qx 'Icon=tarvix' "$entry" || fail "the desktop entry names another icon"
 fi
 
-metainfo="$root/usr/share/metainfo/app.tarvix.Tarvix.metainfo.xml"
+metainfo="$root/usr/share/metainfo/tarvix.metainfo.xml"
 if [ -f "$metainfo" ]; then
   appstreamcli validate --no-net "$metainfo" >/dev/null || {
     appstreamcli validate --no-net "$metainfo" >&2 || true
