@@ -428,18 +428,40 @@ HttpCall MediaServerApi::search(const QString &term, QObject *context, Handler<M
     });
 }
 
+void MediaServerApi::writeMediaSource(const QString &itemId, const QString &streamId,
+                                      const std::optional<MediaItemReader::MediaSource> &source, Item &item) const
+{
+    item.url = streamUrl(streamId);
+    item.subtitles.clear();
+    if (!source)
+        return;
+    for (const auto &s : source->externalSubtitles)
+        item.subtitles.append({s.displayTitle, subtitleUrl(itemId, source->id, s.index, s.codec)});
+}
+
 void MediaServerApi::completeDetails(const QJsonObject &reply, Item &item) const
 {
     MediaItemReader::readDetails(reply, item);
     const QString itemId = item.id.value_or(QString());
     const auto source = MediaItemReader::firstMediaSource(reply);
     const QString sourceId = source ? source->id : QString();
-    item.url = streamUrl(sourceId.isEmpty() ? itemId : sourceId);
-    item.subtitles.clear();
-    if (!source)
-        return;
-    for (const auto &s : source->externalSubtitles)
-        item.subtitles.append({s.displayTitle, subtitleUrl(itemId, sourceId, s.index, s.codec)});
+    writeMediaSource(itemId, sourceId.isEmpty() ? itemId : sourceId, source, item);
+}
+
+void MediaServerApi::completePlayback(const MediaItemReader::PlaybackInfo &info, Item &item) const
+{
+    if (info.source) {
+        const QString itemId = item.id.value_or(QString());
+        item.mediaSourceId = info.source->id;
+        writeMediaSource(itemId, itemId, info.source, item);
+    }
+    if (info.positionTicks)
+        item.playbackPositionTicks = *info.positionTicks;
+}
+
+std::pair<QByteArray, QByteArray> MediaServerApi::streamHeader() const
+{
+    return MediaServerDialects::tokenHeader(m_dialect, m_source.token.value_or(QString()));
 }
 
 HttpCall MediaServerApi::details(const Item &item, QObject *context, Handler<Details> done) const

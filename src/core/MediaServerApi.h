@@ -115,6 +115,10 @@ public:
     // direct stream address of the first media source (of the item itself when the reply has
     // none) and that source's external subtitles in stream order.
     void completeDetails(const QJsonObject &reply, Item &item) const;
+    // Writes the playback information of item into it: its first media source (the id), the
+    // direct stream address of the item and that source's external subtitles; the saved
+    // position when the reply tells one. A reply without a media source changes neither.
+    void completePlayback(const MediaItemReader::PlaybackInfo &info, Item &item) const;
     // The details of item (by its id), completed into a copy of it.
     HttpCall details(const Item &item, QObject *context, Handler<Details> done) const;
     HttpCall seasons(const QString &seriesId, QObject *context, Handler<QList<Season>> done) const;
@@ -148,6 +152,9 @@ public:
     QString imageUrl(const QString &itemId, Image image, const QString &tag, int maxWidth) const;
     QString streamUrl(const QString &id) const;
     QString subtitleUrl(const QString &itemId, const QString &mediaSourceId, int index, const QString &codec) const;
+    // The header the media engine opens a stream with: the token alone
+    // (MediaServerDialects::tokenHeader).
+    std::pair<QByteArray, QByteArray> streamHeader() const;
     // The headers of every browsing request: the stored authorization text and, for Emby,
     // X-Emby-Token.
     QList<HttpRequest::Header> headers() const;
@@ -161,6 +168,10 @@ public:
     static QString reasonOf(Failure failure, int status, const QString &name = QString());
 
 private:
+    // The stream address of streamId and the external subtitles of source (of item itemId)
+    // written into item; no source: no subtitles.
+    void writeMediaSource(const QString &itemId, const QString &streamId,
+                          const std::optional<MediaItemReader::MediaSource> &source, Item &item) const;
     // <address><prefix><path>, the path already encoded.
     QUrl address(const QString &path) const;
     HttpRequest browse(const QByteArray &method, const QString &path) const;
