@@ -17,13 +17,13 @@
 
 class HttpResult;
 
-// The requests of one Emby or Jellyfin source, in its dialect (MediaServerDialect): the
-// requests as values (so they can be checked without a server), the addresses handed to the
-// image cache and the player, and sending with the replies made into records. The dialects
-// differ in the path prefix, where the user id goes and the authorization headers; the replies
-// are the same. Jellyfin requests carry only the query members and item fields its operations
-// declare (Emby's longer forms add members Jellyfin does not know). Ids from the server are encoded as path
-// segments, and every query value is percent-encoded ("+" as "%2B").
+// The requests of one Emby or Jellyfin source, in its dialect: the requests as values (so they
+// can be checked without a server), the addresses handed to the image cache and the player,
+// and sending with the replies made into records. Every difference between the dialects (the
+// path prefix, the user's routes, the authorization headers, the query members only one of
+// them takes, the item fields Jellyfin declares) comes from their table,
+// MediaServerDialects::forms(); the replies are the same. Ids from the server are encoded as
+// path segments, and every query value is percent-encoded ("+" as "%2B").
 //
 // A cheap value; UI thread only for sending. Every request has a context object: its handler
 // runs once, on a later turn of the event loop, and not at all once the context is destroyed.
@@ -53,13 +53,20 @@ public:
     template<typename T>
     using Handler = std::function<void(const Outcome &, const T &)>;
 
-    // The three orders of the movie grids: "1" by name, "2" latest added, "3" latest released.
+    // The three orders of the movie grids, stored as "1", "2" and "3".
+    enum class SortOrder { ByName, LatestAdded, LatestReleased };
+    // The order of a stored sort value; any other text gives ByName.
+    static SortOrder sortOrderOf(const QString &value);
+    // The query members of an order.
     struct Sort {
         QString sortBy;
         QString sortOrder;
     };
-    // The order of a sort value; any other text gives the order of "1".
-    static Sort sortOf(const QString &value);
+    static Sort sortOf(SortOrder order);
+    // The kinds of the movie home's tabs: a movie library, a series library ("tvshows"), the
+    // favourites ("favorite") and the resume row ("resume"), by the tab's type.
+    enum class TabKind { Movies, Series, Favorites, Resume };
+    static TabKind tabKindOf(const Item &tab);
     static constexpr int pageSize = 48;
     static constexpr int resumeLimit = 24;
     // Time limits of the browsing requests (on connecting and on silence), and of each whole
@@ -81,10 +88,9 @@ public:
 
     // Browsing requests, with the source's headers and the time limits above.
     HttpRequest viewsRequest() const;
-    // The request of one page of a home tab by its type: "tvshows" a series library page,
-    // "favorite" the favourites (no paging), "resume" the resume row (no paging), any other a
-    // movie library page; pages count from 1.
-    HttpRequest tabRequest(const Item &tab, int page, const QString &sort) const;
+    // The request of one page of a home tab by its kind (the favourites and the resume row have
+    // no paging and one order); pages count from 1.
+    HttpRequest tabRequest(const Item &tab, int page, SortOrder sort) const;
     HttpRequest detailsRequest(const QString &itemId) const;
     HttpRequest favoriteRequest(const QString &itemId, bool mark) const;
     HttpRequest seasonsRequest(const QString &seriesId) const;
@@ -100,7 +106,7 @@ public:
     // The home's tabs (MediaItemReader::homeTabs).
     HttpCall tabs(QObject *context, Handler<QList<Item>> done) const;
     // One page of a tab: gridPage for libraries and favourites, resumeList for "resume".
-    HttpCall tabPage(const Item &tab, int page, const QString &sort, QObject *context,
+    HttpCall tabPage(const Item &tab, int page, SortOrder sort, QObject *context,
                      Handler<MediaItemReader::Page> done) const;
     HttpCall search(const QString &term, QObject *context, Handler<MediaItemReader::Page> done) const;
 
@@ -122,6 +128,9 @@ public:
     // The details of item (by its id), completed into a copy of it.
     HttpCall details(const Item &item, QObject *context, Handler<Details> done) const;
     HttpCall seasons(const QString &seriesId, QObject *context, Handler<QList<Season>> done) const;
+    // The episodes of a season as the resume row plays them.
+    HttpCall resumeEpisodes(const QString &seriesId, const QString &seasonId, QObject *context,
+                            Handler<QList<Item>> done) const;
     // The episodes of a season as the series page lists them, with their saved positions.
     HttpCall episodes(const QString &seriesId, const QString &seasonId, QObject *context,
                       Handler<QList<Item>> done) const;
@@ -175,16 +184,15 @@ private:
     // <address><prefix><path>, the path already encoded.
     QUrl address(const QString &path) const;
     HttpRequest browse(const QByteArray &method, const QString &path) const;
-    // A route of the user's own: Emby puts the user in the path (/Users/<u><embyPath>),
-    // Jellyfin in the query (userId=<u>) of jellyfinPath.
-    HttpRequest userRoute(const QString &embyPath, const QString &jellyfinPath) const;
-    // The user id as a query member: "UserId" for Emby, "userId" for Jellyfin.
+    // A route of the user's own, with the user in its path or query as the dialect wants.
+    HttpRequest userRoute(MediaServerDialects::UserRoute route, const QString &itemId = QString()) const;
+    // The user id as a query member, named as the dialect wants.
     std::pair<QString, QString> userQuery() const;
-    // A "Fields" list in the dialect: for Jellyfin only the names that are item fields there.
+    // A "Fields" list in the dialect.
     QString fields(const QString &list) const;
-    // Adds a query member only Emby has.
-    void withEmbyQuery(HttpRequest &request, const QString &name, const QString &value) const;
+    static void withQuery(HttpRequest &request, const MediaServerDialects::QueryMembers &members);
 
     NetworkFolder m_source;
     MediaServerDialect m_dialect;
+    const MediaServerDialects::Forms *m_forms;
 };

@@ -240,7 +240,7 @@ void MovieGrideView::loadMore()
 void MovieGrideView::load(GridPaging::Ticket ticket)
 {
     m_loading = true;
-    m_api.tabPage(m_tab, ticket.page, m_sort, this,
+    m_api.tabPage(m_tab, ticket.page, MediaServerApi::sortOrderOf(m_sort), this,
                   [this, ticket](const MediaServerApi::Outcome &outcome, const MediaItemReader::Page &page) {
                       if (outcome.failure == MediaServerApi::Failure::Cancelled) {
                           m_paging.failed(ticket);
@@ -344,13 +344,12 @@ void MovieGrideView2::choose(int index)
         return;
     }
     m_opening = true;
-    const auto request = m_api.resumeEpisodesRequest(item.seriesId.value_or(QString()), item.seasonId.value_or(QString()));
-    m_api.sendForList(request, this, [this, playback](const MediaServerApi::Outcome &outcome,
-                                                                  const QJsonObject &reply) mutable {
+    m_api.resumeEpisodes(item.seriesId.value_or(QString()), item.seasonId.value_or(QString()), this,
+                         [this, playback](const MediaServerApi::Outcome &outcome, const QList<Item> &episodes) mutable {
         m_opening = false;
         if (outcome.failure == MediaServerApi::Failure::Cancelled)
             return;
-        playback.items = outcome.ok() ? MediaItemReader::episodes(reply) : QList<Item>();
+        playback.items = episodes;
         playback.index = 0;
         for (int i = 0; i < playback.items.size(); ++i) {
             if (playback.items.at(i).id == playback.item.id) {
@@ -378,7 +377,7 @@ bool MovieGrideView2::showsChangesOf(MediaUserDataEvent::Kind kind) const
 void MovieGrideView2::startLoading()
 {
     m_loading = true;
-    m_api.tabPage(m_tab, 1, QString(), this,
+    m_api.tabPage(m_tab, 1, MediaServerApi::SortOrder::ByName, this,
                   [this](const MediaServerApi::Outcome &outcome, const MediaItemReader::Page &page) {
                       m_loading = false;
                       if (outcome.failure == MediaServerApi::Failure::Cancelled)
