@@ -1,7 +1,6 @@
 #include "core/MediaServerApi.h"
 
 #include "core/SourceSecrets.h"
-#include "models/EventBus.h"
 #include "tool/HttpClient.h"
 #include "tool/HttpResult.h"
 
@@ -510,29 +509,18 @@ HttpCall MediaServerApi::episodes(const QString &seriesId, const QString &season
     });
 }
 
-void MediaServerApi::setFavorite(const QString &itemId, bool mark, QObject *context, Handler<bool> done) const
+void MediaServerApi::setFavorite(const QString &itemId, bool mark, QObject *context, Handler<bool> done,
+                                 std::function<void()> taken) const
 {
-    const MediaUserDataEvent changed = userDataEvent(MediaUserDataEvent::Kind::Favorite, itemId);
     const QPointer<QObject> asker(context);
     HttpClient::send(favoriteRequest(itemId, mark), QCoreApplication::instance(),
-                     [changed, asker, done](const HttpResult &r) {
+                     [asker, done, taken](const HttpResult &r) {
         const Outcome outcome = outcomeOf(r);
-        if (outcome.ok())
-            eventBus().fire(changed);
+        if (outcome.ok() && taken)
+            taken();
         if (done && asker)
             done(outcome, outcome.ok());
     });
-}
-
-MediaUserDataEvent MediaServerApi::userDataEvent(MediaUserDataEvent::Kind kind, const QString &itemId) const
-{
-    return {kind, m_source.networkAddress.value_or(QString()), m_source.userID.value_or(QString()), itemId};
-}
-
-bool MediaServerApi::concerns(const MediaUserDataEvent &event) const
-{
-    return event.server == m_source.networkAddress.value_or(QString())
-        && event.userId == m_source.userID.value_or(QString());
 }
 
 QString MediaServerApi::imageUrl(const QString &itemId, Image image, const QString &tag, int maxWidth) const

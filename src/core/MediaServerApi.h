@@ -3,7 +3,6 @@
 #include "core/MediaItemReader.h"
 #include "core/MediaServerDialect.h"
 #include "core/PlaybackReports.h"
-#include "models/Events.h"
 #include "models/Item.h"
 #include "models/NetworkFolder.h"
 #include "tool/HttpCall.h"
@@ -136,13 +135,10 @@ public:
                       Handler<QList<Item>> done) const;
     // Marks or unmarks a favourite. The request belongs to the application, so it is sent in
     // full even when the screen that asked closes at once; done (if any) gets its outcome
-    // while context lives. Once the server has taken it, MediaUserDataEvent (Favorite) goes
-    // on the bus.
-    void setFavorite(const QString &itemId, bool mark, QObject *context = nullptr, Handler<bool> done = {}) const;
-    // The bus event telling that the user's data of an item on this source changed, and
-    // whether an event concerns this source.
-    MediaUserDataEvent userDataEvent(MediaUserDataEvent::Kind kind, const QString &itemId) const;
-    bool concerns(const MediaUserDataEvent &event) const;
+    // while context lives; taken (if any) runs once the server has taken it, whether or not
+    // context lives (its own guard is its owner's).
+    void setFavorite(const QString &itemId, bool mark, QObject *context = nullptr, Handler<bool> done = {},
+                     std::function<void()> taken = {}) const;
     HttpCall playbackInfo(const QString &itemId, QObject *context, Handler<MediaItemReader::PlaybackInfo> done) const;
     // A report; its reply is not read. done (if any) gets the outcome.
     HttpCall report(PlaybackReports::Kind kind, const PlaybackReports::Report &report, QObject *context,

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,13 +51,24 @@ MovieGridBase::MovieGridBase(Item tab, MediaServerApi api, int columns, qreal wi
     units().apply(this, [this] { m_empty->setFont(Theme::textFont(units().sp(11))); });
     eventBus().on<MovieHomeTabFocusEvent>(this, [this](const MovieHomeTabFocusEvent &) { jumpToTop(); });
     ServerSession::follow(this, m_api);
-    eventBus().on<MediaUserDataEvent>(this, [this](const MediaUserDataEvent &e) {
-        if (!m_started || !showsChangesOf(e.kind) || !m_api.concerns(e))
-            return;
-        m_stale = true;
-        if (isVisible())
-            refresh();
-    });
+}
+
+void MovieGridBase::showChange(UserDataChange change)
+{
+    if (!m_started || !showsChangesOf(change))
+        return;
+    m_stale = true;
+    if (isVisible())
+        refresh();
+}
+
+UserDataChanged MovieGridBase::changeForwarder()
+{
+    const QPointer<MovieGridBase> self(this);
+    return [self](UserDataChange change) {
+        if (self)
+            emit self->userDataChanged(change);
+    };
 }
 
 void MovieGridBase::showEvent(QShowEvent *event)
@@ -269,9 +281,9 @@ void MovieGrideView::retry()
         load(*ticket);
 }
 
-bool MovieGrideView::showsChangesOf(MediaUserDataEvent::Kind kind) const
+bool MovieGrideView::showsChangesOf(UserDataChange kind) const
 {
-    return kind == MediaUserDataEvent::Kind::Favorite && m_tab.type.value_or(QString()) == QLatin1String("favorite");
+    return kind == UserDataChange::Favorite && m_tab.type.value_or(QString()) == QLatin1String("favorite");
 }
 
 void MovieGrideView::reload()
@@ -298,7 +310,7 @@ void MovieGrideView::changeSort(const QString &sort)
 void MovieGrideView::choose(int index)
 {
     if (index >= 0 && index < m_items.size())
-        MovieCard::open(m_api.source(), m_items.at(index));
+        MovieCard::open(m_api.source(), m_items.at(index), changeForwarder());
 }
 
 MovieCardBase *MovieGrideView::makeCard(int index)
@@ -366,12 +378,14 @@ void MovieGrideView2::openPlayer(ServerPlayback playback)
     // The user may have left the home while the episodes were on their way.
     if (!isVisible())
         return;
+    const UserDataChanged changed = changeForwarder();
+    playback.played = [changed](const PlaybackResult &) { changed(UserDataChange::Played); };
     Navigator::instance().open<Screen::ServerVideoPlayer>(playback);
 }
 
-bool MovieGrideView2::showsChangesOf(MediaUserDataEvent::Kind kind) const
+bool MovieGrideView2::showsChangesOf(UserDataChange kind) const
 {
-    return kind == MediaUserDataEvent::Kind::Played;
+    return kind == UserDataChange::Played;
 }
 
 void MovieGrideView2::startLoading()

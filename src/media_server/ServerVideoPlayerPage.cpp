@@ -1,7 +1,6 @@
 #include "media_server/ServerVideoPlayerPage.h"
 
 #include "media_server/ServerSession.h"
-#include "models/EventBus.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -15,6 +14,7 @@ ServerVideoPlayerPage::ServerVideoPlayerPage(const ServerPlayback &playback, Pla
     : VideoPlayerPage(MediaEngine::Tuning::MediaServer, parent)
     , m_api(playback.source)
     , m_reports(reports)
+    , m_played(playback.played)
     , m_title(playback.title)
     , m_startMs(playback.startMs)
     , m_progress(new QTimer(this))
@@ -176,13 +176,14 @@ void ServerVideoPlayerPage::sendReport(PlaybackReports::Kind kind)
         return;
     const PlaybackReports::Report report{currentItem().id.value_or(QString()), m_playSessionId, m_lastPositionMs};
     QPointer<ServerVideoPlayerPage> self(this);
-    // Screens that show resume points reload them once the server has the stop, not before.
-    std::optional<MediaUserDataEvent> changed;
+    // The opener shows the new resume point once the server has the stop, not before.
+    std::function<void(const PlaybackResult &)> played;
     if (kind == PlaybackReports::Kind::Stop)
-        changed = m_api.userDataEvent(MediaUserDataEvent::Kind::Played, report.itemId);
-    m_reports->send(m_api, kind, report, [self, changed](const MediaServerApi::Outcome &outcome, bool) {
-        if (changed && outcome.failure != MediaServerApi::Failure::Cancelled)
-            eventBus().fire(*changed);
+        played = m_played;
+    const PlaybackResult result{report.itemId, report.positionMs};
+    m_reports->send(m_api, kind, report, [self, played, result](const MediaServerApi::Outcome &outcome, bool) {
+        if (played && outcome.failure != MediaServerApi::Failure::Cancelled)
+            played(result);
         if (self && !self->m_closed && outcome.failure == MediaServerApi::Failure::SessionEnded)
             self->sessionEnded();
     });

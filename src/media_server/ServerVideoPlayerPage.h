@@ -72,6 +72,7 @@ private:
 
     MediaServerApi m_api;
     QPointer<PlaybackReportQueue> m_reports;
+    std::function<void(const PlaybackResult &)> m_played;
     // The title handed over, until the item changes.
     std::optional<QString> m_title;
     std::optional<qint64> m_startMs;
