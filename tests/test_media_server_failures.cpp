@@ -179,7 +179,7 @@ ServerVideoPlayerPage *MediaServerFailuresTest::play(LoopbackMediaServer &server
     playback.items = {playback.item};
     playback.title = e->name;
     playback.source = source;
-    auto *page = new ServerVideoPlayerPage(playback, intervalMs);
+    auto *page = new ServerVideoPlayerPage(playback, m_root->playbackReports(), intervalMs);
     Navigator::instance().push(page);
     return page;
 }

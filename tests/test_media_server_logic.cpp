@@ -550,7 +550,7 @@ void MediaServerLogicTest::browse()
     QStringList seen;
     for (auto ticket = paging.start(); ticket; ticket = paging.more()) {
         Answer<MediaItemReader::Page> page;
-        api.tabPage(movies, ticket->page, u"1"_s, &context, page.handler());
+        api.tabPage(movies, ticket->page, MediaServerApi::SortOrder::ByName, &context, page.handler());
         QTRY_VERIFY_WITH_TIMEOUT(page.done, 15000);
         QVERIFY2(page.outcome.ok(), qPrintable(page.outcome.reason));
         QCOMPARE(page.value.total, 96);
@@ -587,7 +587,7 @@ void MediaServerLogicTest::browse()
 
     // The latest release first; a series library asks for series.
     Answer<MediaItemReader::Page> sorted;
-    api.tabPage(tabs.value[3], 1, u"3"_s, &context, sorted.handler());
+    api.tabPage(tabs.value[3], 1, MediaServerApi::SortOrder::LatestReleased, &context, sorted.handler());
     QTRY_VERIFY_WITH_TIMEOUT(sorted.done, 15000);
     QStringList series;
     for (const Item &i : sorted.value.items)
@@ -601,7 +601,7 @@ void MediaServerLogicTest::browse()
     QCOMPARE(last.queryValue(u"IncludeItemTypes"_s), u"Series"_s);
 
     Answer<MediaItemReader::Page> favourites;
-    api.tabPage(tabs.value[0], 1, u"2"_s, &context, favourites.handler());
+    api.tabPage(tabs.value[0], 1, MediaServerApi::SortOrder::LatestAdded, &context, favourites.handler());
     QTRY_VERIFY_WITH_TIMEOUT(favourites.done, 15000);
     QStringList favouriteNames;
     for (const Item &i : favourites.value.items)
@@ -611,7 +611,7 @@ void MediaServerLogicTest::browse()
     QVERIFY(!server.requests().last().query.hasQueryItem(u"StartIndex"_s));
 
     Answer<MediaItemReader::Page> resume;
-    api.tabPage(tabs.value[1], 1, u"1"_s, &context, resume.handler());
+    api.tabPage(tabs.value[1], 1, MediaServerApi::SortOrder::ByName, &context, resume.handler());
     QTRY_VERIFY_WITH_TIMEOUT(resume.done, 15000);
     QCOMPARE(resume.value.items.size(), 2);
     const Item &episode = resume.value.items[1];
@@ -654,10 +654,10 @@ void MediaServerLogicTest::requestsSayOnlyWhatTheServerDeclares()
     const QString season = server.idOf(u"Season 1"_s);
     const QList<HttpRequest> requests{
         api.viewsRequest(),
-        api.tabRequest({.id = u"favorite"_s, .type = u"favorite"_s}, 1, u"1"_s),
-        api.tabRequest({.id = u"resume"_s, .type = u"resume"_s}, 1, u"1"_s),
-        api.tabRequest({.id = server.libraryId(u"Movies"_s), .type = u"movies"_s}, 1, u"2"_s),
-        api.tabRequest({.id = server.libraryId(u"Shows"_s), .type = u"tvshows"_s}, 1, u"3"_s),
+        api.tabRequest({.id = u"favorite"_s, .type = u"favorite"_s}, 1, MediaServerApi::SortOrder::ByName),
+        api.tabRequest({.id = u"resume"_s, .type = u"resume"_s}, 1, MediaServerApi::SortOrder::ByName),
+        api.tabRequest({.id = server.libraryId(u"Movies"_s), .type = u"movies"_s}, 1, MediaServerApi::SortOrder::LatestAdded),
+        api.tabRequest({.id = server.libraryId(u"Shows"_s), .type = u"tvshows"_s}, 1, MediaServerApi::SortOrder::LatestReleased),
         api.detailsRequest(movie),
         api.favoriteRequest(movie, true),
         api.favoriteRequest(movie, false),

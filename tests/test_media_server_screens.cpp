@@ -139,7 +139,7 @@ ServerVideoPlayerPage *MediaServerScreensTest::play(const LoopbackMediaServer &s
     playback.title = u"First title"_s;
     playback.startMs = startMs;
     playback.source = source;
-    auto *page = new ServerVideoPlayerPage(playback, intervalMs);
+    auto *page = new ServerVideoPlayerPage(playback, m_root->playbackReports(), intervalMs);
     Navigator::instance().push(page);
     return page;
 }

@@ -30,6 +30,7 @@
 #include "tool/StoreKeys.h"
 
 #include <QBuffer>
+#include <QLineEdit>
 #include <QDir>
 #include <QImage>
 #include <QScrollBar>
@@ -87,6 +88,7 @@ private slots:
     void resumeCardPlaysAndRowReloads_data() { dialects(); }
     void resumeCardPlaysAndRowReloads();
     void changesShowOnReturn();
+    void changesFromSearchShowOnReturn();
     void failedLoads_data();
     void failedLoads();
     void silentServerBackCancels();
@@ -633,6 +635,49 @@ void MovieHomeTest::changesShowOnReturn()
     press(Qt::Key_Left);
     QTRY_VERIFY(namesOf(page->grid(0)).contains(u"Movie 0005"_s));
     QCOMPARE(page->currentTab(), 0);
+}
+
+// A favourite marked on a title found by the search shows in the movie home's Favorites,
+// loaded before, once the user is back.
+void MovieHomeTest::changesFromSearchShowOnReturn()
+{
+    LoopbackMediaServer server(Dialect::Emby);
+    server.populate(10);
+    QVERIFY(server.start());
+    MovieHomePage *page = openLoaded(server);
+    press(Qt::Key_Left);
+    QTRY_VERIFY(page->grid(1) && page->grid(1)->loaded());
+    press(Qt::Key_Left);
+    QTRY_VERIFY(page->grid(0) && page->grid(0)->loaded());
+    const auto favourites = [&] {
+        QStringList names;
+        for (const Item &i : page->grid(0)->items())
+            names << i.name.value_or(QString());
+        return names;
+    };
+    QVERIFY(!favourites().contains(u"Movie 0005"_s));
+
+    page->actionButton(MovieHomePage::Search)->click();
+    MovieSearchPage *search = nullptr;
+    QTRY_VERIFY(search = qobject_cast<MovieSearchPage *>(Navigator::instance().top()));
+    QTRY_COMPARE(focused(), search->field());
+    QTest::keyClicks(search->field(), u"Movie 0005"_s);
+    press(Qt::Key_Return);
+    QTRY_VERIFY(search->searched());
+    QCOMPARE(search->items().size(), 1);
+    search->results()->setCurrentIndex(0, true);
+    press(Qt::Key_Select);
+    MovieDetailPage *detail = nullptr;
+    QTRY_VERIFY(detail = qobject_cast<MovieDetailPage *>(Navigator::instance().top()));
+    QTRY_VERIFY(detail->loaded());
+    detail->favoriteButton()->click();
+    QTRY_VERIFY(server.entry(server.idOf(u"Movie 0005"_s))->favorite);
+
+    Navigator::instance().pop();
+    QTRY_COMPARE(Navigator::instance().top(), search);
+    Navigator::instance().pop();
+    QTRY_COMPARE(Navigator::instance().top(), page);
+    QTRY_VERIFY(favourites().contains(u"Movie 0005"_s));
 }
 
 void MovieHomeTest::failedLoads_data()

@@ -229,7 +229,7 @@ int main(int argc, char *argv[])
                         return finish();
                     }
                     const Item &tab = home->tabs[home->pages.size()];
-                    api->tabPage(tab, 1, u"1"_s, &context, [&, home](const MediaServerApi::Outcome &o, const MediaItemReader::Page &page) {
+                    api->tabPage(tab, 1, MediaServerApi::SortOrder::ByName, &context, [&, home](const MediaServerApi::Outcome &o, const MediaItemReader::Page &page) {
                         if (!o.ok())
                             return fail(text(home->tabs[home->pages.size()].name) + u" failed"_s, o);
                         home->pages.append(page);

@@ -11,12 +11,14 @@
 #include "state/TitleBarStateModel.h"
 #include "tool/Global.h"
 #include "tool/StoreHealth.h"
+#include "core/PlaybackReportQueue.h"
 #include "core/SourceSecrets.h"
 #include "controls/LoadingOverlay.h"
 #include "controls/Theme.h"
 #include "controls/Toast.h"
 #include "tool/Units.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QOpenGLWidget>
 #include <QTimer>
@@ -30,6 +32,7 @@ MyApp::MyApp(QWidget *parent)
     : QWidget(parent)
     , m_host(new QWidget(this))
     , m_wakeLock(new WakeLock(this))
+    , m_reports(new PlaybackReportQueue(this))
 {
     g_instance = this;
     setObjectName(QStringLiteral("MyApp"));
@@ -89,7 +92,11 @@ void MyApp::build()
         connect(&health, &StoreHealth::cannotSave, this, tellCannotSave, Qt::QueuedConnection);
     auto &nav = Navigator::instance();
     nav.setHost(m_host);
-    registerScreens(nav);
+    registerScreens(nav, *m_reports);
+    // Reports on their way when the program ends (a stop sent as a player closed) get a
+    // moment to arrive.
+    connect(qApp, &QCoreApplication::aboutToQuit, m_reports,
+            [reports = m_reports] { reports->flush(PlaybackReportQueue::quitWaitMs); });
     nav.open<Screen::Home>();
     // The media engine's library loads in the background once the first frame is on the
     // window. Loaded earlier, it takes the processor from the first frame and delays it by more

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class PlaybackReportQueue;
 class WakeLock;
 
 // The one frameless main window and the root of every screen. It keeps the design size in
@@ -18,6 +19,8 @@ public:
 
     static MyApp *instance();
     QWidget *host() const { return m_host; }
+    // The media-server players' reports on their way, for the whole run.
+    PlaybackReportQueue *playbackReports() const { return m_reports; }
 
     // Builds the root: design size, Global values, language, theme, home screen.
     void build();
@@ -48,6 +51,8 @@ private:
 
     QWidget *m_host;
     WakeLock *m_wakeLock;
+    // Made after the screen host: the players that go with the window still send their stops.
+    PlaybackReportQueue *m_reports;
     bool m_firstFrameQueued = false;
     bool m_firstFrameShown = false;
 };

@@ -32,7 +32,7 @@
 
 using Screen::NoArgument;
 
-void registerScreens(Navigator &nav)
+void registerScreens(Navigator &nav, PlaybackReportQueue &reports)
 {
     nav.registerScreen<Screen::Home>([](NoArgument) { return new HomePage; });
     nav.registerScreen<Screen::Settings>([](NoArgument) { return new SettingsPage; });
@@ -63,7 +63,7 @@ void registerScreens(Navigator &nav)
     nav.registerScreen<Screen::SeriesDetail>([](const ServerItemChoice &choice) { return new SeriesDetailPage(choice); });
 
     nav.registerScreen<Screen::ServerVideoPlayer>(
-        [](const ServerPlayback &playback) { return new ServerVideoPlayerPage(playback); });
+        [reports = &reports](const ServerPlayback &playback) { return new ServerVideoPlayerPage(playback, reports); });
     nav.registerScreen<Screen::MusicHome>([](NoArgument) { return new MusicHomePage; });
     nav.registerScreen<Screen::MusicSearch>([](NoArgument) { return new MusicSearchPage; });
     nav.registerScreen<Screen::MusicDetail>([](const Music &album) { return new MusicDetailPage(album); });

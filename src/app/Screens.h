@@ -3,6 +3,7 @@
 #include "controls/Screen.h"
 
 class Navigator;
+class PlaybackReportQueue;
 
 namespace Screen {
 
@@ -12,5 +13,6 @@ struct Home : Declaration<NoArgument, NoResult> {};
 } // namespace Screen
 
 // The composition root of the screens: binds every screen the program has to the maker of its
-// page. A screen declared but not registered here is not part of the program yet.
-void registerScreens(Navigator &navigator);
+// page. A screen declared but not registered here is not part of the program yet. reports:
+// the application's, handed to the media-server players.
+void registerScreens(Navigator &navigator, PlaybackReportQueue &reports);

@@ -8,14 +8,16 @@
 
 namespace StartDialog {
 
-DialogBox *show(qint64 positionMs, std::function<void(std::optional<qint64>)> play)
+DialogBox *show(qint64 positionMs, std::function<void(std::optional<qint64>)> play, const QString &resumeText)
 {
     const QString at = durationFomat(std::chrono::milliseconds(positionMs));
+    const QString resume =
+        resumeText.isEmpty() ? QCoreApplication::translate("StartDialog", "Play From %1") : resumeText;
     return DialogBox::show(
         widthW, QString(),
         {{QCoreApplication::translate("StartDialog", "Play from the beginning"), Theme::grey,
           [play] { play(std::nullopt); }},
-         {QCoreApplication::translate("StartDialog", "Play From %1").arg(at), Theme::grey,
+         {resume.arg(at), Theme::grey,
           [play, positionMs] { play(positionMs); }}},
         1);
 }

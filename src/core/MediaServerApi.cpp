@@ -1,7 +1,6 @@
 #include "core/MediaServerApi.h"
 
 #include "core/SourceSecrets.h"
-#include "models/EventBus.h"
 #include "tool/HttpClient.h"
 #include "tool/HttpResult.h"
 
@@ -22,24 +21,6 @@ QString segment(const QString &id)
 const QString gridFields = u"BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,ProductionYear,Status,EndDate,Prefix"_s;
 const QString imageTypes = u"Primary,Backdrop,Thumb"_s;
 
-// The item fields a Jellyfin server declares. What the longer Emby lists add (BasicSyncInfo,
-// Container, ProductionYear, Status, EndDate, Prefix, RunTimeTicks, CommunityRating) are not
-// fields there: Jellyfin returns those members with every item anyway.
-bool isJellyfinField(QStringView name)
-{
-    static const QStringList fields{
-        u"AirTime"_s, u"CanDelete"_s, u"CanDownload"_s, u"ChannelInfo"_s, u"Chapters"_s, u"Trickplay"_s,
-        u"ChildCount"_s, u"CumulativeRunTimeTicks"_s, u"CustomRating"_s, u"DateCreated"_s, u"DateLastMediaAdded"_s,
-        u"DisplayPreferencesId"_s, u"Etag"_s, u"ExternalUrls"_s, u"Genres"_s, u"ItemCounts"_s, u"MediaSourceCount"_s,
-        u"MediaSources"_s, u"OriginalTitle"_s, u"Overview"_s, u"ParentId"_s, u"Path"_s, u"People"_s, u"PlayAccess"_s,
-        u"ProductionLocations"_s, u"ProviderIds"_s, u"PrimaryImageAspectRatio"_s, u"RecursiveItemCount"_s,
-        u"Settings"_s, u"SeriesStudio"_s, u"SortName"_s, u"SpecialEpisodeNumbers"_s, u"Studios"_s, u"Taglines"_s,
-        u"Tags"_s, u"RemoteTrailers"_s, u"MediaStreams"_s, u"SeasonUserData"_s, u"DateLastRefreshed"_s,
-        u"DateLastSaved"_s, u"RefreshState"_s, u"ChannelImage"_s, u"EnableMediaSourceDisplay"_s, u"Width"_s,
-        u"Height"_s, u"ExtraIds"_s, u"LocalTrailerCount"_s, u"IsHd"_s, u"SpecialFeatureCount"_s};
-    return fields.contains(name);
-}
-
 MediaServerApi::Outcome failed(MediaServerApi::Failure failure, int status)
 {
     return {failure, status, MediaServerApi::reasonOf(failure, status)};
@@ -52,18 +33,41 @@ bool isList(const QJsonObject &reply)
 
 } // namespace
 
-MediaServerApi::Sort MediaServerApi::sortOf(const QString &value)
+MediaServerApi::SortOrder MediaServerApi::sortOrderOf(const QString &value)
 {
     if (value == u"2"_s)
-        return {u"DateCreated,SortName"_s, u"Descending"_s};
+        return SortOrder::LatestAdded;
     if (value == u"3"_s)
-        return {u"ProductionYear,PremiereDate,SortName"_s, u"Descending"_s};
+        return SortOrder::LatestReleased;
+    return SortOrder::ByName;
+}
+
+MediaServerApi::Sort MediaServerApi::sortOf(SortOrder order)
+{
+    switch (order) {
+    case SortOrder::ByName: break;
+    case SortOrder::LatestAdded: return {u"DateCreated,SortName"_s, u"Descending"_s};
+    case SortOrder::LatestReleased: return {u"ProductionYear,PremiereDate,SortName"_s, u"Descending"_s};
+    }
     return {u"SortName"_s, u"Ascending"_s};
+}
+
+MediaServerApi::TabKind MediaServerApi::tabKindOf(const Item &tab)
+{
+    const QString type = tab.type.value_or(QString());
+    if (type == u"resume"_s)
+        return TabKind::Resume;
+    if (type == u"favorite"_s)
+        return TabKind::Favorites;
+    if (type == u"tvshows"_s)
+        return TabKind::Series;
+    return TabKind::Movies;
 }
 
 MediaServerApi::MediaServerApi(NetworkFolder source)
     : m_source(std::move(source))
     , m_dialect(MediaServerDialects::of(m_source))
+    , m_forms(&MediaServerDialects::forms(m_dialect))
 {
 }
 
@@ -193,34 +197,33 @@ HttpCall MediaServerApi::sendForList(const HttpRequest &request, QObject *contex
 
 QList<HttpRequest::Header> MediaServerApi::headers() const
 {
-    QList<HttpRequest::Header> list{
-        {MediaServerDialects::authorizationHeader(m_dialect), m_source.auth.value_or(QString()).toUtf8()}};
-    if (m_dialect == MediaServerDialect::Emby)
-        list.append({"X-Emby-Token", m_source.token.value_or(QString()).toUtf8()});
+    QList<HttpRequest::Header> list{{m_forms->authorizationHeader, m_source.auth.value_or(QString()).toUtf8()}};
+    if (!m_forms->tokenHeaderName.isEmpty())
+        list.append({m_forms->tokenHeaderName, m_source.token.value_or(QString()).toUtf8()});
     return list;
 }
 
 QString MediaServerApi::fields(const QString &list) const
 {
-    if (m_dialect == MediaServerDialect::Emby)
+    if (m_forms->allFields)
         return list;
     QStringList kept;
     for (const QString &name : list.split(u',', Qt::SkipEmptyParts)) {
-        if (isJellyfinField(name))
+        if (MediaServerDialects::isItemField(name))
             kept << name;
     }
     return kept.join(u',');
 }
 
-void MediaServerApi::withEmbyQuery(HttpRequest &request, const QString &name, const QString &value) const
+void MediaServerApi::withQuery(HttpRequest &request, const MediaServerDialects::QueryMembers &members)
 {
-    if (m_dialect == MediaServerDialect::Emby)
+    for (const auto &[name, value] : members)
         request.withQuery(name, value);
 }
 
 QUrl MediaServerApi::address(const QString &path) const
 {
-    return QUrl(m_source.networkAddress.value_or(QString()) + MediaServerDialects::pathPrefix(m_dialect) + path);
+    return QUrl(m_source.networkAddress.value_or(QString()) + m_forms->pathPrefix + path);
 }
 
 HttpRequest MediaServerApi::browse(const QByteArray &method, const QString &path) const
@@ -234,43 +237,45 @@ HttpRequest MediaServerApi::browse(const QByteArray &method, const QString &path
 
 std::pair<QString, QString> MediaServerApi::userQuery() const
 {
-    return {m_dialect == MediaServerDialect::Emby ? u"UserId"_s : u"userId"_s, m_source.userID.value_or(QString())};
+    return {m_forms->userQueryName, m_source.userID.value_or(QString())};
 }
 
-HttpRequest MediaServerApi::userRoute(const QString &embyPath, const QString &jellyfinPath) const
+HttpRequest MediaServerApi::userRoute(MediaServerDialects::UserRoute route, const QString &itemId) const
 {
-    if (m_dialect == MediaServerDialect::Emby)
-        return browse("GET", u"/Users/"_s + segment(m_source.userID.value_or(QString())) + embyPath);
-    HttpRequest request = browse("GET", jellyfinPath);
-    const auto [name, value] = userQuery();
-    request.withQuery(name, value);
+    QString path = m_forms->userRoutes.at(int(route));
+    path.replace(u"{u}"_s, segment(m_source.userID.value_or(QString())));
+    path.replace(u"{id}"_s, segment(itemId));
+    HttpRequest request = browse("GET", path);
+    if (m_forms->userInQuery) {
+        const auto [name, value] = userQuery();
+        request.withQuery(name, value);
+    }
     return request;
 }
 
 HttpRequest MediaServerApi::viewsRequest() const
 {
-    HttpRequest request = userRoute(u"/Views"_s, u"/UserViews"_s);
-    request.withQuery(m_dialect == MediaServerDialect::Emby ? u"IncludeExternalContent"_s : u"includeExternalContent"_s,
-                      u"false"_s);
+    HttpRequest request = userRoute(MediaServerDialects::UserRoute::Views);
+    request.withQuery(m_forms->includeExternalContentName, u"false"_s);
     return request;
 }
 
-HttpRequest MediaServerApi::tabRequest(const Item &tab, int page, const QString &sort) const
+HttpRequest MediaServerApi::tabRequest(const Item &tab, int page, SortOrder sort) const
 {
-    const QString type = tab.type.value_or(QString());
-    if (type == u"resume"_s) {
-        HttpRequest request = userRoute(u"/Items/Resume"_s, u"/UserItems/Resume"_s);
+    using MediaServerDialects::UserRoute;
+    switch (tabKindOf(tab)) {
+    case TabKind::Resume: {
+        HttpRequest request = userRoute(UserRoute::Resume);
         request.withQuery(u"Fields"_s, fields(u"BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,ProductionYear"_s));
-        // Jellyfin's resume row is recursive by itself and takes no such member.
-        withEmbyQuery(request, u"Recursive"_s, u"true"_s);
+        withQuery(request, m_forms->resumeExtra);
         request.withQuery(u"MediaTypes"_s, u"Video"_s)
             .withQuery(u"Limit"_s, QString::number(resumeLimit))
             .withQuery(u"ImageTypeLimit"_s, u"1"_s)
             .withQuery(u"EnableImageTypes"_s, imageTypes);
         return request;
     }
-    HttpRequest request = userRoute(u"/Items"_s, u"/Items"_s);
-    if (type == u"favorite"_s) {
+    case TabKind::Favorites: {
+        HttpRequest request = userRoute(UserRoute::Items);
         request.withQuery(u"SortOrder"_s, u"Ascending"_s)
             .withQuery(u"Filters"_s, u"IsFavorite"_s)
             .withQuery(u"Recursive"_s, u"true"_s)
@@ -280,6 +285,11 @@ HttpRequest MediaServerApi::tabRequest(const Item &tab, int page, const QString 
             .withQuery(u"SortBy"_s, u"SortName"_s);
         return request;
     }
+    case TabKind::Movies:
+    case TabKind::Series:
+        break;
+    }
+    HttpRequest request = userRoute(UserRoute::Items);
     const Sort order = sortOf(sort);
     request.withQuery(u"Fields"_s, fields(gridFields))
         .withQuery(u"EnableImageTypes"_s, imageTypes)
@@ -289,19 +299,19 @@ HttpRequest MediaServerApi::tabRequest(const Item &tab, int page, const QString 
         .withQuery(u"ParentId"_s, tab.id.value_or(QString()))
         .withQuery(u"SortBy"_s, order.sortBy)
         .withQuery(u"SortOrder"_s, order.sortOrder)
-        .withQuery(u"IncludeItemTypes"_s, type == u"tvshows"_s ? u"Series"_s : u"Movie"_s)
+        .withQuery(u"IncludeItemTypes"_s, tabKindOf(tab) == TabKind::Series ? u"Series"_s : u"Movie"_s)
         .withQuery(u"Recursive"_s, u"true"_s);
     return request;
 }
 
 HttpRequest MediaServerApi::detailsRequest(const QString &itemId) const
 {
-    return userRoute(u"/Items/"_s + segment(itemId), u"/Items/"_s + segment(itemId));
+    return userRoute(MediaServerDialects::UserRoute::Item, itemId);
 }
 
 HttpRequest MediaServerApi::favoriteRequest(const QString &itemId, bool mark) const
 {
-    HttpRequest request = userRoute(u"/FavoriteItems/"_s + segment(itemId), u"/UserFavoriteItems/"_s + segment(itemId));
+    HttpRequest request = userRoute(MediaServerDialects::UserRoute::FavoriteItem, itemId);
     request.method = mark ? "POST" : "DELETE";
     return request;
 }
@@ -312,8 +322,7 @@ HttpRequest MediaServerApi::seasonsRequest(const QString &seriesId) const
     const auto [name, value] = userQuery();
     request.withQuery(name, value)
         .withQuery(u"Fields"_s, fields(u"BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,ChildCount,ProductionYear,Status,EndDate"_s));
-    // A count Jellyfin's seasons never carry.
-    withEmbyQuery(request, u"EnableTotalRecordCount"_s, u"false"_s);
+    withQuery(request, m_forms->seasonsExtra);
     return request;
 }
 
@@ -344,7 +353,7 @@ HttpRequest MediaServerApi::resumeEpisodesRequest(const QString &seriesId, const
 
 HttpRequest MediaServerApi::searchRequest(const QString &term) const
 {
-    HttpRequest request = userRoute(u"/Items"_s, u"/Items"_s);
+    HttpRequest request = userRoute(MediaServerDialects::UserRoute::Items);
     request.withQuery(u"SearchTerm"_s, term)
         .withQuery(u"Fields"_s, fields(gridFields))
         .withQuery(u"EnableImageTypes"_s, imageTypes)
@@ -352,9 +361,7 @@ HttpRequest MediaServerApi::searchRequest(const QString &term) const
         .withQuery(u"SortBy"_s, u"SortName"_s)
         .withQuery(u"SortOrder"_s, u"Ascending"_s)
         .withQuery(u"Recursive"_s, u"true"_s);
-    // Grouping concerns TV programmes, which the types below leave out: Jellyfin has no such
-    // member on its item query.
-    withEmbyQuery(request, u"GroupProgramsBySeries"_s, u"true"_s);
+    withQuery(request, m_forms->searchExtra);
     request.withQuery(u"IncludeItemTypes"_s, u"Movie,Series"_s);
     return request;
 }
@@ -362,8 +369,7 @@ HttpRequest MediaServerApi::searchRequest(const QString &term) const
 HttpRequest MediaServerApi::playbackInfoRequest(const QString &itemId) const
 {
     HttpRequest request = browse("POST", u"/Items/"_s + segment(itemId) + u"/PlaybackInfo"_s);
-    if (m_dialect == MediaServerDialect::Emby)
-        request.withQuery(u"AutoOpenLiveStream"_s, u"false"_s).withQuery(u"IsPlayback"_s, u"false"_s);
+    withQuery(request, m_forms->playbackInfoExtra);
     const auto [name, value] = userQuery();
     request.withQuery(name, value).withBody(PlaybackReports::playbackInfoBody(), "application/json");
     return request;
@@ -376,9 +382,8 @@ HttpRequest MediaServerApi::reportRequest(PlaybackReports::Kind kind, const Play
         : kind == K::Progress             ? u"/Sessions/Playing/Progress"_s
                                           : u"/Sessions/Playing/Stopped"_s;
     HttpRequest request = browse("POST", path);
-    // Emby's own clients ask for JSON on the first two; Jellyfin takes no query here.
-    if (m_dialect == MediaServerDialect::Emby && kind != K::Stop)
-        request.withQuery(u"reqformat"_s, u"json"_s);
+    if (kind != K::Stop)
+        withQuery(request, m_forms->reportExtra);
     request.withBody(PlaybackReports::body(kind, report), "application/json");
     return request;
 }
@@ -408,10 +413,10 @@ HttpCall MediaServerApi::tabs(QObject *context, Handler<QList<Item>> done) const
     });
 }
 
-HttpCall MediaServerApi::tabPage(const Item &tab, int page, const QString &sort, QObject *context,
+HttpCall MediaServerApi::tabPage(const Item &tab, int page, SortOrder sort, QObject *context,
                                  Handler<MediaItemReader::Page> done) const
 {
-    const bool resume = tab.type == u"resume"_s;
+    const bool resume = tabKindOf(tab) == TabKind::Resume;
     return sendForList(tabRequest(tab, page, sort), context,
                          [resume, done](const Outcome &outcome, const QJsonObject &reply) {
         if (!outcome.ok())
@@ -428,18 +433,40 @@ HttpCall MediaServerApi::search(const QString &term, QObject *context, Handler<M
     });
 }
 
+void MediaServerApi::writeMediaSource(const QString &itemId, const QString &streamId,
+                                      const std::optional<MediaItemReader::MediaSource> &source, Item &item) const
+{
+    item.url = streamUrl(streamId);
+    item.subtitles.clear();
+    if (!source)
+        return;
+    for (const auto &s : source->externalSubtitles)
+        item.subtitles.append({s.displayTitle, subtitleUrl(itemId, source->id, s.index, s.codec)});
+}
+
 void MediaServerApi::completeDetails(const QJsonObject &reply, Item &item) const
 {
     MediaItemReader::readDetails(reply, item);
     const QString itemId = item.id.value_or(QString());
     const auto source = MediaItemReader::firstMediaSource(reply);
     const QString sourceId = source ? source->id : QString();
-    item.url = streamUrl(sourceId.isEmpty() ? itemId : sourceId);
-    item.subtitles.clear();
-    if (!source)
-        return;
-    for (const auto &s : source->externalSubtitles)
-        item.subtitles.append({s.displayTitle, subtitleUrl(itemId, sourceId, s.index, s.codec)});
+    writeMediaSource(itemId, sourceId.isEmpty() ? itemId : sourceId, source, item);
+}
+
+void MediaServerApi::completePlayback(const MediaItemReader::PlaybackInfo &info, Item &item) const
+{
+    if (info.source) {
+        const QString itemId = item.id.value_or(QString());
+        item.mediaSourceId = info.source->id;
+        writeMediaSource(itemId, itemId, info.source, item);
+    }
+    if (info.positionTicks)
+        item.playbackPositionTicks = *info.positionTicks;
+}
+
+std::pair<QByteArray, QByteArray> MediaServerApi::streamHeader() const
+{
+    return MediaServerDialects::tokenHeader(m_dialect, m_source.token.value_or(QString()));
 }
 
 HttpCall MediaServerApi::details(const Item &item, QObject *context, Handler<Details> done) const
@@ -454,6 +481,15 @@ HttpCall MediaServerApi::details(const Item &item, QObject *context, Handler<Det
             details.resumeTicks = details.item.playbackPositionTicks;
         }
         done(outcome, details);
+    });
+}
+
+HttpCall MediaServerApi::resumeEpisodes(const QString &seriesId, const QString &seasonId, QObject *context,
+                                        Handler<QList<Item>> done) const
+{
+    return sendForList(resumeEpisodesRequest(seriesId, seasonId), context,
+                       [done](const Outcome &outcome, const QJsonObject &reply) {
+        done(outcome, outcome.ok() ? MediaItemReader::episodes(reply) : QList<Item>());
     });
 }
 
@@ -473,29 +509,18 @@ HttpCall MediaServerApi::episodes(const QString &seriesId, const QString &season
     });
 }
 
-void MediaServerApi::setFavorite(const QString &itemId, bool mark, QObject *context, Handler<bool> done) const
+void MediaServerApi::setFavorite(const QString &itemId, bool mark, QObject *context, Handler<bool> done,
+                                 std::function<void()> taken) const
 {
-    const MediaUserDataEvent changed = userDataEvent(MediaUserDataEvent::Kind::Favorite, itemId);
     const QPointer<QObject> asker(context);
     HttpClient::send(favoriteRequest(itemId, mark), QCoreApplication::instance(),
-                     [changed, asker, done](const HttpResult &r) {
+                     [asker, done, taken](const HttpResult &r) {
         const Outcome outcome = outcomeOf(r);
-        if (outcome.ok())
-            eventBus().fire(changed);
+        if (outcome.ok() && taken)
+            taken();
         if (done && asker)
             done(outcome, outcome.ok());
     });
-}
-
-MediaUserDataEvent MediaServerApi::userDataEvent(MediaUserDataEvent::Kind kind, const QString &itemId) const
-{
-    return {kind, m_source.networkAddress.value_or(QString()), m_source.userID.value_or(QString()), itemId};
-}
-
-bool MediaServerApi::concerns(const MediaUserDataEvent &event) const
-{
-    return event.server == m_source.networkAddress.value_or(QString())
-        && event.userId == m_source.userID.value_or(QString());
 }
 
 QString MediaServerApi::imageUrl(const QString &itemId, Image image, const QString &tag, int maxWidth) const

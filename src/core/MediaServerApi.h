@@ -3,7 +3,6 @@
 #include "core/MediaItemReader.h"
 #include "core/MediaServerDialect.h"
 #include "core/PlaybackReports.h"
-#include "models/Events.h"
 #include "models/Item.h"
 #include "models/NetworkFolder.h"
 #include "tool/HttpCall.h"
@@ -17,13 +16,13 @@
 
 class HttpResult;
 
-// The requests of one Emby or Jellyfin source, in its dialect (MediaServerDialect): the
-// requests as values (so they can be checked without a server), the addresses handed to the
-// image cache and the player, and sending with the replies made into records. The dialects
-// differ in the path prefix, where the user id goes and the authorization headers; the replies
-// are the same. Jellyfin requests carry only the query members and item fields its operations
-// declare (Emby's longer forms add members Jellyfin does not know). Ids from the server are encoded as path
-// segments, and every query value is percent-encoded ("+" as "%2B").
+// The requests of one Emby or Jellyfin source, in its dialect: the requests as values (so they
+// can be checked without a server), the addresses handed to the image cache and the player,
+// and sending with the replies made into records. Every difference between the dialects (the
+// path prefix, the user's routes, the authorization headers, the query members only one of
+// them takes, the item fields Jellyfin declares) comes from their table,
+// MediaServerDialects::forms(); the replies are the same. Ids from the server are encoded as
+// path segments, and every query value is percent-encoded ("+" as "%2B").
 //
 // A cheap value; UI thread only for sending. Every request has a context object: its handler
 // runs once, on a later turn of the event loop, and not at all once the context is destroyed.
@@ -53,13 +52,20 @@ public:
     template<typename T>
     using Handler = std::function<void(const Outcome &, const T &)>;
 
-    // The three orders of the movie grids: "1" by name, "2" latest added, "3" latest released.
+    // The three orders of the movie grids, stored as "1", "2" and "3".
+    enum class SortOrder { ByName, LatestAdded, LatestReleased };
+    // The order of a stored sort value; any other text gives ByName.
+    static SortOrder sortOrderOf(const QString &value);
+    // The query members of an order.
     struct Sort {
         QString sortBy;
         QString sortOrder;
     };
-    // The order of a sort value; any other text gives the order of "1".
-    static Sort sortOf(const QString &value);
+    static Sort sortOf(SortOrder order);
+    // The kinds of the movie home's tabs: a movie library, a series library ("tvshows"), the
+    // favourites ("favorite") and the resume row ("resume"), by the tab's type.
+    enum class TabKind { Movies, Series, Favorites, Resume };
+    static TabKind tabKindOf(const Item &tab);
     static constexpr int pageSize = 48;
     static constexpr int resumeLimit = 24;
     // Time limits of the browsing requests (on connecting and on silence), and of each whole
@@ -81,10 +87,9 @@ public:
 
     // Browsing requests, with the source's headers and the time limits above.
     HttpRequest viewsRequest() const;
-    // The request of one page of a home tab by its type: "tvshows" a series library page,
-    // "favorite" the favourites (no paging), "resume" the resume row (no paging), any other a
-    // movie library page; pages count from 1.
-    HttpRequest tabRequest(const Item &tab, int page, const QString &sort) const;
+    // The request of one page of a home tab by its kind (the favourites and the resume row have
+    // no paging and one order); pages count from 1.
+    HttpRequest tabRequest(const Item &tab, int page, SortOrder sort) const;
     HttpRequest detailsRequest(const QString &itemId) const;
     HttpRequest favoriteRequest(const QString &itemId, bool mark) const;
     HttpRequest seasonsRequest(const QString &seriesId) const;
@@ -100,7 +105,7 @@ public:
     // The home's tabs (MediaItemReader::homeTabs).
     HttpCall tabs(QObject *context, Handler<QList<Item>> done) const;
     // One page of a tab: gridPage for libraries and favourites, resumeList for "resume".
-    HttpCall tabPage(const Item &tab, int page, const QString &sort, QObject *context,
+    HttpCall tabPage(const Item &tab, int page, SortOrder sort, QObject *context,
                      Handler<MediaItemReader::Page> done) const;
     HttpCall search(const QString &term, QObject *context, Handler<MediaItemReader::Page> done) const;
 
@@ -115,21 +120,25 @@ public:
     // direct stream address of the first media source (of the item itself when the reply has
     // none) and that source's external subtitles in stream order.
     void completeDetails(const QJsonObject &reply, Item &item) const;
+    // Writes the playback information of item into it: its first media source (the id), the
+    // direct stream address of the item and that source's external subtitles; the saved
+    // position when the reply tells one. A reply without a media source changes neither.
+    void completePlayback(const MediaItemReader::PlaybackInfo &info, Item &item) const;
     // The details of item (by its id), completed into a copy of it.
     HttpCall details(const Item &item, QObject *context, Handler<Details> done) const;
     HttpCall seasons(const QString &seriesId, QObject *context, Handler<QList<Season>> done) const;
+    // The episodes of a season as the resume row plays them.
+    HttpCall resumeEpisodes(const QString &seriesId, const QString &seasonId, QObject *context,
+                            Handler<QList<Item>> done) const;
     // The episodes of a season as the series page lists them, with their saved positions.
     HttpCall episodes(const QString &seriesId, const QString &seasonId, QObject *context,
                       Handler<QList<Item>> done) const;
     // Marks or unmarks a favourite. The request belongs to the application, so it is sent in
     // full even when the screen that asked closes at once; done (if any) gets its outcome
-    // while context lives. Once the server has taken it, MediaUserDataEvent (Favorite) goes
-    // on the bus.
-    void setFavorite(const QString &itemId, bool mark, QObject *context = nullptr, Handler<bool> done = {}) const;
-    // The bus event telling that the user's data of an item on this source changed, and
-    // whether an event concerns this source.
-    MediaUserDataEvent userDataEvent(MediaUserDataEvent::Kind kind, const QString &itemId) const;
-    bool concerns(const MediaUserDataEvent &event) const;
+    // while context lives; taken (if any) runs once the server has taken it, whether or not
+    // context lives (its own guard is its owner's).
+    void setFavorite(const QString &itemId, bool mark, QObject *context = nullptr, Handler<bool> done = {},
+                     std::function<void()> taken = {}) const;
     HttpCall playbackInfo(const QString &itemId, QObject *context, Handler<MediaItemReader::PlaybackInfo> done) const;
     // A report; its reply is not read. done (if any) gets the outcome.
     HttpCall report(PlaybackReports::Kind kind, const PlaybackReports::Report &report, QObject *context,
@@ -148,6 +157,9 @@ public:
     QString imageUrl(const QString &itemId, Image image, const QString &tag, int maxWidth) const;
     QString streamUrl(const QString &id) const;
     QString subtitleUrl(const QString &itemId, const QString &mediaSourceId, int index, const QString &codec) const;
+    // The header the media engine opens a stream with: the token alone
+    // (MediaServerDialects::tokenHeader).
+    std::pair<QByteArray, QByteArray> streamHeader() const;
     // The headers of every browsing request: the stored authorization text and, for Emby,
     // X-Emby-Token.
     QList<HttpRequest::Header> headers() const;
@@ -161,19 +173,22 @@ public:
     static QString reasonOf(Failure failure, int status, const QString &name = QString());
 
 private:
+    // The stream address of streamId and the external subtitles of source (of item itemId)
+    // written into item; no source: no subtitles.
+    void writeMediaSource(const QString &itemId, const QString &streamId,
+                          const std::optional<MediaItemReader::MediaSource> &source, Item &item) const;
     // <address><prefix><path>, the path already encoded.
     QUrl address(const QString &path) const;
     HttpRequest browse(const QByteArray &method, const QString &path) const;
-    // A route of the user's own: Emby puts the user in the path (/Users/<u><embyPath>),
-    // Jellyfin in the query (userId=<u>) of jellyfinPath.
-    HttpRequest userRoute(const QString &embyPath, const QString &jellyfinPath) const;
-    // The user id as a query member: "UserId" for Emby, "userId" for Jellyfin.
+    // A route of the user's own, with the user in its path or query as the dialect wants.
+    HttpRequest userRoute(MediaServerDialects::UserRoute route, const QString &itemId = QString()) const;
+    // The user id as a query member, named as the dialect wants.
     std::pair<QString, QString> userQuery() const;
-    // A "Fields" list in the dialect: for Jellyfin only the names that are item fields there.
+    // A "Fields" list in the dialect.
     QString fields(const QString &list) const;
-    // Adds a query member only Emby has.
-    void withEmbyQuery(HttpRequest &request, const QString &name, const QString &value) const;
+    static void withQuery(HttpRequest &request, const MediaServerDialects::QueryMembers &members);
 
     NetworkFolder m_source;
     MediaServerDialect m_dialect;
+    const MediaServerDialects::Forms *m_forms;
 };

@@ -15,25 +15,18 @@ public:
     explicit FileVideoPlayerPage(const FileChoice &choice, QWidget *parent = nullptr);
     ~FileVideoPlayerPage() override;
 
-    // Width of the start dialog, design units.
-    static constexpr qreal startDialogWidth = 150;
-
 protected:
     void _initAll() override;
     QString overlayTitle() const override;
-    void _selectMedia(int index) override;
-    void _setCustomSubtitle(const QString &location, std::function<void()> done) override;
+    QString unplayableText() const override;
+    void resolve(Resolved done) override;
+    void onLeavingItem(bool finished) override;
     void onCompleted() override;
     void onEnding() override;
 
 private:
-    void _firstOpen(std::optional<int> startSeconds);
-    void _changeMedia();
-    // Opens the current item (at startSeconds), with the spinner until it is open.
-    void openCurrent(std::optional<double> startSeconds);
-    void _nextMedia();
+    void _firstOpen(std::optional<qint64> startMs);
     void rememberPosition();
-    static std::optional<QString> localSubtitleText(const QString &path);
 
     QMap<QString, QString> m_headers;
     bool m_started = false;

@@ -10,22 +10,39 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Where a library sources screen was opened from: the home screen (choosing a source opens
 // it in place of the screen) or a browser's switch button (it announces the source and closes).
 enum class LibraryOrigin { Home, Player };
 
-// An item of a media-server source, as a detail page is opened with it.
+// What the user changed of an item of a media server, once the server has taken it: a
+// playback of it was reported stopped (its resume point), or it was marked or unmarked as a
+// favourite. Screens that show such data load it again.
+enum class UserDataChange { Played, Favorite };
+using UserDataChanged = std::function<void(UserDataChange)>;
+
+// An item of a media-server source, as a detail page is opened with it, and what the opener
+// is told of the changes made there (none: nothing).
 struct ServerItemChoice {
     ::NetworkFolder source;
     Item item;
+    UserDataChanged changed;
+};
+
+// How far a media-server playback went: the item whose stop the server has taken and the
+// position it reported.
+struct PlaybackResult {
+    QString itemId;
+    qint64 positionMs = 0;
 };
 
 // What the media-server player is opened with: the item to play first, the title shown until
 // the item changes, where the first item starts (none: from its beginning), the list the item
 // belongs to (the movie alone, or the episodes of its season) with the item's index in it, and
-// the source.
+// the source; and what the opener is told each time the server has taken the stop of an
+// item (none: nothing), also after the player closed.
 struct ServerPlayback {
     Item item;
     QString title;
@@ -33,6 +50,7 @@ struct ServerPlayback {
     QList<Item> items;
     int index = 0;
     ::NetworkFolder source;
+    std::function<void(const PlaybackResult &)> played;
 };
 
 // A folder chosen on a WebDAV server: its path on the server and its name.
@@ -81,8 +99,8 @@ struct MovieSearch : Declaration<::NetworkFolder, NoResult> {};
 // MovieDetailPage and SeriesDetailPage: one movie or series of a source.
 struct MovieDetail : Declaration<ServerItemChoice, NoResult> {};
 struct SeriesDetail : Declaration<ServerItemChoice, NoResult> {};
-// ServerVideoPlayerPage: plays a movie or the episodes of a season; the opener may act when
-// it closes (the resume row reloads).
+// ServerVideoPlayerPage: plays a movie or the episodes of a season; the opener learns how far
+// it played through ServerPlayback::played.
 struct ServerVideoPlayer : Declaration<ServerPlayback, NoResult> {};
 // The music preview: MusicHomePage, its search (MusicSearchPage) and an album
 // (MusicDetailPage). They show built-in sample albums and take no source.

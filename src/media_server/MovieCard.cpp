@@ -40,12 +40,12 @@ MovieCard *MovieCard::of(const MediaServerApi &api, const Item &item)
     return new MovieCard(item, pictureOf(api, item, false, 600, 800));
 }
 
-void MovieCard::open(const NetworkFolder &source, const Item &item)
+void MovieCard::open(const NetworkFolder &source, const Item &item, UserDataChanged changed)
 {
     if (item.type == QStringLiteral("Movie"))
-        Navigator::instance().open<Screen::MovieDetail>(ServerItemChoice{source, item});
+        Navigator::instance().open<Screen::MovieDetail>(ServerItemChoice{source, item, std::move(changed)});
     else
-        Navigator::instance().open<Screen::SeriesDetail>(ServerItemChoice{source, item});
+        Navigator::instance().open<Screen::SeriesDetail>(ServerItemChoice{source, item, std::move(changed)});
 }
 
 MovieCard::MovieCard(Item item, Picture picture, QWidget *parent)

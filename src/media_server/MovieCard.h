@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/PictureCard.h"
+#include "files/Screens.h"
 #include "models/Item.h"
 #include "models/NetworkFolder.h"
 
@@ -34,7 +35,7 @@ public:
     static MovieCard *of(const MediaServerApi &api, const Item &item);
     // What choosing a poster does: a movie opens its detail page, anything else (a series, an
     // episode standing for its series) the series page.
-    static void open(const NetworkFolder &source, const Item &item);
+    static void open(const NetworkFolder &source, const Item &item, UserDataChanged changed = {});
     // The name as the band shows it at the card's size.
     QString shownName() const;
 

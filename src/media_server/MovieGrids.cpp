@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,13 +51,24 @@ MovieGridBase::MovieGridBase(Item tab, MediaServerApi api, int columns, qreal wi
     units().apply(this, [this] { m_empty->setFont(Theme::textFont(units().sp(11))); });
     eventBus().on<MovieHomeTabFocusEvent>(this, [this](const MovieHomeTabFocusEvent &) { jumpToTop(); });
     ServerSession::follow(this, m_api);
-    eventBus().on<MediaUserDataEvent>(this, [this](const MediaUserDataEvent &e) {
-        if (!m_started || !showsChangesOf(e.kind) || !m_api.concerns(e))
-            return;
-        m_stale = true;
-        if (isVisible())
-            refresh();
-    });
+}
+
+void MovieGridBase::showChange(UserDataChange change)
+{
+    if (!m_started || !showsChangesOf(change))
+        return;
+    m_stale = true;
+    if (isVisible())
+        refresh();
+}
+
+UserDataChanged MovieGridBase::changeForwarder()
+{
+    const QPointer<MovieGridBase> self(this);
+    return [self](UserDataChange change) {
+        if (self)
+            emit self->userDataChanged(change);
+    };
 }
 
 void MovieGridBase::showEvent(QShowEvent *event)
@@ -240,7 +252,7 @@ void MovieGrideView::loadMore()
 void MovieGrideView::load(GridPaging::Ticket ticket)
 {
     m_loading = true;
-    m_api.tabPage(m_tab, ticket.page, m_sort, this,
+    m_api.tabPage(m_tab, ticket.page, MediaServerApi::sortOrderOf(m_sort), this,
                   [this, ticket](const MediaServerApi::Outcome &outcome, const MediaItemReader::Page &page) {
                       if (outcome.failure == MediaServerApi::Failure::Cancelled) {
                           m_paging.failed(ticket);
@@ -269,9 +281,9 @@ void MovieGrideView::retry()
         load(*ticket);
 }
 
-bool MovieGrideView::showsChangesOf(MediaUserDataEvent::Kind kind) const
+bool MovieGrideView::showsChangesOf(UserDataChange kind) const
 {
-    return kind == MediaUserDataEvent::Kind::Favorite && m_tab.type.value_or(QString()) == QLatin1String("favorite");
+    return kind == UserDataChange::Favorite && m_tab.type.value_or(QString()) == QLatin1String("favorite");
 }
 
 void MovieGrideView::reload()
@@ -298,7 +310,7 @@ void MovieGrideView::changeSort(const QString &sort)
 void MovieGrideView::choose(int index)
 {
     if (index >= 0 && index < m_items.size())
-        MovieCard::open(m_api.source(), m_items.at(index));
+        MovieCard::open(m_api.source(), m_items.at(index), changeForwarder());
 }
 
 MovieCardBase *MovieGrideView::makeCard(int index)
@@ -344,13 +356,12 @@ void MovieGrideView2::choose(int index)
         return;
     }
     m_opening = true;
-    const auto request = m_api.resumeEpisodesRequest(item.seriesId.value_or(QString()), item.seasonId.value_or(QString()));
-    m_api.sendForList(request, this, [this, playback](const MediaServerApi::Outcome &outcome,
-                                                                  const QJsonObject &reply) mutable {
+    m_api.resumeEpisodes(item.seriesId.value_or(QString()), item.seasonId.value_or(QString()), this,
+                         [this, playback](const MediaServerApi::Outcome &outcome, const QList<Item> &episodes) mutable {
         m_opening = false;
         if (outcome.failure == MediaServerApi::Failure::Cancelled)
             return;
-        playback.items = outcome.ok() ? MediaItemReader::episodes(reply) : QList<Item>();
+        playback.items = episodes;
         playback.index = 0;
         for (int i = 0; i < playback.items.size(); ++i) {
             if (playback.items.at(i).id == playback.item.id) {
@@ -367,18 +378,20 @@ void MovieGrideView2::openPlayer(ServerPlayback playback)
     // The user may have left the home while the episodes were on their way.
     if (!isVisible())
         return;
+    const UserDataChanged changed = changeForwarder();
+    playback.played = [changed](const PlaybackResult &) { changed(UserDataChange::Played); };
     Navigator::instance().open<Screen::ServerVideoPlayer>(playback);
 }
 
-bool MovieGrideView2::showsChangesOf(MediaUserDataEvent::Kind kind) const
+bool MovieGrideView2::showsChangesOf(UserDataChange kind) const
 {
-    return kind == MediaUserDataEvent::Kind::Played;
+    return kind == UserDataChange::Played;
 }
 
 void MovieGrideView2::startLoading()
 {
     m_loading = true;
-    m_api.tabPage(m_tab, 1, QString(), this,
+    m_api.tabPage(m_tab, 1, MediaServerApi::SortOrder::ByName, this,
                   [this](const MediaServerApi::Outcome &outcome, const MediaItemReader::Page &page) {
                       m_loading = false;
                       if (outcome.failure == MediaServerApi::Failure::Cancelled)

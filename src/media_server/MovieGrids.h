@@ -37,13 +37,22 @@ public:
     FailurePanel *failurePanel() const { return m_failure; }
     // Goes back to the top at once, the first card current.
     void jumpToTop();
+    // The user changed data of this source elsewhere: a grid that shows such data loads again
+    // (once on screen), the first card taking the focus if the grid had it.
+    void showChange(UserDataChange change);
+
+signals:
+    // A screen opened from this grid changed data of the source (the page passes it on to
+    // its other grids).
+    void userDataChanged(UserDataChange change);
 
 protected:
     void showEvent(QShowEvent *event) override;
     virtual void startLoading() = 0;
-    // Whether a change of the user's data of this kind is shown by the grid; it then loads
-    // again (once on screen), the first card taking the focus if the grid had it.
-    virtual bool showsChangesOf(MediaUserDataEvent::Kind) const { return false; }
+    // Whether a change of the user's data of this kind is shown by the grid.
+    virtual bool showsChangesOf(UserDataChange) const { return false; }
+    // Tells the page of a change made on a screen this grid opened (userDataChanged).
+    UserDataChanged changeForwarder();
     virtual void reload() { startLoading(); }
     virtual MovieCardBase *makeCard(int index) = 0;
     // Replaces or extends the shown items.
@@ -92,7 +101,7 @@ protected:
     void retry() override;
     MovieCardBase *makeCard(int index) override;
     // The favourites follow marks set elsewhere.
-    bool showsChangesOf(MediaUserDataEvent::Kind kind) const override;
+    bool showsChangesOf(UserDataChange kind) const override;
     void reload() override;
 
 private:
@@ -123,7 +132,7 @@ protected:
     void retry() override { startLoading(); }
     MovieCardBase *makeCard(int index) override;
     // The row follows what was just watched (progress and order) once the stop is reported.
-    bool showsChangesOf(MediaUserDataEvent::Kind kind) const override;
+    bool showsChangesOf(UserDataChange kind) const override;
 
 private:
     // Plays the card's item at once; an episode with the episodes of its season.

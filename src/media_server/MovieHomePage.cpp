@@ -14,6 +14,7 @@
 #include "files/Screens.h"
 #include "files/SourceOpener.h"
 #include "media_server/MovieGrids.h"
+#include "media_server/MovieSearchPage.h"
 #include "media_server/ServerSession.h"
 #include "models/EventBus.h"
 #include "tool/Global.h"
@@ -240,11 +241,20 @@ void MovieHomePage::setCurrentTab(int index, bool focus)
                                   ? static_cast<MovieGridBase *>(new MovieGrideView2(tab, m_api))
                                   : new MovieGrideView(tab, m_api);
         m_grids[index] = made;
+        connect(made, &MovieGridBase::userDataChanged, this, &MovieHomePage::showChange);
         m_stack->addWidget(made);
     }
     m_stack->setCurrentWidget(m_grids[index]);
     m_tabRow->setCurrentIndex(index, focus);
     TabButton::moveCurrent(m_tabRow, -1, index);
+}
+
+void MovieHomePage::showChange(UserDataChange change)
+{
+    for (const auto &grid : std::as_const(m_grids)) {
+        if (grid)
+            grid->showChange(change);
+    }
 }
 
 bool MovieHomePage::_tabKey(int index, int key)
@@ -310,7 +320,11 @@ void MovieHomePage::_runAction(int index)
         Navigator::instance().open<Screen::MoviesSources>(LibraryOrigin::Player);
         return;
     case Search:
-        Navigator::instance().open<Screen::MovieSearch>(source());
+        if (Navigator::instance().open<Screen::MovieSearch>(source())) {
+            // What is changed on the titles found shows here too.
+            if (auto *search = qobject_cast<MovieSearchPage *>(Navigator::instance().top()))
+                connect(search, &MovieSearchPage::userDataChanged, this, &MovieHomePage::showChange);
+        }
         return;
     case Sort:
         _showSortMenu();

@@ -2,6 +2,7 @@
 
 #include "controls/Page.h"
 #include "core/MediaServerApi.h"
+#include "files/Screens.h"
 #include "models/Item.h"
 #include "models/NetworkFolder.h"
 
@@ -56,6 +57,8 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    // Data of the source changed on a screen opened from here: every grid made hears of it.
+    void showChange(UserDataChange change);
     void _loadTabs();
     void _showTabs(const QList<Item> &tabs);
     bool _tabKey(int index, int key);

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 MovieSearchPage::MovieSearchPage(const NetworkFolder &source, QWidget *parent)
@@ -61,8 +62,13 @@ MovieSearchPage::MovieSearchPage(const NetworkFolder &source, QWidget *parent)
     m_results->setContentMargins([] { return QMargins(); });
     m_results->setKeyHandler([this](int index, int key) { return _cardKey(index, key); });
     connect(m_results, &FocusList::activated, this, [this](int index) {
-        if (index >= 0 && index < m_items.size())
-            MovieCard::open(m_api.source(), m_items.at(index));
+        if (index < 0 || index >= m_items.size())
+            return;
+        const QPointer<MovieSearchPage> self(this);
+        MovieCard::open(m_api.source(), m_items.at(index), [self](UserDataChange change) {
+            if (self)
+                emit self->userDataChanged(change);
+        });
     });
     body->addWidget(m_results, 1);
     m_null = new QLabel(tr("Result：Null"), this);

@@ -2,6 +2,7 @@
 
 #include "controls/Page.h"
 #include "core/MediaServerApi.h"
+#include "files/Screens.h"
 #include "models/Item.h"
 
 class FailurePanel;
@@ -34,6 +35,10 @@ public:
     bool searching() const { return m_searching; }
 
     static constexpr const char *pageMarker = "MovieSearch";
+
+signals:
+    // A detail page opened from the results changed data of the source.
+    void userDataChanged(UserDataChange change);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

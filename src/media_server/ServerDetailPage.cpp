@@ -12,17 +12,18 @@
 #include "controls/Toast.h"
 #include "media_server/DetailParts.h"
 #include "media_server/ServerSession.h"
-#include "models/EventBus.h"
 #include "tool/Units.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 ServerDetailPage::ServerDetailPage(const ServerItemChoice &choice, QWidget *parent)
     : Page(parent)
     , m_api(choice.source)
     , m_item(choice.item)
+    , m_changed(choice.changed)
 {
     setBackground(Theme::screenBackground);
     auto *layout = new QVBoxLayout(this);
@@ -62,15 +63,6 @@ ServerDetailPage::ServerDetailPage(const ServerItemChoice &choice, QWidget *pare
         m_favoriteButton->setFixedSize(u.w(70), u.h(20));
     });
     _showFavorite();
-    // A playback of this source ended (reported and answered): what it changed is shown
-    // again, at once when this page is on screen, else when the user comes back to it.
-    eventBus().on<MediaUserDataEvent>(this, [this](const MediaUserDataEvent &e) {
-        if (e.kind != MediaUserDataEvent::Kind::Played || !m_api.concerns(e))
-            return;
-        m_stale = true;
-        if (isVisible())
-            _refresh();
-    });
 }
 
 void ServerDetailPage::_reshown()
@@ -173,6 +165,12 @@ void ServerDetailPage::_toggleFavorite()
     if (id.isEmpty())
         return;
     const bool mark = !m_favorite;
+    // The screens below learn of the new mark once the server has it, even after this page
+    // closed.
+    const UserDataChanged changed = m_changed;
+    std::function<void()> taken;
+    if (changed)
+        taken = [changed] { changed(UserDataChange::Favorite); };
     m_api.setFavorite(id, mark, this, [this, mark](const MediaServerApi::Outcome &outcome, bool) {
         if (outcome.ok() || outcome.failure == MediaServerApi::Failure::Cancelled)
             return;
@@ -182,7 +180,7 @@ void ServerDetailPage::_toggleFavorite()
             _showFavorite();
         }
         Toast::show(outcome.reason);
-    });
+    }, taken);
     m_favorite = mark;
     _showFavorite();
 }
@@ -206,6 +204,19 @@ void ServerDetailPage::playFrom(qint64 ticks, const std::function<void(std::opti
 void ServerDetailPage::openPlayer(const Item &item, const QString &title, std::optional<qint64> startMs,
                                   const QList<Item> &items, int index)
 {
+    // A playback ended (reported and answered): what it changed is shown again, at once when
+    // this page is on screen, else when the user comes back to it; the screens below too.
+    const QPointer<ServerDetailPage> self(this);
+    const UserDataChanged changed = m_changed;
+    const auto played = [self, changed](const PlaybackResult &) {
+        if (self) {
+            self->m_stale = true;
+            if (self->isVisible())
+                self->_refresh();
+        }
+        if (changed)
+            changed(UserDataChange::Played);
+    };
     Navigator::instance().open<Screen::ServerVideoPlayer>(
-        ServerPlayback{item, title, startMs, items, index, m_api.source()});
+        ServerPlayback{item, title, startMs, items, index, m_api.source(), played});
 }

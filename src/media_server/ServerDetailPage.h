@@ -93,6 +93,8 @@ private:
     void _showFavorite();
     void _refresh();
 
+    // What the opener is told of the changes made here.
+    UserDataChanged m_changed;
     // A playback changed what the page shows since it last loaded.
     bool m_stale = false;
 };

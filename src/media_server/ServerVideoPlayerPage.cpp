@@ -1,42 +1,26 @@
 #include "media_server/ServerVideoPlayerPage.h"
 
 #include "media_server/ServerSession.h"
-#include "models/EventBus.h"
 
 #include <QCoreApplication>
-#include <QPointer>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Reports outlive the page that sends them (a stop goes as the page closes), so they hang on
-// an object of the program's lifetime rather than on the page.
-QObject *reportContext()
-{
-    static QObject *context = new QObject;
-    return context;
-}
-
-QList<HttpCall> &pendingReports()
-{
-    static QList<HttpCall> calls;
-    return calls;
-}
-
-} // namespace
-
-ServerVideoPlayerPage::ServerVideoPlayerPage(const ServerPlayback &playback, int intervalMs, QWidget *parent)
+ServerVideoPlayerPage::ServerVideoPlayerPage(const ServerPlayback &playback, PlaybackReportQueue *reports,
+                                             int intervalMs, QWidget *parent)
     : VideoPlayerPage(MediaEngine::Tuning::MediaServer, parent)
     , m_api(playback.source)
+    , m_reports(reports)
+    , m_played(playback.played)
     , m_title(playback.title)
     , m_startMs(playback.startMs)
     , m_progress(new QTimer(this))
 {
     setObjectName(QStringLiteral("ServerVideoPlayerPage"));
+    setShowsBuffering(true);
     // The item handed over is the one to play; a list that does not hold it at the index plays
     // it alone. The list's entry keeps its own name (the resume row names an episode after its
     // series) and takes what only the opener knew: where it streams from and its saved point.
@@ -69,7 +53,8 @@ ServerVideoPlayerPage::ServerVideoPlayerPage(const ServerPlayback &playback, int
             m_closed = true;
             _updateStoped();
         }
-        flushReports(quitFlushMs);
+        if (m_reports)
+            m_reports->flush(quitFlushMs);
     });
     render();
 }
@@ -99,7 +84,12 @@ QString ServerVideoPlayerPage::titleOf(const Item &item, int index)
 
 QString ServerVideoPlayerPage::overlayTitle() const
 {
-    return m_title;
+    return m_title ? *m_title : titleOf(currentItem(), currentIndex());
+}
+
+QString ServerVideoPlayerPage::unplayableText() const
+{
+    return tr("This video cannot be played");
 }
 
 void ServerVideoPlayerPage::_initAll()
@@ -107,131 +97,65 @@ void ServerVideoPlayerPage::_initAll()
     focusVideo();
     m_localSessionId = PlaybackReports::newPlaySessionId();
     m_playSessionId = m_localSessionId;
-    connectEngine();
     // Every position as it is, the beginning too: a seek back to 0:00 is where the user is.
     connect(engine(), &MediaEngine::positionChanged, this,
             [this](std::chrono::milliseconds position) { m_lastPositionMs = position.count(); });
-    connect(engine(), &MediaEngine::waitingForDataChanged, this, &ServerVideoPlayerPage::renderSpinner);
-    connect(engine(), &MediaEngine::errorOccurred, this, [this](const QString &) {
-        m_opening = false;
-        m_seeking = false;
-        renderSpinner();
-    });
-    _getMediaSource([this] { _firstOpen(); });
+    openAt(m_startMs);
 }
 
-void ServerVideoPlayerPage::renderSpinner()
+void ServerVideoPlayerPage::openAt(std::optional<qint64> startMs)
 {
-    setSpinnerShown(m_loading || m_opening || m_seeking || (engine()->isOpened() && engine()->isWaitingForData()));
+    openCurrent(startMs && *startMs > 0 ? std::optional<double>(double(*startMs) / 1000.0) : std::nullopt);
 }
 
-void ServerVideoPlayerPage::onSeeking(bool seeking)
+void ServerVideoPlayerPage::resolve(Resolved done)
 {
-    m_seeking = seeking;
-    renderSpinner();
-}
-
-void ServerVideoPlayerPage::_getMediaSource(std::function<void()> done)
-{
-    m_loading = true;
-    setMessage(QString());
-    renderSpinner();
-    const int generation = m_generation;
-    const QString id = currentItem().id.value_or(QString());
-    m_api.playbackInfo(id, this, [this, generation, id, done = std::move(done)](const MediaServerApi::Outcome &outcome,
-                                                                             const MediaItemReader::PlaybackInfo &info) {
-        if (generation != m_generation)
+    const int generation = this->generation();
+    m_api.playbackInfo(currentItem().id.value_or(QString()), this,
+                       [this, generation, done = std::move(done)](const MediaServerApi::Outcome &outcome,
+                                                                  const MediaItemReader::PlaybackInfo &info) {
+        if (generation != this->generation())
             return;
-        m_loading = false;
-        renderSpinner();
-        if (outcome.failure == MediaServerApi::Failure::Cancelled)
+        if (outcome.failure == MediaServerApi::Failure::Cancelled) {
+            done(std::nullopt, QString());
             return;
+        }
         // Nothing is opened without the server's word: the reason shows in place of the
         // picture, and a session the server ended is signed in again.
         if (!outcome.ok()) {
-            setMessage(outcome.reason);
-            render();
-            focusVideo();
+            done(std::nullopt, outcome.reason);
             if (outcome.failure == MediaServerApi::Failure::SessionEnded)
                 sessionEnded();
             return;
         }
         Item item = currentItem();
-        if (info.source) {
-            item.mediaSourceId = info.source->id;
-            item.url = m_api.streamUrl(id);
-            item.subtitles.clear();
-            for (const auto &s : info.source->externalSubtitles)
-                item.subtitles.append({s.displayTitle, m_api.subtitleUrl(id, info.source->id, s.index, s.codec)});
-        }
-        if (info.positionTicks)
-            item.playbackPositionTicks = *info.positionTicks;
-        updateCurrentItem(item);
+        m_api.completePlayback(info, item);
         // The server's session when it named one, else this player's own.
         m_playSessionId = info.playSessionId.value_or(m_localSessionId);
-        done();
+        // Until the engine reports, playback is where it starts: the start report says so.
+        const auto start = startSeconds();
+        m_lastPositionMs = start ? std::llround(*start * 1000.0) : 0;
+        done(Playable{item, engineHeaders(m_api.streamHeader()), m_api.headers()}, QString());
     });
 }
 
-void ServerVideoPlayerPage::_firstOpen()
+void ServerVideoPlayerPage::onOpened()
 {
-    openCurrent(m_startMs);
+    // Opened again after a new sign-in: the item was reported started.
+    if (!m_reported)
+        _updateStartPlay();
+    m_progress->start();
 }
 
-void ServerVideoPlayerPage::openCurrent(std::optional<qint64> startMs)
+void ServerVideoPlayerPage::onLeavingItem(bool finished)
 {
-    const std::optional<double> startSeconds =
-        startMs && *startMs > 0 ? std::optional<double>(double(*startMs) / 1000.0) : std::nullopt;
-    // Until the engine reports, playback is where it starts: the start report says so.
-    m_lastPositionMs = startSeconds ? *startMs : 0;
-    const QString url = currentItem().url.value_or(QString());
-    if (url.isEmpty()) {
-        // Nothing to play; no report is sent for it.
-        setMessage(tr("This video cannot be played"));
-        render();
-        focusVideo();
-        return;
-    }
-    m_opening = true;
-    renderSpinner();
-    const auto header = MediaServerDialects::tokenHeader(m_api.dialect(), m_api.source().token.value_or(QString()));
-    engine()->open(url, engineHeaders(header), startSeconds, this,
-                   [this](MediaEngine::OpenOutcome outcome, const QString &) {
-                       if (outcome == MediaEngine::OpenOutcome::Superseded)
-                           return;
-                       m_opening = false;
-                       renderSpinner();
-                       render();
-                       focusVideo();
-                       if (outcome == MediaEngine::OpenOutcome::Failed) {
-                           setMessage(tr("This video cannot be played"));
-                           return;
-                       }
-                       // Opened again after a new sign-in: the item was reported started.
-                       if (!m_reported)
-                           _updateStartPlay();
-                       m_progress->start();
-                       loadFirstSubtitle([this] { readTracksLater(); });
-                   });
-    render();
-    focusVideo();
-}
-
-void ServerVideoPlayerPage::_changeMedia(bool resume)
-{
+    leaveCurrent(finished);
     m_progress->stop();
-    ++m_generation;
     // The previous item goes at once: nothing of it is reported as the next one's position.
     engine()->stop();
     m_lastPositionMs = 0;
     m_itemStart.reset();
-    m_title = titleOf(currentItem(), currentIndex());
-    render();
-    // An entry chosen from the Episodes menu resumes at its own saved point, as on the series
-    // page; the next one after an ending plays from its beginning.
-    _getMediaSource([this, resume] {
-        openCurrent(resume ? MediaItemReader::startPositionMs(currentItem().playbackPositionTicks) : std::nullopt);
-    });
+    m_title.reset();
 }
 
 void ServerVideoPlayerPage::leaveCurrent(bool finished)
@@ -246,58 +170,23 @@ void ServerVideoPlayerPage::leaveCurrent(bool finished)
     _updateStoped();
 }
 
-void ServerVideoPlayerPage::_selectMedia(int index)
-{
-    leaveCurrent(false);
-    setCurrentIndex(index);
-    _changeMedia(true);
-}
-
-void ServerVideoPlayerPage::_nextMedia()
-{
-    leaveCurrent(true);
-    setCurrentIndex(currentIndex() + 1);
-    _changeMedia(false);
-}
-
-void ServerVideoPlayerPage::onCompleted()
-{
-    if (items().size() > 1 && currentIndex() < items().size() - 1) {
-        _nextMedia();
-        return;
-    }
-    leave();
-}
-
-void ServerVideoPlayerPage::_setCustomSubtitle(const QString &location, std::function<void()> done)
-{
-    const QString title = subtitleTitle(location);
-    // The subtitle is an own request, so it may carry the source's full headers.
-    const int generation = m_generation;
-    fetchSubtitleText(location, m_api.headers(), [this, title, generation, done = std::move(done)](const QString &text) {
-        // A subtitle that arrives after the user moved on belongs to the previous item.
-        if (!text.isEmpty() && generation == m_generation)
-            engine()->addSubtitleText(text, title);
-        done();
-    });
-}
-
 void ServerVideoPlayerPage::sendReport(PlaybackReports::Kind kind)
 {
+    if (!m_reports)
+        return;
     const PlaybackReports::Report report{currentItem().id.value_or(QString()), m_playSessionId, m_lastPositionMs};
-    QList<HttpCall> &pending = pendingReports();
-    pending.removeIf([](const HttpCall &c) { return !c.isRunning(); });
     QPointer<ServerVideoPlayerPage> self(this);
-    // Screens that show resume points reload them once the server has the stop, not before.
-    std::optional<MediaUserDataEvent> changed;
+    // The opener shows the new resume point once the server has the stop, not before.
+    std::function<void(const PlaybackResult &)> played;
     if (kind == PlaybackReports::Kind::Stop)
-        changed = m_api.userDataEvent(MediaUserDataEvent::Kind::Played, report.itemId);
-    pending.append(m_api.report(kind, report, reportContext(), [self, changed](const MediaServerApi::Outcome &outcome, bool) {
-        if (changed && outcome.failure != MediaServerApi::Failure::Cancelled)
-            eventBus().fire(*changed);
+        played = m_played;
+    const PlaybackResult result{report.itemId, report.positionMs};
+    m_reports->send(m_api, kind, report, [self, played, result](const MediaServerApi::Outcome &outcome, bool) {
+        if (played && outcome.failure != MediaServerApi::Failure::Cancelled)
+            played(result);
         if (self && !self->m_closed && outcome.failure == MediaServerApi::Failure::SessionEnded)
             self->sessionEnded();
-    }));
+    });
 }
 
 void ServerVideoPlayerPage::sessionEnded()
@@ -314,13 +203,12 @@ void ServerVideoPlayerPage::sessionEnded()
 void ServerVideoPlayerPage::reopen()
 {
     m_sessionEnded = false;
-    ++m_generation;
     std::optional<qint64> at;
     if (m_itemStart)
         at = qint64(*m_itemStart * 1000.0);
     if (m_lastPositionMs > 0)
         at = m_lastPositionMs;
-    _getMediaSource([this, at] { openCurrent(at); });
+    openAt(at);
 }
 
 void ServerVideoPlayerPage::_updateStartPlay()
@@ -338,25 +226,4 @@ void ServerVideoPlayerPage::_updateStoped()
 {
     m_reported = false;
     sendReport(PlaybackReports::Kind::Stop);
-}
-
-void ServerVideoPlayerPage::flushReports(int ms)
-{
-    QList<HttpCall> &pending = pendingReports();
-    auto running = [&pending] {
-        pending.removeIf([](const HttpCall &c) { return !c.isRunning(); });
-        return !pending.isEmpty();
-    };
-    if (!running())
-        return;
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (!running() || clock.elapsed() >= ms)
-            loop.quit();
-    });
-    tick.start(10);
-    loop.exec();
 }

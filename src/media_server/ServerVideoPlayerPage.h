@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MediaServerApi.h"
+#include "core/PlaybackReportQueue.h"
 #include "files/Screens.h"
 #include "player/VideoPlayerPage.h"
 
@@ -28,64 +29,56 @@ class ServerVideoPlayerPage final : public VideoPlayerPage {
 public:
     static constexpr int progressIntervalMs = 10000;
     // The longest the program waits at its end for reports on their way.
-    static constexpr int quitFlushMs = 2000;
+    static constexpr int quitFlushMs = PlaybackReportQueue::quitWaitMs;
 
-    // intervalMs: the pace of the progress reports (tests may shorten it).
-    explicit ServerVideoPlayerPage(const ServerPlayback &playback, int intervalMs = progressIntervalMs,
-                                   QWidget *parent = nullptr);
+    // reports: where the reports go (the application's); intervalMs: the pace of the progress
+    // reports (tests may shorten it).
+    ServerVideoPlayerPage(const ServerPlayback &playback, PlaybackReportQueue *reports,
+                          int intervalMs = progressIntervalMs, QWidget *parent = nullptr);
     ~ServerVideoPlayerPage() override;
 
     // Screen state, for tests.
     QString playSessionId() const { return m_playSessionId; }
     qint64 lastPositionMs() const { return m_lastPositionMs; }
-    bool loading() const { return m_loading; }
-    bool opening() const { return m_opening; }
     const Item &playingItem() const { return currentItem(); }
 
     // Title of an entry of the list as the player shows it: the name, or for an episode
     // "<series> <season>: <number> <name>".
     static QString titleOf(const Item &item, int index);
 
-    // Waits (running the event loop) until the reports sent so far have ended, at most ms.
-    static void flushReports(int ms);
-
 protected:
     void _initAll() override;
     QString overlayTitle() const override;
-    void _selectMedia(int index) override;
-    void _setCustomSubtitle(const QString &location, std::function<void()> done) override;
-    void onCompleted() override;
-    void onSeeking(bool seeking) override;
+    QString unplayableText() const override;
+    // Asks the server how to play the item: nothing is opened without its word.
+    void resolve(Resolved done) override;
+    void onOpened() override;
+    void onLeavingItem(bool finished) override;
     void onEnding() override;
 
 private:
-    void renderSpinner();
     // The server ended the session: sign in again, then open the item again where it was.
     void sessionEnded();
     void reopen();
-    void _getMediaSource(std::function<void()> done);
-    void _firstOpen();
-    // resume: start the new entry at its saved point.
-    void _changeMedia(bool resume);
-    void _nextMedia();
+    // Opens the current item at startMs, the start report telling that position.
+    void openAt(std::optional<qint64> startMs);
     // Sends the stop of the entry playing, if it was reported started; finished: it played to
     // its end.
     void leaveCurrent(bool finished);
-    void openCurrent(std::optional<qint64> startMs);
     void _updateStartPlay();
     void _updateProgress();
     void _updateStoped();
     void sendReport(PlaybackReports::Kind kind);
 
     MediaServerApi m_api;
-    QString m_title;
+    QPointer<PlaybackReportQueue> m_reports;
+    std::function<void(const PlaybackResult &)> m_played;
+    // The title handed over, until the item changes.
+    std::optional<QString> m_title;
     std::optional<qint64> m_startMs;
     QString m_localSessionId;
     QString m_playSessionId;
     qint64 m_lastPositionMs = 0;
-    bool m_loading = false;
-    bool m_opening = false;
-    bool m_seeking = false;
     // Where the current item was meant to start (none: its beginning).
     std::optional<double> m_itemStart;
     // An ended session went to ServerSession and no new sign-in came yet.
@@ -93,6 +86,5 @@ private:
     // A start report went for the current item and no stop yet.
     bool m_reported = false;
     bool m_closed = false;
-    int m_generation = 0;
     QTimer *m_progress;
 };

@@ -21,7 +21,6 @@ public:
     void fire(const MusicLineChangeEvent &e) { emit musicLineChange(e); }
     void fire(const MediaMovieSortEvent &e) { emit mediaMovieSort(e); }
     void fire(const MovieHomeTabFocusEvent &e) { emit movieHomeTabFocus(e); }
-    void fire(const MediaUserDataEvent &e) { emit mediaUserData(e); }
 
     // Attaches handler for events of type E; detached when context is destroyed.
     template <typename E>
@@ -36,7 +35,6 @@ signals:
     void musicLineChange(const MusicLineChangeEvent &e);
     void mediaMovieSort(const MediaMovieSortEvent &e);
     void movieHomeTabFocus(const MovieHomeTabFocusEvent &e);
-    void mediaUserData(const MediaUserDataEvent &e);
 
 private:
     EventBus() = default;
@@ -54,8 +52,6 @@ private:
             return &EventBus::mediaMovieSort;
         else if constexpr (std::is_same_v<E, MovieHomeTabFocusEvent>)
             return &EventBus::movieHomeTabFocus;
-        else if constexpr (std::is_same_v<E, MediaUserDataEvent>)
-            return &EventBus::mediaUserData;
         else
             static_assert(sizeof(E) == 0, "not an event of the bus: list it in models/Events.h");
     }

@@ -26,14 +26,3 @@ struct MediaMovieSortEvent {
 // The focus goes back to the movie home's tab row (the grids scroll back to their top).
 struct MovieHomeTabFocusEvent {
 };
-
-// What a media server keeps for its user about an item changed, and the server has answered:
-// a playback of it was reported stopped (its resume point, the resume row), or it was marked
-// or unmarked as a favourite. Screens of that source that show such data reload it.
-struct MediaUserDataEvent {
-    enum class Kind { Played, Favorite };
-    Kind kind = Kind::Played;
-    QString server;   // the source's networkAddress
-    QString userId;   // the source's userID
-    QString itemId;
-};

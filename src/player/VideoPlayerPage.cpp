@@ -5,6 +5,7 @@
 #include "controls/Icons.h"
 #include "controls/Navigator.h"
 #include "controls/Theme.h"
+#include "core/MediaItemReader.h"
 #include "player/ChoiceMenu.h"
 #include "player/ProgressSlider.h"
 #include "player/VideoView.h"
@@ -14,7 +15,9 @@
 #include "tool/Units.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -135,6 +138,118 @@ QString VideoPlayerPage::mediaTitle() const
     return m_items.isEmpty() ? QString() : overlayTitle();
 }
 
+void VideoPlayerPage::connectPlayback()
+{
+    if (m_connected)
+        return;
+    m_connected = true;
+    connectEngine();
+    connect(engine(), &MediaEngine::playingChanged, this, [this](bool playing) {
+        if (playing) {
+            m_opening = false;
+            renderSpinner();
+        }
+    });
+    connect(engine(), &MediaEngine::errorOccurred, this, [this](const QString &) {
+        m_opening = false;
+        m_seeking = false;
+        renderSpinner();
+    });
+    connect(engine(), &MediaEngine::waitingForDataChanged, this, &VideoPlayerPage::renderSpinner);
+}
+
+void VideoPlayerPage::renderSpinner()
+{
+    const bool buffering = m_showsBuffering && (m_seeking || (engine()->isOpened() && engine()->isWaitingForData()));
+    setSpinnerShown(m_resolving || m_opening || buffering);
+}
+
+void VideoPlayerPage::onSeeking(bool seeking)
+{
+    m_seeking = seeking;
+    renderSpinner();
+}
+
+void VideoPlayerPage::openCurrent(std::optional<double> startSeconds)
+{
+    connectPlayback();
+    const int generation = ++m_generation;
+    m_start = startSeconds;
+    m_resolving = true;
+    setMessage(QString());
+    renderSpinner();
+    resolve([this, generation](const std::optional<Playable> &playable, const QString &reason) {
+        if (generation != m_generation)
+            return;
+        m_resolving = false;
+        renderSpinner();
+        if (!playable) {
+            if (!reason.isEmpty()) {
+                setMessage(reason);
+                render();
+                focusVideo();
+            }
+            return;
+        }
+        updateCurrentItem(playable->item);
+        m_subtitleHeaders = playable->subtitleHeaders;
+        const QString url = playable->item.url.value_or(QString());
+        if (url.isEmpty()) {
+            setMessage(unplayableText());
+            render();
+            focusVideo();
+            return;
+        }
+        m_opening = true;
+        renderSpinner();
+        // The subtitle is added once the item is loaded: the engine attaches subtitles to the
+        // file playing.
+        engine()->open(url, playable->headers, m_start, this,
+                       [this](MediaEngine::OpenOutcome outcome, const QString &) { opened(outcome); });
+        render();
+        focusVideo();
+    });
+}
+
+void VideoPlayerPage::opened(MediaEngine::OpenOutcome outcome)
+{
+    if (outcome == MediaEngine::OpenOutcome::Superseded)
+        return;
+    m_opening = false;
+    renderSpinner();
+    if (outcome == MediaEngine::OpenOutcome::Failed)
+        setMessage(unplayableText());
+    render();
+    focusVideo();
+    if (outcome == MediaEngine::OpenOutcome::Failed)
+        return;
+    onOpened();
+    loadFirstSubtitle([this] { readTracksLater(); });
+}
+
+void VideoPlayerPage::_selectMedia(int index)
+{
+    onLeavingItem(false);
+    setCurrentIndex(index);
+    render();
+    // An entry chosen from the list resumes at its own saved point, as on a detail page.
+    const auto startMs = MediaItemReader::startPositionMs(currentItem().playbackPositionTicks);
+    openCurrent(startMs ? std::optional<double>(double(*startMs) / 1000.0) : std::nullopt);
+}
+
+void VideoPlayerPage::onCompleted()
+{
+    if (m_index + 1 >= m_items.size()) {
+        leave();
+        return;
+    }
+    // The next one after an ending plays from its beginning.
+    onLeavingItem(true);
+    setCurrentIndex(m_index + 1);
+    render();
+    openCurrent(std::nullopt);
+}
+
 void VideoPlayerPage::loadFirstSubtitle(std::function<void()> done)
 {
     const QList<JSubtitle> &subtitles = currentItem().subtitles;
@@ -143,6 +258,49 @@ void VideoPlayerPage::loadFirstSubtitle(std::function<void()> done)
         return;
     }
     _setCustomSubtitle(subtitles.first().url, std::move(done));
+}
+
+// A text subtitle in a legacy encoding, decoded as a downloaded one is: the engine would read
+// bytes it cannot place as Latin-1. UTF-8 files, and formats that are not plain text (a
+// VobSub .sub), go to the engine as they are (nothing).
+std::optional<QString> VideoPlayerPage::localSubtitleText(const QString &path)
+{
+    static const QStringList textSuffixes{QStringLiteral("srt"), QStringLiteral("ass"), QStringLiteral("ssa"),
+                                          QStringLiteral("vtt")};
+    if (!textSuffixes.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.read(SubtitleText::maxBytes);
+    if (SubtitleText::detectEncoding(bytes) == QLatin1String("utf-8"))
+        return std::nullopt;
+    return SubtitleText::decode(bytes);
+}
+
+void VideoPlayerPage::_setCustomSubtitle(const QString &location, std::function<void()> done)
+{
+    const QString title = subtitleTitle(location);
+    if (!location.contains(QLatin1String("http://")) && !location.contains(QLatin1String("https://"))) {
+        const QUrl url(location);
+        const QFileInfo file(url.isLocalFile() ? url.toLocalFile() : location);
+        if (file.size() > SubtitleText::maxBytes) {
+            clearSubtitleSelection();
+        } else if (const auto text = localSubtitleText(file.filePath())) {
+            engine()->addSubtitleText(*text, title);
+        } else {
+            engine()->addSubtitle(location, title);
+        }
+        done();
+        return;
+    }
+    const int generation = m_generation;
+    fetchSubtitleText(location, m_subtitleHeaders, [this, title, generation, done = std::move(done)](const QString &text) {
+        // A subtitle that arrives after the user moved on belongs to the previous item.
+        if (!text.isEmpty() && generation == m_generation)
+            engine()->addSubtitleText(text, title);
+        done();
+    });
 }
 
 QString VideoPlayerPage::subtitleTitle(const QString &location) const
