@@ -102,6 +102,7 @@ private slots:
     void stepsGroupIntoOneSeekAndResume();
     void completionMovesOnAndClosesAfterTheLast();
     void playStateAndTimeFollowTheEngine();
+    void displayStaysAwakeWhileAPicturePlays();
     void subtitleRisesAboveTheOverlay();
     void oversizedSubtitleIsNotShown_data();
     void oversizedSubtitleIsNotShown();
@@ -493,6 +494,35 @@ void PlayersTest::playStateAndTimeFollowTheEngine()
     QCOMPARE(seeks.count(), 0);
     QVERIFY(!player->timeline().seeking());
     QTRY_COMPARE_WITH_TIMEOUT(player->timeText().section(u'/', 1), u"01:50"_s, 10000);
+}
+
+// The player keeps the display awake while its picture plays and shows; sound alone does not.
+void PlayersTest::displayStaysAwakeWhileAPicturePlays()
+{
+    FileChoice video;
+    video.kind = FileKinds::FileKind::Video;
+    video.items = {item(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"awake-long.mp4"_s))};
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(video);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    QVERIFY(player->keepsDisplayAwake());
+    press(Qt::Key_MediaPause);
+    QTRY_VERIFY(!player->engine()->isPlaying());
+    QVERIFY(!player->keepsDisplayAwake());
+    press(Qt::Key_MediaPlay);
+    QTRY_VERIFY(player->keepsDisplayAwake());
+    player->view()->hide();
+    QVERIFY(!player->keepsDisplayAwake());
+    player->view()->show();
+    QVERIFY(player->keepsDisplayAwake());
+
+    FileChoice audio;
+    audio.kind = FileKinds::FileKind::Audio;
+    audio.items = {item(u"one.mp3"_s, copy(MediaFixtures::instance().mp3Audio(), u"awake.mp3"_s))};
+    auto *music = open<AudioPlayerPage, Screen::AudioPlayer>(audio);
+    QVERIFY(music);
+    QTRY_VERIFY_WITH_TIMEOUT(music->engine()->isPlaying(), 10000);
+    QVERIFY(!music->keepsDisplayAwake());
 }
 
 // While the overlay shows, the subtitle is drawn above its bottom strip, and back near the
