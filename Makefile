@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 # Test programs run side by side, each on a desktop of its own (tests/session.sh).
 TEST_JOBS ?= $(JOBS)
 
-.PHONY: run test test-asan fuzz deps build build-release bench clean install package test-package
+.PHONY: run test test-asan fuzz deps build build-release bench clean install package test-package shots
 
 deps:
 	@bash scripts/install-deps.sh
@@ -27,6 +27,14 @@ test: build
 
 # What the packages hold: the program, its tools, the backend, manual pages and changelogs.
 PACKAGE_TARGETS = tarvix tarvix-playlist tarvix-webdav tarvix-mediaserver tarvix-backend tarvix-package-files
+
+# Pictures of the screens in both languages and on both video drawing paths, as PNG files in
+# SHOTS_DIR, for a person to look at (tests/tarvix_shots.cpp), on a desktop of their own.
+SHOTS_DIR ?= $(BUILD_DIR)/shots
+shots: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarvix-shots
+	mkdir -p $(SHOTS_DIR)
+	bash tests/session.sh $(BUILD_DIR)/tests/tarvix-shots $(abspath $(SHOTS_DIR))
 
 # Installs what the desktop package holds (the program, its tools, desktop entry, icon,
 # metainfo and manual pages) under PREFIX (CMake's default: /usr/local); DESTDIR is honoured.

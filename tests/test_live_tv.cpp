@@ -26,6 +26,7 @@
 #include "state/TitleBarStateModel.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MediaFixtures.h"
+#include "support/ScreenSteps.h"
 #include "support/TestSupport.h"
 #include "models/EventBus.h"
 #include "tool/Global.h"
@@ -37,7 +38,6 @@
 #include "controls/Theme.h"
 #include "controls/Toast.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -134,12 +134,7 @@ void LiveTvTest::cleanup()
 QString LiveTvTest::playlist(const QStringList &entries) const
 {
     // entries: "group|name|/path" lines
-    QString text = u"#EXTM3U\n"_s;
-    for (const QString &e : entries) {
-        const QStringList p = e.split(u'|');
-        text += u"#EXTINF:-1 group-title=\"%1\",%2\n%3\n"_s.arg(p[0], p[1], m_server.url(p[2]).toString());
-    }
-    return text;
+    return ScreenSteps::channelPlaylist(m_server, entries);
 }
 
 SettingsStore &LiveTvTest::store()
@@ -149,21 +144,12 @@ SettingsStore &LiveTvTest::store()
 
 void LiveTvTest::activate(const QString &text, const QString &url)
 {
-    ChannelListStore lists(store());
-    const MyChannelList source{u"S"_s, url.isEmpty() ? u"/nowhere.m3u"_s : url, url.isEmpty() ? u"file"_s : u"url"_s};
-    QVERIFY(lists.activate(source, text, u"Undefined Group"_s));
-    store().setInteger(StoreKeys::tvState, 1);
+    ScreenSteps::activateChannelList(store(), text, url);
 }
 
 TvPlayerPage *LiveTvTest::openPlayer()
 {
-    auto *home = qobject_cast<HomePage *>(Navigator::instance().top());
-    home->tvTile()->setFocus();
-    press(Qt::Key_Select);
-    auto *player = qobject_cast<TvPlayerPage *>(Navigator::instance().top());
-    if (player && !QTest::qWaitFor([player] { return player->ready(); }, 15000))
-        return nullptr;
-    return player && player->ready() ? player : nullptr;
+    return ScreenSteps::openTvPlayer();
 }
 
 QStringList LiveTvTest::requestedPaths() const
@@ -644,21 +630,7 @@ void LiveTvTest::rememberedAddressIsTriedFirst()
 void LiveTvTest::guideShowsNowAndNext()
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const auto stamp = [](qint64 secs) {
-        return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(u"yyyyMMddhhmmss"_s) + u" +0000"_s;
-    };
-    const QString guide = uR"(<?xml version="1.0" encoding="UTF-8"?><tv>
-<channel id="one.tv"><display-name>First</display-name></channel>
-<programme start="%1" stop="%2" channel="one.tv"><title>Morning News</title></programme>
-<programme start="%2" stop="%3" channel="one.tv"><title>Weather</title></programme>
-<programme start="%1" stop="%3" channel="two.tv"><title>Film</title></programme>
-</tv>)"_s.arg(stamp(now - 600), stamp(now + 600), stamp(now + 1800));
-    m_server.setBody(u"/guide.xml"_s, guide.toUtf8(), "application/xml");
-    QString text = playlist({u"A|One|/a.ts"_s, u"A|Two|/b.ts"_s, u"A|Three|/c.ts"_s});
-    text.replace(u"#EXTM3U\n"_s, u"#EXTM3U url-tvg=\"%1\"\n"_s.arg(m_server.url(u"/guide.xml"_s).toString()));
-    text.replace(u"#EXTINF:-1 group-title=\"A\",One"_s, u"#EXTINF:-1 tvg-id=\"one.tv\" group-title=\"A\",One"_s);
-    text.replace(u"#EXTINF:-1 group-title=\"A\",Two"_s, u"#EXTINF:-1 tvg-name=\"TWO.TV\" group-title=\"A\",Two"_s);
-    activate(text);
+    activate(ScreenSteps::guidePlaylist(m_server, now));
 
     auto *player = openPlayer();
     QVERIFY(player);
@@ -675,40 +647,13 @@ void LiveTvTest::guideShowsNowAndNext()
     QCOMPARE(menu->channelRow(1)->guideNow(), at + u" Film"_s);
     QCOMPARE(menu->channelRow(1)->guideNext(), QString());
     QCOMPARE(menu->channelRow(2)->guideNow(), QString());
-    if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
-        menu->window()->grab().save(qEnvironmentVariable("TARVIX_SHOTS") + u"/live-menu-guide.png"_s);
     press(Qt::Key_Escape);
 }
 
 void LiveTvTest::logosOrInitials()
 {
     // Noise pictures of about 10 kB each, against a disk cache of 24 kB.
-    const auto logo = [](int seed) {
-        QImage image(64, 48, QImage::Format_RGB32);
-        quint32 x = 2463534242u + quint32(seed);
-        for (int y = 0; y < image.height(); ++y)
-            for (int i = 0; i < image.width(); ++i) {
-                x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-                image.setPixel(i, y, x);
-            }
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return png;
-    };
-    QStringList entries;
-    for (int i = 0; i < 5; ++i) {
-        m_server.setBody(u"/logos/%1.png"_s.arg(i), logo(i), "image/png");
-        entries << u"A|Logo %1|/a.ts"_s.arg(i);
-    }
-    entries << u"A|Broken Logo|/a.ts"_s << u"A|中央一台|/a.ts"_s;
-    QString text = playlist(entries);
-    text.replace(u"#EXTM3U\n"_s, u"#EXTM3U url-logos=\"%1\"\n"_s.arg(m_server.url(u"/logos/"_s).toString()));
-    for (int i = 0; i < 5; ++i)
-        text.replace(u"group-title=\"A\",Logo %1\n"_s.arg(i), u"tvg-logo=\"%1.png\" group-title=\"A\",Logo %1\n"_s.arg(i));
-    text.replace(u"group-title=\"A\",Broken Logo"_s, u"tvg-logo=\"gone.png\" group-title=\"A\",Broken Logo"_s);
-    activate(text);
+    activate(ScreenSteps::logoPlaylist(m_server));
     QTemporaryDir disk;
     constexpr qint64 limit = 24 * 1024;
     ImageCache::instance().clear();
@@ -731,8 +676,6 @@ void LiveTvTest::logosOrInitials()
     QCOMPARE(MenuRow::initialsOf(u"Broken Logo"_s), u"BL"_s);
     QCOMPARE(MenuRow::initialsOf(u"中央一台"_s), u"中"_s);
     QCOMPARE(MenuRow::initialsOf(u"cctv-1 HD"_s), u"C1"_s);
-    if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
-        menu->window()->grab().save(qEnvironmentVariable("TARVIX_SHOTS") + u"/live-menu-logos.png"_s);
 
     // The disk keeps no more than its limit.
     QTRY_VERIFY(ImageCache::instance().diskBytes() > 0);

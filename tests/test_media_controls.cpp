@@ -8,6 +8,7 @@
 #include "player/MediaEngine.h"
 #include "player/MprisService.h"
 #include "support/MediaFixtures.h"
+#include "support/ScreenSteps.h"
 #include "support/TestSupport.h"
 #include "tool/Global.h"
 #include "tool/Language.h"
@@ -26,15 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-Item item(const QString &name, const QString &url)
-{
-    Item i;
-    i.id = u"0"_s;
-    i.name = name;
-    i.url = url;
-    return i;
-}
-
 // Takes the announcements of a player's properties as another program on the bus does.
 class Observer final : public QObject {
     Q_OBJECT
@@ -83,7 +75,6 @@ private slots:
     void stoppedWithNoPlayer();
     void controlsTheOpenPlayer_data();
     void controlsTheOpenPlayer();
-    void byHand();
 
 private:
     // dbus-send's reply to a call on the program's object; empty when it failed.
@@ -195,7 +186,7 @@ void MediaControlsTest::controlsTheOpenPlayer()
         const QString path = m_dir.filePath(name + ext);
         if (!QFile::exists(path))
             QVERIFY(QFile::copy(source, path));
-        choice.items << item(name + ext, path);
+        choice.items << ScreenSteps::fileItem(name + ext, path);
     }
     if (video)
         QVERIFY(Navigator::instance().open<Screen::FileVideoPlayer>(choice));
@@ -245,42 +236,6 @@ void MediaControlsTest::controlsTheOpenPlayer()
     QTRY_VERIFY(!gone);
     QTRY_VERIFY(property(playerIf, u"PlaybackStatus"_s).contains(u"\"Stopped\""_s));
     QTRY_COMPARE(observer.statuses().last(), u"Stopped"_s);
-}
-
-// With TARVIX_SHOTS set: what gdbus, as a person would run it, shows of a playing file
-// player, written there to be read.
-void MediaControlsTest::byHand()
-{
-    const QString folder = qEnvironmentVariable("TARVIX_SHOTS");
-    if (folder.isEmpty())
-        QSKIP("TARVIX_SHOTS not set");
-    QDir().mkpath(folder);
-    FileChoice choice;
-    choice.kind = FileKinds::FileKind::Video;
-    choice.items << item(u"Holiday film.mp4"_s, MediaFixtures::instance().longVideo());
-    QVERIFY(Navigator::instance().open<Screen::FileVideoPlayer>(choice));
-    auto *page = qobject_cast<PlayerPage *>(Navigator::instance().top());
-    QTRY_VERIFY_WITH_TIMEOUT(page->engine()->isPlaying(), 10000);
-    QString log;
-    const auto run = [&](const QStringList &args) {
-        QProcess p;
-        QSignalSpy done(&p, &QProcess::finished);
-        p.start(u"gdbus"_s, args);
-        done.wait(15000);
-        log += u"$ gdbus "_s + args.join(u' ') + u'\n' + QString::fromUtf8(p.readAllStandardOutput())
-            + QString::fromUtf8(p.readAllStandardError()) + u'\n';
-    };
-    const QStringList dest{u"--session"_s, u"--dest"_s, m_service->serviceName(), u"--object-path"_s,
-                           QString::fromLatin1(MprisService::objectPath)};
-    run(QStringList{u"introspect"_s} + dest);
-    run(QStringList{u"call"_s} + dest + QStringList{u"--method"_s, u"org.freedesktop.DBus.Properties.GetAll"_s,
-                                                    u"org.mpris.MediaPlayer2.Player"_s});
-    run(QStringList{u"call"_s} + dest + QStringList{u"--method"_s, u"org.mpris.MediaPlayer2.Player.PlayPause"_s});
-    run(QStringList{u"call"_s} + dest + QStringList{u"--method"_s, u"org.freedesktop.DBus.Properties.Get"_s,
-                                                    u"org.mpris.MediaPlayer2.Player"_s, u"PlaybackStatus"_s});
-    QFile out(QDir(folder).filePath(u"mpris.txt"_s));
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(log.toUtf8());
 }
 
 TARVIX_TEST_MAIN(MediaControlsTest)

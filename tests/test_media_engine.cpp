@@ -1,5 +1,4 @@
 #include "player/MediaEngine.h"
-#include "player/MpvLibrary.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
@@ -235,12 +234,10 @@ void MediaEngineTest::withoutAudioDevice()
     QFETCH(QString, path);
     QFETCH(bool, completes);
     QVERIFY2(!path.isEmpty(), qPrintable(MediaFixtures::instance().lastError()));
-    MediaEngine engine(MediaEngine::Config{u"null"_s, u"pcm"_s});
-    QVERIFY(engine.isValid());
     // The file writer stands for a device that is not there: its folder does not exist.
-    const QByteArray nowhere = QFile::encodeName(MediaFixtures::instance().directory()
-                                                 + u"/no-such-folder/out.wav"_s);
-    QCOMPARE(MpvLibrary::api().set_option_string(engine.handle(), "ao-pcm-file", nowhere.constData()), 0);
+    const QString nowhere = MediaFixtures::instance().directory() + u"/no-such-folder/out.wav"_s;
+    MediaEngine engine(MediaEngine::Config{u"null"_s, u"pcm"_s, MediaEngine::Tuning::Files, nowhere});
+    QVERIFY(engine.isValid());
     QSignalSpy completed(&engine, &MediaEngine::completedChanged);
     QSignalSpy error(&engine, &MediaEngine::errorOccurred);
     QSignalSpy noOutput(&engine, &MediaEngine::audioOutputFailed);

@@ -23,6 +23,7 @@
 #include "tool/HttpResult.h"
 #include "player/ChoiceMenu.h"
 #include "support/LoopbackMediaServer.h"
+#include "support/ScreenSteps.h"
 #include "support/TestSupport.h"
 #include "tool/Global.h"
 #include "tool/Language.h"
@@ -48,17 +49,6 @@ using Dialect = LoopbackMediaServer::Dialect;
 
 namespace {
 
-// Stands in for the media-server player: keeps what it was opened with.
-class PlayerProbe final : public Page {
-public:
-    explicit PlayerProbe(const ServerPlayback &playback)
-        : playback(playback)
-    {
-        setObjectName(QStringLiteral("PlayerProbe"));
-    }
-    ServerPlayback playback;
-};
-
 QStringList texts(const QList<TextButton *> &buttons)
 {
     QStringList list;
@@ -76,6 +66,8 @@ QStringList names(const QList<Item> &items)
 }
 
 } // namespace
+
+using ScreenSteps::PlayerProbe;
 
 // The movie and series detail pages and the movie search, against the loopback server in
 // both dialects, driven by keys; the player they open is a probe that keeps its argument.
@@ -106,14 +98,10 @@ private slots:
     void chineseDetailTexts();
     void introAtMostFiveLines();
     void detailsWithoutMediaSource();
-    void detailScreenshots();
 
 private:
     void dialects();
     NetworkFolder signIn(LoopbackMediaServer &server);
-    // Opens a detail page of the named entry, as its poster would.
-    template <class P>
-    P *openDetail(LoopbackMediaServer &server, const NetworkFolder &source, const QString &name);
     PlayerProbe *player() const { return dynamic_cast<PlayerProbe *>(Navigator::instance().top()); }
 
     std::unique_ptr<MyApp> m_root;
@@ -130,8 +118,7 @@ void MediaServerDetailTest::init()
     TestSupport::removeStore();
     ImageCache::instance().clear();
     m_root = TestSupport::startRoot();
-    Navigator::instance().registerScreen<Screen::ServerVideoPlayer>(
-        [](const ServerPlayback &playback) { return new PlayerProbe(playback); });
+    ScreenSteps::registerPlayerProbe();
 }
 
 void MediaServerDetailTest::dialects()
@@ -143,44 +130,7 @@ void MediaServerDetailTest::dialects()
 
 NetworkFolder MediaServerDetailTest::signIn(LoopbackMediaServer &server)
 {
-    const QString protocol = server.dialect() == Dialect::Emby ? u"Emby"_s : u"Jellyfin"_s;
-    const NetworkFolder form = MediaServerForm::check(protocol, {}, u"http://"_s, server.address(),
-                                                      LoopbackMediaServer::userName, LoopbackMediaServer::password)
-                                   .record;
-    bool done = false;
-    NetworkFolder record;
-    QObject context;
-    MediaServerApi::signIn(form, {u"0f8fad5b-d9cb-11e6-9b0d-0242ac120002"_s, u"1.0.0"_s}, &context,
-                           [&](const MediaServerApi::Outcome &, const NetworkFolder &r) {
-                               done = true;
-                               record = r;
-                           });
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(done, 15000); }();
-    record.type = NetworkFolder::movie;
-    record.name = u"Server"_s;
-    server.clearRequests();
-    return record;
-}
-
-template <class P>
-P *MediaServerDetailTest::openDetail(LoopbackMediaServer &server, const NetworkFolder &source, const QString &name)
-{
-    const LoopbackMediaServer::Entry *e = server.entry(server.idOf(name));
-    if (!e)
-        return nullptr;
-    Item item;
-    item.id = e->id;
-    item.type = e->type;
-    item.name = e->name;
-    item.image = e->primaryTag.isEmpty() ? std::optional<QString>() : e->primaryTag;
-    item.year = e->year > 0 ? QString::number(e->year) : QString();
-    MovieCard::open(source, item);
-    auto *page = qobject_cast<P *>(Navigator::instance().top());
-    [&] {
-        QVERIFY(page);
-        QTRY_VERIFY_WITH_TIMEOUT(page->loaded(), 10000);
-    }();
-    return page;
+    return ScreenSteps::signInByApi(server);
 }
 
 void MediaServerDetailTest::cleanup()
@@ -206,7 +156,7 @@ void MediaServerDetailTest::movieDetailFacts()
     server.addDetailFixtures();
     QVERIFY(server.start());
     const NetworkFolder source = signIn(server);
-    auto *page = openDetail<MovieDetailPage>(server, source, u"Movie 0001"_s);
+    auto *page = ScreenSteps::openDetail<MovieDetailPage>(server, source, u"Movie 0001"_s);
     QVERIFY(page);
     const QString id = server.idOf(u"Movie 0001"_s);
     const QString year = QString::number(server.entry(id)->year);
@@ -259,7 +209,7 @@ void MediaServerDetailTest::movieDetailFacts()
     press(Qt::Key_Escape);
     QTRY_VERIFY(Navigator::instance().top() != page);
 
-    auto *plain = openDetail<MovieDetailPage>(server, source, u"Movie 0007"_s);
+    auto *plain = ScreenSteps::openDetail<MovieDetailPage>(server, source, u"Movie 0007"_s);
     QVERIFY(plain);
     QCOMPARE(plain->factTexts().at(0), u"Release："_s);
     QCOMPARE(plain->factTexts().at(3), u"Director："_s);
@@ -276,7 +226,7 @@ void MediaServerDetailTest::favouriteToggle()
     server.populate(10);
     QVERIFY(server.start());
     const NetworkFolder source = signIn(server);
-    auto *page = openDetail<MovieDetailPage>(server, source, u"Movie 0001"_s);
+    auto *page = ScreenSteps::openDetail<MovieDetailPage>(server, source, u"Movie 0001"_s);
     QVERIFY(page);
     const QString id = page->item().id.value_or(QString());
     QVERIFY(page->favorite());
@@ -309,7 +259,7 @@ void MediaServerDetailTest::favouriteToggle()
     QTRY_VERIFY(Navigator::instance().top() != page);
     QTRY_COMPARE(marks().size(), 3);
     QTRY_VERIFY(!server.entry(id)->favorite);
-    auto *again = openDetail<MovieDetailPage>(server, source, u"Movie 0001"_s);
+    auto *again = ScreenSteps::openDetail<MovieDetailPage>(server, source, u"Movie 0001"_s);
     QVERIFY(again);
     QVERIFY(!again->favorite());
     QCOMPARE(again->favoriteButton()->glyphColour(), QColor(Qt::white));
@@ -353,7 +303,7 @@ void MediaServerDetailTest::startDialogHandsOver()
     server.populate(10);
     QVERIFY(server.start());
     const NetworkFolder source = signIn(server);
-    auto *page = openDetail<MovieDetailPage>(server, source, name);
+    auto *page = ScreenSteps::openDetail<MovieDetailPage>(server, source, name);
     QVERIFY(page);
     QTRY_COMPARE(focused(), page->playButton());
     press(Qt::Key_Select);
@@ -394,7 +344,7 @@ void MediaServerDetailTest::detailFailureKeepsPageUsable()
     QVERIFY(server.start());
     const NetworkFolder source = signIn(server);
     server.setFault(u"/Items/"_s + server.idOf(u"Movie 0002"_s), {.status = 500, .body = "boom"});
-    auto *page = openDetail<MovieDetailPage>(server, source, u"Movie 0002"_s);
+    auto *page = ScreenSteps::openDetail<MovieDetailPage>(server, source, u"Movie 0002"_s);
     QVERIFY(page);
     QTRY_COMPARE(page->failurePanel()->reason(), u"The server answered HTTP 500"_s);
     QTRY_COMPARE(focused(), page->failurePanel()->retryButton());
@@ -423,7 +373,7 @@ void MediaServerDetailTest::seriesSeasonsAndEpisodes()
     server.addDetailFixtures();
     QVERIFY(server.start());
     const NetworkFolder source = signIn(server);
-    auto *page = openDetail<SeriesDetailPage>(server, source, u"Lost"_s);
+    auto *page = ScreenSteps::openDetail<SeriesDetailPage>(server, source, u"Lost"_s);
     QVERIFY(page);
     QTRY_VERIFY(!page->loadingEpisodes());
     QCOMPARE(page->factTexts(), (QStringList{u"Release：2004"_s, u"Genres：Drama,Mystery"_s,
@@ -508,7 +458,7 @@ void MediaServerDetailTest::seriesShapes()
     const NetworkFolder source = signIn(server);
     if (seasonsFail)
         server.setFault(u"/Seasons"_s, {.status = 500, .body = "boom"});
-    auto *page = openDetail<SeriesDetailPage>(server, source, name);
+    auto *page = ScreenSteps::openDetail<SeriesDetailPage>(server, source, name);
     QVERIFY(page);
     QTRY_VERIFY(!page->loadingEpisodes());
     QVERIFY(!page->seasonRow()->isVisible());
@@ -529,7 +479,7 @@ void MediaServerDetailTest::lateSeasonReplyDropped()
     QVERIFY(server.start());
     const NetworkFolder source = signIn(server);
     server.setDelay(u"/Episodes"_s, 1500);
-    auto *page = openDetail<SeriesDetailPage>(server, source, u"Lost"_s);
+    auto *page = ScreenSteps::openDetail<SeriesDetailPage>(server, source, u"Lost"_s);
     QVERIFY(page);
     QVERIFY(page->loadingEpisodes());
     server.setDelay(u"/Episodes"_s, 0);
@@ -709,7 +659,7 @@ void MediaServerDetailTest::chineseDetailTexts()
     server.populate(10);
     QVERIFY(server.start());
     const NetworkFolder source = signIn(server);
-    auto *page = openDetail<MovieDetailPage>(server, source, u"Movie 0002"_s);
+    auto *page = ScreenSteps::openDetail<MovieDetailPage>(server, source, u"Movie 0002"_s);
     QVERIFY(page);
     QCOMPARE(page->factTexts().first().left(3), u"上映："_s);
     QCOMPARE(page->factTexts().last().left(3), u"剧情："_s);
@@ -776,68 +726,6 @@ void MediaServerDetailTest::detailsWithoutMediaSource()
     QVERIFY(item.subtitles.isEmpty());
     QCOMPARE(item.intro, u"x"_s);
     QCOMPARE(item.playbackPositionTicks, 5);
-}
-
-// Pictures of the detail pages, the start dialog and the search, in both languages, for a
-// person to look at; only when asked for with TARVIX_SHOTS=<folder>.
-void MediaServerDetailTest::detailScreenshots()
-{
-    const QString folder = qEnvironmentVariable("TARVIX_SHOTS");
-    if (folder.isEmpty())
-        QSKIP("TARVIX_SHOTS not set");
-    QDir().mkpath(folder);
-    const auto shot = [&](const QString &name) {
-        QTest::qWait(700);
-        m_root->grab().save(QDir(folder).filePath(name + u".png"_s));
-    };
-    LoopbackMediaServer server(Dialect::Jellyfin);
-    server.populate(30);
-    server.addDetailFixtures();
-    QVERIFY(server.start());
-    const NetworkFolder source = signIn(server);
-    for (bool chinese : {false, true}) {
-        Language::setChinese(chinese);
-        m_root.reset();
-        m_root = TestSupport::startRoot();
-        Navigator::instance().registerScreen<Screen::ServerVideoPlayer>(
-            [](const ServerPlayback &playback) { return new PlayerProbe(playback); });
-        const QString lang = chinese ? u"zh"_s : u"en"_s;
-        openDetail<MovieDetailPage>(server, source, u"Movie 0001"_s);
-        shot(u"movie-detail-"_s + lang);
-        press(Qt::Key_Escape);
-        openDetail<MovieDetailPage>(server, source, u"Movie 0003"_s);
-        press(Qt::Key_Right);
-        shot(u"movie-detail-backdrop-"_s + lang);
-        press(Qt::Key_Escape);
-        openDetail<MovieDetailPage>(server, source, u"Movie 0002"_s);
-        press(Qt::Key_Select);
-        shot(u"start-dialog-"_s + lang);
-        press(Qt::Key_Escape);
-        press(Qt::Key_Escape);
-        auto *series = openDetail<SeriesDetailPage>(server, source, u"Lost"_s);
-        QTRY_VERIFY(!series->loadingEpisodes());
-        shot(u"series-detail-"_s + lang);
-        press(Qt::Key_Up);
-        press(Qt::Key_Right);
-        press(Qt::Key_Select);
-        QTRY_VERIFY(!series->loadingEpisodes());
-        shot(u"series-season2-"_s + lang);
-        press(Qt::Key_Escape);
-        Navigator::instance().open<Screen::MovieSearch>(source);
-        auto *search = qobject_cast<MovieSearchPage *>(Navigator::instance().top());
-        search->field()->setText(u"Movie"_s);
-        press(Qt::Key_Return);
-        QTRY_VERIFY(search->searched());
-        press(Qt::Key_Down);
-        press(Qt::Key_Down);
-        shot(u"search-results-"_s + lang);
-        search->field()->setText(u"nothing"_s);
-        search->searchButton()->click();
-        QTRY_VERIFY(search->nullText()->isVisible());
-        shot(u"search-null-"_s + lang);
-        Navigator::instance().remove(search);
-    }
-    Language::setChinese(false);
 }
 
 TARVIX_TEST_MAIN(MediaServerDetailTest)

@@ -21,6 +21,7 @@
 #include "media_server/ServerVideoPlayerPage.h"
 #include "models/EventBus.h"
 #include "support/LoopbackMediaServer.h"
+#include "support/ScreenSteps.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 #include "support/WiringWarnings.h"
@@ -87,7 +88,6 @@ private slots:
     void serverDownBeforePlay_data() { dialects(); }
     void serverDownBeforePlay();
     void slowServerShowsTheSpinner();
-    void screenshots();
 
 private:
     void dialects();
@@ -95,7 +95,7 @@ private:
     NetworkFolder storedSource(LoopbackMediaServer &server);
     // Opens the stored source from the home screen's Movies tile.
     MovieHomePage *openHome();
-    MediaServerAddPage *signInForm() const { return qobject_cast<MediaServerAddPage *>(Navigator::instance().top()); }
+    MediaServerAddPage *signInForm() const { return ScreenSteps::signInForm(); }
     // Types the password into the open sign-in form by keys and saves.
     void signInAgain(const QString &password);
     ServerVideoPlayerPage *play(LoopbackMediaServer &server, const NetworkFolder &source, const QString &name,
@@ -136,19 +136,13 @@ void MediaServerFailuresTest::dialects()
 NetworkFolder MediaServerFailuresTest::storedSource(LoopbackMediaServer &server)
 {
     const NetworkFolder source = server.signedInSource();
-    store().saveSources(SourceStore::Area::Movie, {source});
-    store().setCurrent(SourceStore::Area::Movie, source);
+    ScreenSteps::storeMovieSource(source);
     return source;
 }
 
 MovieHomePage *MediaServerFailuresTest::openHome()
 {
-    auto *home = qobject_cast<HomePage *>(Navigator::instance().top());
-    if (!home)
-        return nullptr;
-    home->moviesTile()->setFocus();
-    press(Qt::Key_Select);
-    auto *page = qobject_cast<MovieHomePage *>(Navigator::instance().top());
+    auto *page = ScreenSteps::pressMovies();
     [&] { QTRY_VERIFY_WITH_TIMEOUT(page && page->loaded(), 10000); }();
     return page;
 }
@@ -171,17 +165,7 @@ void MediaServerFailuresTest::signInAgain(const QString &password)
 ServerVideoPlayerPage *MediaServerFailuresTest::play(LoopbackMediaServer &server, const NetworkFolder &source,
                                                      const QString &name, int intervalMs)
 {
-    const auto *e = server.entry(server.idOf(name));
-    ServerPlayback playback;
-    playback.item.id = e->id;
-    playback.item.name = e->name;
-    playback.item.type = e->type;
-    playback.items = {playback.item};
-    playback.title = e->name;
-    playback.source = source;
-    auto *page = new ServerVideoPlayerPage(playback, m_root->playbackReports(), intervalMs);
-    Navigator::instance().push(page);
-    return page;
+    return ScreenSteps::pushServerPlayer(server, source, {name}, 0, std::nullopt, intervalMs);
 }
 
 // The server forgot its tokens while the user browses: the next load says the sign-in ended
@@ -510,52 +494,6 @@ void MediaServerFailuresTest::slowServerShowsTheSpinner()
     QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
     QTRY_VERIFY(!player->spinnerShown());
     QVERIFY(player->message().isEmpty());
-}
-
-// Pictures of the failures in both languages, for a person to look at; only when asked for
-// with TARVIX_SHOTS=<folder>.
-void MediaServerFailuresTest::screenshots()
-{
-    const QString folder = qEnvironmentVariable("TARVIX_SHOTS");
-    if (folder.isEmpty())
-        QSKIP("TARVIX_SHOTS not set");
-    QDir().mkpath(folder);
-    const auto shot = [&](const QString &name) {
-        QTest::qWait(600);
-        m_root->grab().save(QDir(folder).filePath(name + u".png"_s));
-    };
-    for (bool chinese : {false, true}) {
-        Language::setChinese(chinese);
-        m_root.reset();
-        m_root = TestSupport::startRoot();
-        const QString lang = chinese ? u"zh"_s : u"en"_s;
-        LoopbackMediaServer server(Dialect::Jellyfin);
-        server.populate(30);
-        server.setMediaFile(MediaFixtures::instance().longVideo());
-        QVERIFY(server.start());
-        const NetworkFolder source = storedSource(server);
-        MovieHomePage *page = openHome();
-        QVERIFY(page);
-        QTRY_VERIFY(page->currentGrid() && page->currentGrid()->loaded());
-        server.setFault(u"/Items"_s, {.status = 500, .body = "boom"});
-        press(Qt::Key_Right);
-        QTRY_VERIFY(page->currentGrid()->failurePanel()->isVisible());
-        press(Qt::Key_Down);
-        shot(u"failed-grid-"_s + lang);
-        server.clearFaults();
-        server.revokeTokens();
-        press(Qt::Key_Select);
-        QTRY_VERIFY_WITH_TIMEOUT(signInForm(), 10000);
-        shot(u"ended-session-form-"_s + lang);
-        press(Qt::Key_Escape);
-        QTRY_COMPARE(Navigator::instance().top(), page);
-        server.stop();
-        ServerVideoPlayerPage *player = play(server, source, u"Movie 0001"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(!player->message().isEmpty(), 15000);
-        shot(u"player-failure-"_s + lang);
-        Navigator::instance().remove(player);
-        Navigator::instance().remove(page);
-    }
 }
 
 TARVIX_TEST_MAIN(MediaServerFailuresTest)

@@ -18,6 +18,7 @@
 #include "support/MediaFixtures.h"
 #include "player/ChoiceMenu.h"
 #include "support/LoopbackMediaServer.h"
+#include "support/ScreenSteps.h"
 #include "support/TestSupport.h"
 #include "tool/Global.h"
 #include "tool/Language.h"
@@ -41,19 +42,6 @@ Q_DECLARE_METATYPE(LoopbackMediaServer::Dialect)
 namespace {
 
 using Dialect = LoopbackMediaServer::Dialect;
-
-const QStringList chineseLines{u"你好，今天天气怎么样？"_s, u"我们下午去公园散步吧。"_s, u"好的，我先把工作做完。"_s};
-
-// A subtitle file whose first cue shows for ten minutes, then a few more, as a real file has
-// (an encoding detector needs more than a dozen bytes).
-QByteArray srt(const QString &cue, const char *encoding)
-{
-    QString text = u"1\n00:00:00,000 --> 00:10:00,000\n"_s + cue + u"\n\n"_s;
-    for (int i = 0; i < chineseLines.size(); ++i)
-        text += u"%1\n00:1%2:00,000 --> 00:1%2:05,000\n%3\n\n"_s.arg(i + 2).arg(i).arg(chineseLines.at(i));
-    QStringEncoder encoder(encoding);
-    return encoder.encode(text);
-}
 
 // The reports the server received, as "kind item" lines.
 QStringList reportLines(const LoopbackMediaServer &server)
@@ -92,7 +80,6 @@ private slots:
     void reportsSayWherePlaybackIs();
     void failuresLeavePlaybackAlone();
     void anotherPlayerEndsThisOne();
-    void screenshots();
 
 private:
     MediaServerAddPage *openForm(const QString &kind);
@@ -117,31 +104,8 @@ ServerVideoPlayerPage *MediaServerScreensTest::play(const LoopbackMediaServer &s
                                                     const QStringList &names, int index,
                                                     std::optional<qint64> startMs, int intervalMs)
 {
-    auto &s = const_cast<LoopbackMediaServer &>(server);
-    ServerPlayback playback;
-    for (const QString &name : names) {
-        const auto *e = s.entry(s.idOf(name));
-        Item item;
-        item.id = e->id;
-        item.name = e->name;
-        item.type = e->type;
-        item.playbackPositionTicks = e->positionTicks;
-        if (e->type == u"Episode"_s) {
-            item.seriesName = u"Lost"_s;
-            item.seriesId = e->seriesId;
-            item.seasonId = e->seasonId;
-            item.seasonName = s.entry(e->seasonId)->name;
-        }
-        playback.items << item;
-    }
-    playback.index = index;
-    playback.item = playback.items.value(index);
-    playback.title = u"First title"_s;
-    playback.startMs = startMs;
-    playback.source = source;
-    auto *page = new ServerVideoPlayerPage(playback, m_root->playbackReports(), intervalMs);
-    Navigator::instance().push(page);
-    return page;
+    return ScreenSteps::pushServerPlayer(const_cast<LoopbackMediaServer &>(server), source, names, index, startMs,
+                                         intervalMs, u"First title"_s);
 }
 
 void MediaServerScreensTest::playerStreamsAndReports_data()
@@ -168,7 +132,7 @@ void MediaServerScreensTest::playerStreamsAndReports()
     server.setMediaFile(MediaFixtures::instance().longVideo());
     server.setSendsPlaySessionId(sessionInReply);
     const QString id = server.idOf(u"Movie 0001"_s);
-    server.addExternalSubtitle(id, 3, u"srt"_s, u"Chinese"_s, srt(u"这是中文字幕"_s, "GBK"));
+    server.addExternalSubtitle(id, 3, u"srt"_s, u"Chinese"_s, ScreenSteps::chineseSrt(u"这是中文字幕"_s, "GBK"));
     QVERIFY(server.start());
     const NetworkFolder source = server.signedInSource();
     const QString token = *source.token;
@@ -559,71 +523,6 @@ void MediaServerScreensTest::menuEntriesReadable()
     const QString cut = menu->shownEntry(2);
     QVERIFY2(cut.contains(u'…') && cut.startsWith(u"Chinese Simp"_s) && cut.endsWith(u"External"_s), qPrintable(cut));
     menu->close();
-}
-
-// Pictures of the player by remote, in both languages, for a person to look at; only when
-// asked for with TARVIX_SHOTS=<folder>.
-void MediaServerScreensTest::screenshots()
-{
-    const QString folder = qEnvironmentVariable("TARVIX_SHOTS");
-    if (folder.isEmpty())
-        QSKIP("TARVIX_SHOTS not set");
-    QDir().mkpath(folder);
-    Global::instance().videoOutput = u"libmpv"_s;
-    // The screen as the display shows it: the picture and the subtitle over it come from
-    // OpenGL, which a grab of the widgets does not always hold.
-    const auto shot = [&](const QString &name) {
-        QTest::qWait(400);
-        const QRect frame = m_root->frameGeometry();
-        QGuiApplication::primaryScreen()
-            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-            .save(QDir(folder).filePath(name + u".png"_s));
-    };
-    LoopbackMediaServer server(Dialect::Jellyfin);
-    server.populate(2);
-    server.setMediaFile(MediaFixtures::instance().longVideo());
-    const QString opening = server.idOf(u"Opening"_s);
-    server.addExternalSubtitle(opening, 3, u"srt"_s, u"Chinese - SUBRIP - External"_s, srt(u"这是中文字幕"_s, "UTF-8"));
-    server.addExternalSubtitle(opening, 4, u"srt"_s, u"Chinese GBK - SUBRIP - External"_s, srt(u"简体中文"_s, "GBK"));
-    QVERIFY(server.start());
-    const NetworkFolder source = server.signedInSource();
-    // Each video drawing path in turn, as chosen before the window is made.
-    const VideoDrawing::Path drawing = VideoDrawing::current();
-    for (const auto &[path, pathName] : {std::pair{VideoDrawing::Path::Software, u"software"_s},
-                                         std::pair{VideoDrawing::Path::OpenGL, u"opengl"_s}})
-    for (bool chinese : {false, true}) {
-        Language::setChinese(chinese);
-        m_root.reset();
-        VideoDrawing::setCurrent(path);
-        m_root = TestSupport::startRoot();
-        const QString lang = (chinese ? u"zh-"_s : u"en-"_s) + pathName;
-        auto *player = play(server, source, {u"Opening"_s, u"Second"_s, u"Pilot"_s}, 0, 20000, 10000);
-        shot(u"server-player-loading-"_s + lang);
-        QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), u"这是中文字幕"_s, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(player->menuEntries(VideoPlayerPage::MenuKind::Subtitles).size() > 2, 5000);
-        shot(u"server-player-"_s + lang);
-        press(Qt::Key_Select);
-        shot(u"server-player-overlay-"_s + lang);
-        player->menuButton(VideoPlayerPage::MenuKind::Episodes)->setFocus();
-        press(Qt::Key_Select);
-        shot(u"server-player-episodes-"_s + lang);
-        press(Qt::Key_Escape);
-        player->menuButton(VideoPlayerPage::MenuKind::Subtitles)->setFocus();
-        press(Qt::Key_Select);
-        shot(u"server-player-subtitles-"_s + lang);
-        press(Qt::Key_Down);
-        press(Qt::Key_Select);
-        QTRY_COMPARE_WITH_TIMEOUT(player->engine()->subtitleText(), u"简体中文"_s, 10000);
-        shot(u"server-player-gbk-subtitle-"_s + lang);
-        QPointer<ServerVideoPlayerPage> gone(player);
-        press(Qt::Key_Escape);
-        QTRY_VERIFY(!gone);
-        shot(u"server-player-after-back-"_s + lang);
-    }
-    Language::setChinese(false);
-    VideoDrawing::setCurrent(drawing);
-    Global::instance().videoOutput = u"null"_s;
 }
 
 // After a change the player makes itself (the next episode), the keys stay on the controls

@@ -23,6 +23,7 @@
 #include "support/MediaFixtures.h"
 #include "models/EventBus.h"
 #include "support/LoopbackMediaServer.h"
+#include "support/ScreenSteps.h"
 #include "support/TestSupport.h"
 #include "tool/Global.h"
 #include "tool/Language.h"
@@ -95,7 +96,6 @@ private slots:
     void gridPageFailureKeepsTitles();
     void postersBadAndBounded();
     void chineseTexts();
-    void screenshots();
 
 private:
     void dialects();
@@ -141,15 +141,8 @@ NetworkFolder MovieHomeTest::signIn(LoopbackMediaServer &server)
 
 MovieHomePage *MovieHomeTest::openFromHome(const NetworkFolder &source)
 {
-    SourceStore store(*Global::instance().pref);
-    store.saveSources(SourceStore::Area::Movie, {source});
-    store.setCurrent(SourceStore::Area::Movie, source);
-    auto *home = qobject_cast<HomePage *>(Navigator::instance().top());
-    if (!home)
-        return nullptr;
-    home->moviesTile()->setFocus();
-    press(Qt::Key_Select);
-    return qobject_cast<MovieHomePage *>(Navigator::instance().top());
+    ScreenSteps::storeMovieSource(source);
+    return ScreenSteps::pressMovies();
 }
 
 MovieHomePage *MovieHomeTest::openLoaded(LoopbackMediaServer &server)
@@ -830,57 +823,6 @@ void MovieHomeTest::chineseTexts()
     QCOMPARE(page->actionButton(MovieHomePage::Sort)->label(), u"排序"_s);
     QCOMPARE(MovieHomePage::sortTexts(),
              (QStringList{u"按名称排序"_s, u"按最新添加日期排序"_s, u"按最新发行日期排序"_s}));
-    Language::setChinese(false);
-}
-
-// Pictures of the movie home in both languages, for a person to look at; only when asked for
-// with TARVIX_SHOTS=<folder>.
-void MovieHomeTest::screenshots()
-{
-    const QString folder = qEnvironmentVariable("TARVIX_SHOTS");
-    if (folder.isEmpty())
-        QSKIP("TARVIX_SHOTS not set");
-    QDir().mkpath(folder);
-    const auto shot = [&](const QString &name) {
-        QTest::qWait(600);
-        m_root->grab().save(QDir(folder).filePath(name + u".png"_s));
-    };
-    LoopbackMediaServer server(Dialect::Jellyfin);
-    server.populate(96);
-    QVERIFY(server.start());
-    const NetworkFolder source = signIn(server);
-    for (bool chinese : {false, true}) {
-        Language::setChinese(chinese);
-        m_root.reset();
-        m_root = TestSupport::startRoot();
-        const QString lang = chinese ? u"zh"_s : u"en"_s;
-        MovieHomePage *page = openFromHome(source);
-        QTRY_VERIFY(page && page->currentGrid() && page->currentGrid()->loaded());
-        shot(u"home-library-"_s + lang);
-        press(Qt::Key_Down);
-        TestSupport::hold(Qt::Key_Down, 1200);
-        QTRY_VERIFY(page->currentGrid()->items().size() > 48);
-        shot(u"home-second-page-"_s + lang);
-        press(Qt::Key_Escape);
-        press(Qt::Key_Right);
-        QTRY_VERIFY(page->currentGrid()->loaded());
-        shot(u"home-series-"_s + lang);
-        press(Qt::Key_Left);
-        press(Qt::Key_Left);
-        QTRY_VERIFY(page->currentGrid()->loaded());
-        press(Qt::Key_Down);
-        shot(u"home-resume-"_s + lang);
-        press(Qt::Key_Escape);
-        press(Qt::Key_Left);
-        QTRY_VERIFY(page->currentGrid()->loaded());
-        shot(u"home-favorites-"_s + lang);
-        press(Qt::Key_Up);
-        press(Qt::Key_Right);
-        press(Qt::Key_Select);
-        shot(u"home-sort-menu-"_s + lang);
-        press(Qt::Key_Escape);
-        Navigator::instance().remove(page);
-    }
     Language::setChinese(false);
 }
 

@@ -21,6 +21,7 @@
 #include "controls/DialogBox.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/LoopbackMediaServer.h"
+#include "support/ScreenSteps.h"
 #include "support/TestSupport.h"
 #include "tool/BuildSettings.h"
 #include "tool/Global.h"
@@ -61,12 +62,9 @@ QByteArray jpeg(const QColor &colour)
     return bytes;
 }
 
-template<typename P>
-P *top()
-{
-    return qobject_cast<P *>(Navigator::instance().top());
-}
 } // namespace
+
+using ScreenSteps::top;
 
 // The music preview as a user meets it: reached from a Music source of a media server, its
 // sample albums on six tabs, an album's songs and the search, all by remote and without the
@@ -88,11 +86,8 @@ private slots:
     void homeTabsAlbumAndBackByRemote();
     void searchAppendsSampleAlbumsAndClears();
     void coversFromTheSampleHostOrShipped();
-    void screenshots();
 
 private:
-    MusicHomePage *openHome();
-
     std::unique_ptr<MyApp> m_root;
     QString m_host;
 };
@@ -118,15 +113,6 @@ void MusicTest::cleanup()
 {
     m_root.reset();
     BuildSettings::instance().sampleImageHost = m_host;
-}
-
-MusicHomePage *MusicTest::openHome()
-{
-    Navigator::instance().open<Screen::MusicHome>();
-    auto *page = top<MusicHomePage>();
-    if (page && !QTest::qWaitFor([page] { return page->grid(0) && page->grid(0)->list()->count() > 0; }))
-        return nullptr;
-    return page;
 }
 
 void MusicTest::sampleContent_data()
@@ -284,7 +270,7 @@ void MusicTest::mediaServerAddedAsMusicSource()
 // to it; Up leads back to the tabs and on to the search button.
 void MusicTest::homeTabsAlbumAndBackByRemote()
 {
-    MusicHomePage *page = openHome();
+    MusicHomePage *page = ScreenSteps::openMusicHome();
     QVERIFY(page);
     QCOMPARE(page->titleBar()->title(), QString());
     QStringList names;
@@ -407,7 +393,7 @@ void MusicTest::coversFromTheSampleHostOrShipped()
     for (int n = 7; n <= 12; ++n)
         host.setBody(u"/test/image/%1.jpg"_s.arg(n), jpeg(QColor(255, 0, 0)), "image/jpeg");
     BuildSettings::instance().sampleImageHost = host.url(u""_s).toString();
-    MusicHomePage *page = openHome();
+    MusicHomePage *page = ScreenSteps::openMusicHome();
     QVERIFY(page);
     auto *card = qobject_cast<MusicCard *>(page->grid(0)->list()->ensureCell(0));
     QTRY_VERIFY(card->hasPicture());
@@ -419,60 +405,13 @@ void MusicTest::coversFromTheSampleHostOrShipped()
     // Nothing answers: the shipped cover (not red) is drawn.
     BuildSettings::instance().sampleImageHost = u"http://127.0.0.1:9"_s;
     ImageCache::instance().clear();
-    page = openHome();
+    page = ScreenSteps::openMusicHome();
     card = qobject_cast<MusicCard *>(page->grid(0)->list()->ensureCell(0));
     QTRY_VERIFY_WITH_TIMEOUT(card->showsPlaceholder(), 10000);
     const QColor drawn = card->grab().toImage().pixelColor(card->width() / 2, card->height() / 5);
     const QColor shipped = QImage(MusicSamples::bundledCover(card->pictureUrl().toString())).pixelColor(150, 30);
     QVERIFY2(qAbs(drawn.red() - shipped.red()) < 40 && qAbs(drawn.blue() - shipped.blue()) < 40,
              qPrintable(drawn.name() + u" vs "_s + shipped.name()));
-}
-
-// With TARVIX_SHOTS set: every music screen in both languages, saved there to be looked at.
-void MusicTest::screenshots()
-{
-    const QString folder = qEnvironmentVariable("TARVIX_SHOTS");
-    if (folder.isEmpty())
-        QSKIP("TARVIX_SHOTS not set");
-    QDir().mkpath(folder);
-    const auto shot = [&](const QString &name) {
-        QTest::qWait(400);
-        m_root->grab().save(QDir(folder).filePath(name + u".png"_s));
-    };
-    for (bool chinese : {false, true}) {
-        Language::setChinese(chinese);
-        m_root.reset();
-        m_root = TestSupport::startRoot();
-        const QString lang = chinese ? u"zh"_s : u"en"_s;
-        MusicHomePage *page = openHome();
-        QVERIFY(page);
-        shot(u"music-home-"_s + lang);
-        press(Qt::Key_Right);
-        press(Qt::Key_Right);
-        press(Qt::Key_Select);
-        press(Qt::Key_Down);
-        press(Qt::Key_Down);
-        shot(u"music-home-tab3-"_s + lang);
-        press(Qt::Key_Select);
-        QVERIFY(top<MusicDetailPage>());
-        shot(u"music-album-"_s + lang);
-        press(Qt::Key_Down);
-        press(Qt::Key_Down);
-        shot(u"music-album-songs-"_s + lang);
-        Navigator::instance().pop();
-        Navigator::instance().pop();
-        Navigator::instance().open<Screen::MusicSearch>();
-        auto *search = top<MusicSearchPage>();
-        QVERIFY(search);
-        shot(u"music-search-"_s + lang);
-        search->searchButton()->setFocus();
-        press(Qt::Key_Select);
-        press(Qt::Key_Select);
-        press(Qt::Key_Down);
-        shot(u"music-search-results-"_s + lang);
-        Navigator::instance().pop();
-    }
-    Language::setChinese(false);
 }
 
 TARVIX_TEST_MAIN(MusicTest)

@@ -23,6 +23,7 @@
 #include "player/VideoView.h"
 #include "player/VideoDrawing.h"
 #include "support/MediaFixtures.h"
+#include "support/ScreenSteps.h"
 #include "support/TestSupport.h"
 #include "support/WebdavServer.h"
 #include "tool/Formatting.h"
@@ -50,6 +51,7 @@ using namespace Qt::StringLiterals;
 using TestSupport::focused;
 using TestSupport::press;
 using Menu = VideoPlayerPage::MenuKind;
+using ScreenSteps::fileItem;
 
 namespace {
 const QString user = u"viewer"_s;
@@ -75,15 +77,6 @@ QByteArray encoded(const QString &text, const char *encoding, bool bom = false)
     return encoder.encode(text);
 }
 
-Item item(const QString &name, const QString &url, const QList<JSubtitle> &subtitles = {})
-{
-    Item i;
-    i.id = u"0"_s;
-    i.name = name;
-    i.url = url;
-    i.subtitles = subtitles;
-    return i;
-}
 } // namespace
 
 // The file players as a user meets them: opened from a folder's choice, driven by keys, on
@@ -102,6 +95,7 @@ private slots:
     void stepsGroupIntoOneSeekAndResume();
     void completionMovesOnAndClosesAfterTheLast();
     void playStateAndTimeFollowTheEngine();
+    void displayStaysAwakeWhileAPicturePlays();
     void subtitleRisesAboveTheOverlay();
     void oversizedSubtitleIsNotShown_data();
     void oversizedSubtitleIsNotShown();
@@ -120,7 +114,6 @@ private slots:
     void photosByKeyRelease();
     void webdavPhotoShowsSpinnerUntilLoaded();
     void photosThatCannotBeShownSaySo();
-    void screenshots();
     void handedOverFileEndsThePlayingOne();
     void keysStayOnAVisibleControl();
     void sideMenuClosesWithItsItem();
@@ -201,9 +194,7 @@ QString PlayersTest::copy(const QString &from, const QString &name)
 template<typename P, typename S>
 P *PlayersTest::open(const FileChoice &choice)
 {
-    if (!Navigator::instance().open<S>(choice))
-        return nullptr;
-    return qobject_cast<P *>(Navigator::instance().top());
+    return ScreenSteps::openFiles<P, S>(choice);
 }
 
 void PlayersTest::waitForPlaying(MediaEngine *engine)
@@ -243,7 +234,7 @@ void PlayersTest::subtitleShownAndMenusByKeys()
     auto &f = MediaFixtures::instance();
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Video;
-    choice.items = {item(u"Film.mkv"_s, f.multiTrack(),
+    choice.items = {fileItem(u"Film.mkv"_s, f.multiTrack(),
                          {{u"Film.srt"_s, f.srtFile()}, {u"Film.ass"_s, f.assFile()}})};
     auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
@@ -350,7 +341,7 @@ void PlayersTest::stepsGroupIntoOneSeekAndResume()
     ResumePositions(*Global::instance().pref).remember(path, 30, 110);
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Video;
-    choice.items = {item(u"long.mp4"_s, path)};
+    choice.items = {fileItem(u"long.mp4"_s, path)};
 
     auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
@@ -427,7 +418,7 @@ void PlayersTest::completionMovesOnAndClosesAfterTheLast()
     const QString c = copy(MediaFixtures::instance().videoWithAudio(), u"c.mp4"_s);
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Video;
-    choice.items = {item(u"a.mp4"_s, a), item(u"b.mp4"_s, b), item(u"c.mp4"_s, c)};
+    choice.items = {fileItem(u"a.mp4"_s, a), fileItem(u"b.mp4"_s, b), fileItem(u"c.mp4"_s, c)};
     choice.index = 0;
     auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
@@ -451,9 +442,9 @@ void PlayersTest::playStateAndTimeFollowTheEngine()
 {
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Video;
-    choice.items = {item(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"state-long.mp4"_s)),
-                    item(u"short.mp4"_s, copy(MediaFixtures::instance().videoWithAudio(), u"state-short.mp4"_s)),
-                    item(u"long 2.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"state-long2.mp4"_s))};
+    choice.items = {fileItem(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"state-long.mp4"_s)),
+                    fileItem(u"short.mp4"_s, copy(MediaFixtures::instance().videoWithAudio(), u"state-short.mp4"_s)),
+                    fileItem(u"long 2.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"state-long2.mp4"_s))};
     auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
     waitForPlaying(player->engine());
@@ -495,13 +486,42 @@ void PlayersTest::playStateAndTimeFollowTheEngine()
     QTRY_COMPARE_WITH_TIMEOUT(player->timeText().section(u'/', 1), u"01:50"_s, 10000);
 }
 
+// The player keeps the display awake while its picture plays and shows; sound alone does not.
+void PlayersTest::displayStaysAwakeWhileAPicturePlays()
+{
+    FileChoice video;
+    video.kind = FileKinds::FileKind::Video;
+    video.items = {fileItem(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"awake-long.mp4"_s))};
+    auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(video);
+    QVERIFY(player);
+    waitForPlaying(player->engine());
+    QVERIFY(player->keepsDisplayAwake());
+    press(Qt::Key_MediaPause);
+    QTRY_VERIFY(!player->engine()->isPlaying());
+    QVERIFY(!player->keepsDisplayAwake());
+    press(Qt::Key_MediaPlay);
+    QTRY_VERIFY(player->keepsDisplayAwake());
+    player->view()->hide();
+    QVERIFY(!player->keepsDisplayAwake());
+    player->view()->show();
+    QVERIFY(player->keepsDisplayAwake());
+
+    FileChoice audio;
+    audio.kind = FileKinds::FileKind::Audio;
+    audio.items = {fileItem(u"one.mp3"_s, copy(MediaFixtures::instance().mp3Audio(), u"awake.mp3"_s))};
+    auto *music = open<AudioPlayerPage, Screen::AudioPlayer>(audio);
+    QVERIFY(music);
+    QTRY_VERIFY_WITH_TIMEOUT(music->engine()->isPlaying(), 10000);
+    QVERIFY(!music->keepsDisplayAwake());
+}
+
 // While the overlay shows, the subtitle is drawn above its bottom strip, and back near the
 // bottom edge once it hides.
 void PlayersTest::subtitleRisesAboveTheOverlay()
 {
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Video;
-    choice.items = {item(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"sub-long.mp4"_s),
+    choice.items = {fileItem(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"sub-long.mp4"_s),
                          {{u"long.srt"_s, MediaFixtures::instance().srtFile()}})};
     auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
@@ -538,7 +558,7 @@ void PlayersTest::localOneLineGbkSubtitle()
     file.close();
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Video;
-    choice.items = {item(u"film.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"line.mp4"_s), {{u"line.srt"_s, path}})};
+    choice.items = {fileItem(u"film.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"line.mp4"_s), {{u"line.srt"_s, path}})};
     auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
     waitForPlaying(player->engine());
@@ -573,10 +593,10 @@ void PlayersTest::oversizedSubtitleIsNotShown()
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Video;
     if (webdav) {
-        choice.items = {item(u"film.mp4"_s, m_dav.address() + u"/film.mp4"_s, {{name, m_dav.address() + u'/' + name}})};
+        choice.items = {fileItem(u"film.mp4"_s, m_dav.address() + u"/film.mp4"_s, {{name, m_dav.address() + u'/' + name}})};
         choice.headers = basicAuth();
     } else {
-        choice.items = {item(u"film.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"huge.mp4"_s), {{name, path}})};
+        choice.items = {fileItem(u"film.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"huge.mp4"_s), {{name, path}})};
     }
     auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
@@ -603,7 +623,7 @@ void PlayersTest::menusInChinese()
     auto &f = MediaFixtures::instance();
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Video;
-    choice.items = {item(u"Film.mkv"_s, f.multiTrack(), {{u"Film.srt"_s, f.srtFile()}})};
+    choice.items = {fileItem(u"Film.mkv"_s, f.multiTrack(), {{u"Film.srt"_s, f.srtFile()}})};
     auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
     QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isOpened(), 10000);
@@ -626,7 +646,7 @@ void PlayersTest::noSoundOutputIsNamed()
 
     FileChoice video;
     video.kind = FileKinds::FileKind::Video;
-    video.items = {item(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"silent.mp4"_s))};
+    video.items = {fileItem(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"silent.mp4"_s))};
     auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(video);
     QVERIFY(player);
     waitForPlaying(player->engine());
@@ -635,7 +655,7 @@ void PlayersTest::noSoundOutputIsNamed()
 
     FileChoice audio;
     audio.kind = FileKinds::FileKind::Audio;
-    audio.items = {item(u"one.mp3"_s, copy(MediaFixtures::instance().mp3Audio(), u"silent.mp3"_s))};
+    audio.items = {fileItem(u"one.mp3"_s, copy(MediaFixtures::instance().mp3Audio(), u"silent.mp3"_s))};
     auto *music = open<AudioPlayerPage, Screen::AudioPlayer>(audio);
     QVERIFY(music);
     QTRY_VERIFY_WITH_TIMEOUT(Toast::visibleTexts().contains(message), 10000);
@@ -650,8 +670,8 @@ void PlayersTest::audioPlayStateFollowsTheEngine()
 {
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Audio;
-    choice.items = {item(u"broken.mp3"_s, copy(MediaFixtures::instance().notMedia(), u"broken.mp3"_s)),
-                    item(u"one.mp3"_s, copy(MediaFixtures::instance().mp3Audio(), u"state.mp3"_s))};
+    choice.items = {fileItem(u"broken.mp3"_s, copy(MediaFixtures::instance().notMedia(), u"broken.mp3"_s)),
+                    fileItem(u"one.mp3"_s, copy(MediaFixtures::instance().mp3Audio(), u"state.mp3"_s))};
     auto *player = open<AudioPlayerPage, Screen::AudioPlayer>(choice);
     QVERIFY(player);
     QTRY_VERIFY_WITH_TIMEOUT(Toast::visibleTexts().contains(u"error"_s), 10000);
@@ -677,7 +697,7 @@ void PlayersTest::audioHeldStepsGroupAndOutsidePauseShows()
 {
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Audio;
-    choice.items = {item(u"long.mp3"_s, copy(MediaFixtures::instance().longMp3Audio(), u"long.mp3"_s))};
+    choice.items = {fileItem(u"long.mp3"_s, copy(MediaFixtures::instance().longMp3Audio(), u"long.mp3"_s))};
     auto *player = open<AudioPlayerPage, Screen::AudioPlayer>(choice);
     QVERIFY(player);
     waitForPlaying(player->engine());
@@ -715,7 +735,7 @@ void PlayersTest::unplayableFileSaysSo()
 {
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Video;
-    choice.items = {item(u"broken.mp4"_s, MediaFixtures::instance().notMedia())};
+    choice.items = {fileItem(u"broken.mp4"_s, MediaFixtures::instance().notMedia())};
     auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
     QTRY_COMPARE_WITH_TIMEOUT(player->message(), u"This file cannot be played"_s, 10000);
@@ -771,7 +791,7 @@ void PlayersTest::fullScreenFromTheOverlay()
 {
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Video;
-    choice.items = {item(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"full.mp4"_s))};
+    choice.items = {fileItem(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"full.mp4"_s))};
     auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
     waitForPlaying(player->engine());
@@ -864,7 +884,7 @@ void PlayersTest::webdavSubtitles()
     const QString base = m_dav.address();
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Video;
-    choice.items = {item(u"film.mp4"_s, base + u"/film.mp4"_s, {{file, base + u'/' + file}})};
+    choice.items = {fileItem(u"film.mp4"_s, base + u"/film.mp4"_s, {{file, base + u'/' + file}})};
     choice.headers = basicAuth();
     auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
@@ -891,8 +911,8 @@ void PlayersTest::audioLoopsAndWraps()
     const QString mp3 = MediaFixtures::instance().mp3Audio();
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Audio;
-    choice.items = {item(u"one.mp3"_s, copy(mp3, u"one.mp3"_s)), item(u"two.mp3"_s, copy(mp3, u"two.mp3"_s)),
-                    item(u"three.mp3"_s, copy(mp3, u"three.mp3"_s))};
+    choice.items = {fileItem(u"one.mp3"_s, copy(mp3, u"one.mp3"_s)), fileItem(u"two.mp3"_s, copy(mp3, u"two.mp3"_s)),
+                    fileItem(u"three.mp3"_s, copy(mp3, u"three.mp3"_s))};
     choice.index = 2;
     auto *player = open<AudioPlayerPage, Screen::AudioPlayer>(choice);
     QVERIFY(player);
@@ -1092,83 +1112,6 @@ void PlayersTest::photosThatCannotBeShownSaySo()
     Language::setChinese(false);
 }
 
-// Pictures of each screen in both languages, for a person to look at; only when asked for
-// with TARVIX_SHOTS=<folder>.
-void PlayersTest::screenshots()
-{
-    const QString folder = qEnvironmentVariable("TARVIX_SHOTS");
-    if (folder.isEmpty())
-        QSKIP("TARVIX_SHOTS not set");
-    QDir().mkpath(folder);
-    auto &f = MediaFixtures::instance();
-    // The picture too, as the product draws it.
-    Global::instance().videoOutput = u"libmpv"_s;
-    const auto shot = [&](const QString &name) {
-        QTest::qWait(300);
-        m_root->grab().save(QDir(folder).filePath(name + u".png"_s));
-    };
-    // Each video drawing path in turn, as chosen before the window is made.
-    const VideoDrawing::Path drawing = VideoDrawing::current();
-    for (const auto &[path, pathName] : {std::pair{VideoDrawing::Path::Software, u"software"_s},
-                                         std::pair{VideoDrawing::Path::OpenGL, u"opengl"_s}})
-    for (bool chinese : {false, true}) {
-        Language::setChinese(chinese);
-        m_root.reset();
-        VideoDrawing::setCurrent(path);
-        m_root = TestSupport::startRoot();
-        const QString lang = (chinese ? u"zh-"_s : u"en-"_s) + pathName;
-        FileChoice video;
-        video.kind = FileKinds::FileKind::Video;
-        video.items = {item(u"Film.mkv"_s, f.multiTrack(), {{u"Film.srt"_s, f.srtFile()}, {u"Film.ass"_s, f.assFile()}}),
-                       item(u"Film 2.mkv"_s, f.multiTrack())};
-        auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(video);
-        QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isOpened(), 10000);
-        press(Qt::Key_MediaPause);
-        QTRY_VERIFY_WITH_TIMEOUT(player->menuEntries(Menu::Subtitles).size() == 4, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!player->engine()->subtitleText().isEmpty(), 5000);
-        press(Qt::Key_Select);
-        shot(u"video-overlay-"_s + lang);
-        const QList<std::pair<Menu, QString>> menus{{Menu::Episodes, u"episodes"_s}, {Menu::Resolution, u"resolution"_s},
-                                                    {Menu::Speed, u"speed"_s}, {Menu::Subtitles, u"subtitles"_s},
-                                                    {Menu::Audios, u"audios"_s}, {Menu::PassThrough, u"passthrough"_s}};
-        for (const auto &[kind, name] : menus) {
-            player->menuButton(kind)->setFocus();
-            press(Qt::Key_Select);
-            shot(u"video-menu-"_s + name + u'-' + lang);
-            press(Qt::Key_Escape);
-        }
-        Navigator::instance().remove(player);
-
-        FileChoice audio;
-        audio.kind = FileKinds::FileKind::Audio;
-        audio.items = {item(u"Song of the sea.mp3"_s, f.mp3Audio()), item(u"b side.mp3"_s, f.mp3Audio())};
-        auto *music = open<AudioPlayerPage, Screen::AudioPlayer>(audio);
-        QTRY_VERIFY_WITH_TIMEOUT(music->durationText() != u"00:00"_s, 10000);
-        shot(u"music-"_s + lang);
-        press(Qt::Key_MediaPause);
-        QTRY_COMPARE(music->playButton()->glyph(), Icons::playArrow);
-        shot(u"music-paused-"_s + lang);
-        music->loopButton()->setFocus();
-        press(Qt::Key_Select);
-        shot(u"music-loop-"_s + lang);
-        press(Qt::Key_Escape);
-        Navigator::instance().remove(music);
-
-        FileChoice photos;
-        photos.kind = FileKinds::FileKind::Photo;
-        photos.photos = {f.jpegPhoto(), f.jpegPhoto()};
-        auto *viewer = open<PhotoSwiper, Screen::PhotoViewer>(photos);
-        shot(u"photo-"_s + lang);
-        QTest::keyRelease(focused(), Qt::Key_Right);
-        QTest::qWait(90);
-        m_root->grab().save(QDir(folder).filePath(u"photo-sliding-"_s + lang + u".png"_s));
-        Navigator::instance().remove(viewer);
-    }
-    Language::setChinese(false);
-    VideoDrawing::setCurrent(drawing);
-    Global::instance().videoOutput = u"null"_s;
-}
-
 // `tarvix FILE`: the videos of the file's folder, as its browser lists them (hidden files,
 // other kinds and sub-folders left out, natural order), start at the file; Back goes home.
 void PlayersTest::fileArgumentPlaysItsFolder()
@@ -1220,7 +1163,7 @@ void PlayersTest::handedOverFileEndsThePlayingOne()
     ResumePositions(*Global::instance().pref).remember(first, 30, 110);
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Video;
-    choice.items = {item(u"first.mp4"_s, first)};
+    choice.items = {fileItem(u"first.mp4"_s, first)};
     auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
     press(Qt::Key_Select);   // from 00:30
@@ -1253,8 +1196,8 @@ void PlayersTest::keysStayOnAVisibleControl()
     const QString video = MediaFixtures::instance().videoWithAudio();
     FileChoice choice;
     choice.kind = FileKinds::FileKind::Video;
-    choice.items = {item(u"a.mp4"_s, copy(video, u"a.mp4"_s)), item(u"b.mp4"_s, copy(video, u"b.mp4"_s)),
-                    item(u"c.mp4"_s, copy(video, u"c.mp4"_s))};
+    choice.items = {fileItem(u"a.mp4"_s, copy(video, u"a.mp4"_s)), fileItem(u"b.mp4"_s, copy(video, u"b.mp4"_s)),
+                    fileItem(u"c.mp4"_s, copy(video, u"c.mp4"_s))};
     auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(choice);
     QVERIFY(player);
     waitForPlaying(player->engine());
@@ -1292,8 +1235,8 @@ void PlayersTest::sideMenuClosesWithItsItem()
     auto &f = MediaFixtures::instance();
     FileChoice videos;
     videos.kind = FileKinds::FileKind::Video;
-    videos.items = {item(u"Ep 1.mp4"_s, copy(f.videoWithAudio(), u"Ep 1.mp4"_s), {{u"Ep 1.srt"_s, f.srtFile()}}),
-                    item(u"Ep 2.mp4"_s, copy(f.videoWithAudio(), u"Ep 2.mp4"_s))};
+    videos.items = {fileItem(u"Ep 1.mp4"_s, copy(f.videoWithAudio(), u"Ep 1.mp4"_s), {{u"Ep 1.srt"_s, f.srtFile()}}),
+                    fileItem(u"Ep 2.mp4"_s, copy(f.videoWithAudio(), u"Ep 2.mp4"_s))};
     auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(videos);
     QVERIFY(player);
     waitForPlaying(player->engine());
@@ -1309,8 +1252,8 @@ void PlayersTest::sideMenuClosesWithItsItem()
 
     FileChoice songs;
     songs.kind = FileKinds::FileKind::Audio;
-    songs.items = {item(u"one.mp3"_s, copy(f.mp3Audio(), u"one.mp3"_s)),
-                   item(u"two.mp3"_s, copy(f.mp3Audio(), u"two.mp3"_s))};
+    songs.items = {fileItem(u"one.mp3"_s, copy(f.mp3Audio(), u"one.mp3"_s)),
+                   fileItem(u"two.mp3"_s, copy(f.mp3Audio(), u"two.mp3"_s))};
     auto *audio = open<AudioPlayerPage, Screen::AudioPlayer>(songs);
     QVERIFY(audio);
     QTRY_VERIFY_WITH_TIMEOUT(audio->playingFlag(), 10000);
@@ -1354,7 +1297,7 @@ void PlayersTest::closedMenuIsRedrawn()
     m_root = TestSupport::startRoot();
     FileChoice video;
     video.kind = FileKinds::FileKind::Video;
-    video.items = {item(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"long.mp4"_s))};
+    video.items = {fileItem(u"long.mp4"_s, copy(MediaFixtures::instance().longVideo(), u"long.mp4"_s))};
     auto *player = open<FileVideoPlayerPage, Screen::FileVideoPlayer>(video);
     QVERIFY(player);
     waitForPlaying(player->engine());
@@ -1374,8 +1317,6 @@ void PlayersTest::closedMenuIsRedrawn()
     };
     QImage before;
     QTRY_VERIFY_WITH_TIMEOUT((before = shown()) == shown() && before != blank(before), 10000);
-    if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
-        m_root->screen()->grabWindow(m_root->winId()).save(qEnvironmentVariable("TARVIX_SHOTS") + u"/redrawn.png"_s);
 
     player->menuButton(Menu::Speed)->setFocus();
     press(Qt::Key_Select);

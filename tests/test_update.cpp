@@ -4,6 +4,8 @@
 #include "controls/Navigator.h"
 #include "controls/TextButton.h"
 #include "controls/Toast.h"
+#include "core/FormFields.h"
+#include "core/UpdateAnswer.h"
 #include "core/UpdateCheck.h"
 #include "files/NetworkFilesPage.h"
 #include "files/Screens.h"
@@ -229,6 +231,8 @@ private slots:
     void dueOnceADay();
     void replyTable_data();
     void replyTable();
+    void backendAnswerTable_data();
+    void backendAnswerTable();
     void fieldsInOrderWithLanguageByRegion_data();
     void fieldsInOrderWithLanguageByRegion();
     void backendAnswersFromItsReleases_data();
@@ -335,6 +339,89 @@ void UpdateTest::replyTable()
     QCOMPARE(verdict.kind, kind);
     QCOMPARE(verdict.message, message);
     QCOMPARE(verdict.forced, forced);
+}
+
+void UpdateTest::backendAnswerTable_data()
+{
+    using Kind = UpdateCheck::Verdict::Kind;
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("version");
+    // A field of the program's form replaced ("name=value") or dropped ("name"); "" for none.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<qint64>("skew");
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("forced");
+    const QString malformed = u"Malformed request"_s;
+    const QString clock = u"The system clock is more than 5 minutes off; please set the time."_s;
+    auto row = [](const char *name, const QString &platform, const QString &version, const QString &change,
+                  qint64 skew, bool chinese, Kind kind, const QString &message = {}, bool forced = false) {
+        QTest::addRow("%s", name) << platform << version << change << skew << chinese << kind << message << forced;
+    };
+    row("older build gets the release", u"Linux"_s, u"100"_s, {}, 0, false, Kind::Offer);
+    row("forced release", u"Windows"_s, u"150"_s, {}, 0, false, Kind::Offer, {}, true);
+    row("same build is up to date", u"Linux"_s, u"120"_s, {}, 0, false, Kind::Silent);
+    row("newer build is up to date", u"Linux"_s, u"130"_s, {}, 0, false, Kind::Silent);
+    row("platform without releases", u"Amiga"_s, u"1"_s, {}, 0, false, Kind::Silent);
+    row("clock 5 minutes ahead", u"Linux"_s, u"100"_s, {}, 300, false, Kind::Offer);
+    row("clock over 5 minutes ahead", u"Linux"_s, u"100"_s, {}, 301, false, Kind::Message, clock);
+    row("clock over 5 minutes behind", u"Linux"_s, u"100"_s, {}, -301, false, Kind::Message, clock);
+    row("sign of another stamp", u"Linux"_s, u"100"_s, u"timestamp=1800000001"_s, 0, false, Kind::Message,
+        u"Invalid signature"_s);
+    row("bad sign in Chinese", u"Linux"_s, u"100"_s, u"sign=AAAA"_s, 0, true, Kind::Message, u"签名无效"_s);
+    row("sign missing", u"Linux"_s, u"100"_s, u"sign"_s, 0, false, Kind::Message, malformed);
+    row("platform missing", u"Linux"_s, u"100"_s, u"platform"_s, 0, false, Kind::Message, malformed);
+    row("version not a number", u"Linux"_s, u"1.2"_s, {}, 0, false, Kind::Message, malformed);
+    row("negative version", u"Linux"_s, u"-1"_s, {}, 0, false, Kind::Message, malformed);
+    row("timestamp not digits", u"Linux"_s, u"100"_s, u"timestamp=18e8"_s, 0, false, Kind::Message, malformed);
+    row("not a form", u"Linux"_s, u"100"_s, u"*"_s, 0, false, Kind::Message, malformed);
+}
+
+// The form the program sends, as the backend reads it and answers, as the program reads the
+// answer: an offer of a newer release of the caller's platform, or a refusal with its reason.
+void UpdateTest::backendAnswerTable()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, version);
+    QFETCH(QString, change);
+    QFETCH(qint64, skew);
+    QFETCH(bool, chinese);
+    QFETCH(UpdateCheck::Verdict::Kind, kind);
+    QFETCH(QString, message);
+    QFETCH(bool, forced);
+    const qint64 nowMs = 1'800'000'000'123;
+    const HttpRequest::Encoded body =
+        Request::build(UpdateCheck::path, {{u"platform"_s, platform}, {u"version"_s, version}}, nowMs).encodedBody();
+    auto fields = FormFields::read(body.contentType, body.data);
+    QVERIFY(fields);
+    if (change == u"*"_s) {
+        fields.reset();
+    } else if (!change.isEmpty()) {
+        const QString name = change.section(u'=', 0, 0);
+        const auto at = std::find_if(fields->begin(), fields->end(), [&](const auto &f) { return f.first == name; });
+        QVERIFY(at != fields->end());
+        if (change.contains(u'='))
+            at->second = change.section(u'=', 1);
+        else
+            fields->erase(at);
+    }
+    const auto releaseOf = [](const QString &name) -> std::optional<UpdateAnswer::Release> {
+        if (name == u"Linux"_s)
+            return UpdateAnswer::Release{120, u"https://example.invalid/linux"_s, false};
+        if (name == u"Windows"_s)
+            return UpdateAnswer::Release{200, u"https://example.invalid/windows"_s, true};
+        return std::nullopt;
+    };
+    const UpdateAnswer::Answer answer = UpdateAnswer::answer(fields, nowMs / 1000 + skew, chinese, releaseOf);
+    QVERIFY(!answer.outcome.isEmpty());
+    QVERIFY(!answer.outcome.contains(Request::signOf(QString(), Request::timestampOf(nowMs))));
+    const UpdateCheck::Verdict verdict = UpdateCheck::readReply(answer.reply);
+    QCOMPARE(verdict.kind, kind);
+    QCOMPARE(verdict.message, message);
+    QCOMPARE(verdict.forced, forced);
+    if (kind == UpdateCheck::Verdict::Kind::Offer)
+        QCOMPARE(answer.reply.value(u"update_url"_s).toString(), releaseOf(platform)->url);
 }
 
 void UpdateTest::fieldsInOrderWithLanguageByRegion_data()

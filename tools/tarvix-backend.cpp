@@ -13,9 +13,9 @@
 // 2 usage.
 
 #include "core/FormFields.h"
+#include "core/UpdateAnswer.h"
 #include "tool/BuildSettings.h"
 #include "tool/PackageInfo.h"
-#include "tool/Sealing.h"
 
 #include <QtHttpServer/QAbstractHttpServer>
 #include <QtHttpServer/QHttpServerRequest>
@@ -48,7 +48,6 @@ constexpr qint64 maxHeadBytes = 16 * 1024;
 // What a refused upload may still send before the connection is closed, so that its client
 // reads the refusal instead of a reset.
 constexpr qint64 maxDrainBytes = 64 * 1024 * 1024;
-constexpr qint64 maxClockSkewSeconds = 5 * 60;
 constexpr int maxConnections = 512;
 constexpr int idleMs = 30000;
 
@@ -67,31 +66,9 @@ void logLine(const QString &peer, const QString &what)
     std::fflush(stdout);
 }
 
-// Outside text in a log line: printable, bounded, no line breaks.
-QString loggable(const QString &text)
-{
-    QString out;
-    for (const QChar c : text.left(40))
-        out += c.isPrint() && c != u' ' ? c : u'?';
-    return out.isEmpty() ? u"-"_s : out;
-}
-
-QByteArray refusal(const QString &why)
-{
-    return QJsonDocument(QJsonObject{{u"succeed"_s, 0}, {u"error_desc"_s, why}}).toJson(QJsonDocument::Compact);
-}
-
-// Texts a user may see as a toast, in the language the call asked for.
-QString userText(bool chinese, const char *english, const char *chineseText)
-{
-    return chinese ? QString::fromUtf8(chineseText) : QString::fromUtf8(english);
-}
-
-struct Release {
-    qint64 version = 0;
-    QString url;
-    bool forced = false;
-};
+using UpdateAnswer::loggable;
+using UpdateAnswer::refusal;
+using UpdateAnswer::Release;
 
 // The releases file, read again when its time or size changes; a broken new version keeps
 // the last good one.
@@ -163,17 +140,6 @@ private:
     QHash<QString, Release> m_releases;
 };
 
-// Equal texts, compared in a time that does not depend on where they differ.
-bool sameText(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
-
 class Backend;
 
 // Watches one connection before Qt's parser sees its bytes: refuses what is not HTTP, a head
@@ -223,7 +189,7 @@ protected:
         respond(request, socket);
         if (closeAfter(request)) {
             // Qt's parser hears nothing more; what was written still goes out before the close.
-            socket->disconnect(SIGNAL(readyRead()), this);
+            disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
             socket->disconnectFromHost();
         } else if (auto *gate = socket->findChild<Gate *>(QString(), Qt::FindDirectChildrenOnly)) {
             gate->requestDone();
@@ -263,47 +229,11 @@ protected:
 private:
     QByteArray check(const QHttpServerRequest &request, bool chinese, QString *outcome)
     {
-        const auto fields = FormFields::read(request.value("content-type"), request.body());
-        if (!fields) {
-            *outcome = u"refused: not a multipart form"_s;
-            return refusal(u"Malformed request"_s);
-        }
-        QHash<QString, QString> f;
-        for (const auto &[name, value] : *fields)
-            f.insert(name, value);
-        const QString platform = f.value(u"platform"_s);
-        const QString uid = f.value(u"uid"_s);
-        const QString timestamp = f.value(u"timestamp"_s);
-        const QString who = u"platform=%1 version=%2 "_s.arg(loggable(platform), loggable(f.value(u"version"_s)));
-        bool versionOk = false;
-        const qint64 version = f.value(u"version"_s).toLongLong(&versionOk);
-        static const QRegularExpression digits(u"^[0-9]{1,12}$"_s);
-        if (!f.contains(u"platform"_s) || !f.contains(u"uid"_s) || !f.contains(u"sign"_s) || !versionOk || version < 0
-            || !digits.match(timestamp).hasMatch()) {
-            *outcome = who + u"refused: fields missing or malformed"_s;
-            return refusal(u"Malformed request"_s);
-        }
-        const QString expected = aesEncode(BuildSettings::instance().signPrefix + uid + timestamp);
-        if (expected.isEmpty() || !sameText(expected.toUtf8(), f.value(u"sign"_s).toUtf8())) {
-            *outcome = who + u"refused: bad sign"_s;
-            return refusal(userText(chinese, "Invalid signature", "签名无效"));
-        }
-        if (qAbs(QDateTime::currentSecsSinceEpoch() - timestamp.toLongLong()) > maxClockSkewSeconds) {
-            *outcome = who + u"refused: stale timestamp"_s;
-            return refusal(userText(chinese, "The system clock is more than 5 minutes off; please set the time.",
-                                    "系统时间偏差超过5分钟，请校准时间"));
-        }
-        const std::optional<Release> release = m_releases->forPlatform(platform);
-        QJsonObject reply{{u"succeed"_s, 1}, {u"update"_s, 0}};
-        if (release && release->version > version) {
-            reply.insert(u"update"_s, 1);
-            reply.insert(u"update_url"_s, release->url);
-            reply.insert(u"forced_update"_s, release->forced ? 1 : 0);
-            *outcome = who + (release->forced ? u"forced update to %1"_s : u"update to %1"_s).arg(release->version);
-        } else {
-            *outcome = who + u"up to date"_s;
-        }
-        return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+        const UpdateAnswer::Answer answer = UpdateAnswer::answer(
+            FormFields::read(request.value("content-type"), request.body()), QDateTime::currentSecsSinceEpoch(),
+            chinese, [this](const QString &platform) { return m_releases->forPlatform(platform); });
+        *outcome = answer.outcome;
+        return QJsonDocument(answer.reply).toJson(QJsonDocument::Compact);
     }
 
     void answer(const QHttpServerRequest &request, QTcpSocket *socket, QHttpServerResponder::StatusCode status,
@@ -340,7 +270,7 @@ Gate::Gate(QTcpSocket *socket, Backend *backend)
         // A connection that has not begun a request is closed without a word, as an idle
         // kept-alive one is; a head begun and not finished is told why.
         if (m_head.isEmpty()) {
-            m_socket->disconnect(SIGNAL(readyRead()), m_backend);
+            disconnect(m_socket, &QTcpSocket::readyRead, m_backend, nullptr);
             m_socket->disconnectFromHost();
             return;
         }
@@ -419,7 +349,7 @@ bool Gate::readHead()
 void Gate::refuse(QByteArray status, const QString &why, qint64 drain)
 {
     // Qt's parser hears nothing more of this connection; the refusal is the last answer on it.
-    m_socket->disconnect(SIGNAL(readyRead()), m_backend);
+    disconnect(m_socket, &QTcpSocket::readyRead, m_backend, nullptr);
     const QByteArray body = refusal(why.mid(why.indexOf(u':') + 2));
     m_socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
                     + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);

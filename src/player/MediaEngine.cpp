@@ -176,6 +176,8 @@ MediaEngine::MediaEngine(const Config &config, QObject *parent)
     MpvLibrary::api().set_option_string(h, "vo", config.videoOutput.toUtf8().constData());
     if (!config.audioOutput.isEmpty())
         MpvLibrary::api().set_option_string(h, "ao", config.audioOutput.toUtf8().constData());
+    if (!config.audioFile.isEmpty())
+        MpvLibrary::api().set_option_string(h, "ao-pcm-file", QFile::encodeName(config.audioFile).constData());
     if (MpvLibrary::api().initialize(h) < 0) {
         qCWarning(lcEngine) << "mpv_initialize failed";
         m_handle.reset();
@@ -211,6 +213,17 @@ MediaEngine::~MediaEngine()
 bool MediaEngine::isValid() const
 {
     return m_handle != nullptr;
+}
+
+mpv_render_context *MediaEngine::createRenderContext(mpv_render_param *params)
+{
+    mpv_render_context *context = nullptr;
+    if (!m_handle || MpvLibrary::api().render_context_create(&context, m_handle.get(), params) < 0)
+        return nullptr;
+    // Media opened before any render context had no video output: bring the video back.
+    if (m_opened)
+        command({QStringLiteral("set"), QStringLiteral("vid"), QStringLiteral("auto")});
+    return context;
 }
 
 // Called on an mpv thread: only ask the UI thread to drain.

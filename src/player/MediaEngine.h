@@ -19,6 +19,8 @@
 struct mpv_handle;
 struct mpv_event;
 struct mpv_node;
+struct mpv_render_context;
+struct mpv_render_param;
 class QTimer;
 class QTemporaryDir;
 
@@ -52,6 +54,7 @@ public:
         QString videoOutput = QStringLiteral("libmpv");
         QString audioOutput;   // empty: mpv's platform default
         Tuning tuning = Tuning::Files;
+        QString audioFile;     // with audioOutput "pcm": the file the sound is written to
     };
 
     enum class OpenOutcome { Opened, Failed, Superseded };
@@ -124,8 +127,11 @@ public:
     void addSubtitleText(const QString &text, const std::optional<QString> &title = std::nullopt,
                          const std::optional<QString> &language = std::nullopt);
 
-    // For VideoView: the libmpv handle (mpv_handle *) this engine owns.
-    mpv_handle *handle() const { return m_handle.get(); }
+    // For a video surface: makes a libmpv render context on this engine with the given
+    // parameters (terminated by MPV_RENDER_PARAM_INVALID); nullptr when none can be made. When
+    // media is open already (it was opened without a place to draw), its video comes back.
+    // The caller frees the context, at the latest on handleAboutToBeDestroyed.
+    mpv_render_context *createRenderContext(mpv_render_param *params);
 
 signals:
     void opened(quint64 request);

@@ -10,6 +10,7 @@
 #include "player/OpenPlayers.h"
 #include "player/ProgressSlider.h"
 #include "player/VideoView.h"
+#include "platform/WakeLock.h"
 #include "state/TitleBarStateModel.h"
 #include "tool/Global.h"
 #include "tool/Units.h"
@@ -58,6 +59,9 @@ PlayerPage::PlayerPage(MediaEngine::Tuning tuning, Content content, QWidget *par
     if (picture) {
         m_view = new VideoView(m_playArea);
         m_view->setFocusPolicy(Qt::NoFocus);
+        m_view->installEventFilter(this);
+        m_wakeLock = new WakeLock(this);
+        connect(m_engine, &MediaEngine::playingChanged, this, &PlayerPage::updateWakeLock);
     }
     m_message = new QLabel(m_playArea);
     m_message->setObjectName(QStringLiteral("playerMessage"));
@@ -197,8 +201,20 @@ void PlayerPage::resizeEvent(QResizeEvent *event)
     layoutAll();
 }
 
+bool PlayerPage::keepsDisplayAwake() const
+{
+    return m_wakeLock && m_wakeLock->isActive();
+}
+
+void PlayerPage::updateWakeLock()
+{
+    m_wakeLock->setActive(m_engine->isPlaying() && m_view->isVisible());
+}
+
 bool PlayerPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_view && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        updateWakeLock();
     if (watched == m_clickLayer && event->type() == QEvent::MouseButtonPress) {
         static_cast<QMouseEvent *>(event)->accept();
         onPlayAreaClicked();

@@ -19,6 +19,7 @@ class QTimer;
 class Spinner;
 class TitleBar;
 class VideoView;
+class WakeLock;
 
 // The frame every player screen shares: the title bar, the play area with its content, a
 // message line, the spinner, a click layer that reports clicks on the play area, the screen's
@@ -28,8 +29,9 @@ class VideoView;
 //
 // The content is the engine's picture (on black; the title bar hides in full screen, and
 // until the screen shows its chrome) or, for sound alone, the screen's own panel (on the
-// screen background; no picture is decoded; the title bar stays). The page owns its engine;
-// the engine and every delayed action end with the page.
+// screen background; no picture is decoded; the title bar stays). A picture keeps the display
+// awake while the engine plays and the picture is visible. The page owns its engine; the
+// engine and every delayed action end with the page.
 class PlayerPage : public Page {
     Q_OBJECT
 public:
@@ -64,6 +66,8 @@ public:
     bool playingFlag() const { return m_engine->isPlaying(); }
     // The time display and its pending seek.
     const SeekTimeline &timeline() const { return m_timeline; }
+    // Whether the page keeps the display awake now.
+    bool keepsDisplayAwake() const;
 
     // What the desktop's media controls show as the title: the channel, file or item that
     // plays ("" while there is none).
@@ -148,12 +152,14 @@ private:
     void layoutAll();
     void renderChrome();
     void renderPlayButton();
+    void updateWakeLock();
 
     Content m_content;
     TitleBar *m_titleBar;
     QWidget *m_playArea;
     MediaEngine *m_engine;
     VideoView *m_view = nullptr;
+    WakeLock *m_wakeLock = nullptr;
     QLabel *m_message;
     Spinner *m_spinner;
     QWidget *m_clickLayer;
