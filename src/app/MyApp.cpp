@@ -12,7 +12,7 @@
 #include "tool/Global.h"
 #include "tool/StoreHealth.h"
 #include "core/SourceSecrets.h"
-#include "controls/LoadingOverlay.h"
+#include "controls/LoadingTokens.h"
 #include "controls/Theme.h"
 #include "controls/Toast.h"
 #include "tool/Units.h"
@@ -75,7 +75,8 @@ void MyApp::build()
     updateDesignSize();
     Global::instance().init();
     Toast::setHost(m_host);
-    LoadingOverlay::setHost(m_host);
+    if (!m_loading)
+        m_loading = new LoadingTokens(m_host, this);
     SelectHoldGuard::install();
     // A store that cannot keep changes is told once: at start, over the first screen once
     // the window is up, or when it first happens.
@@ -89,7 +90,7 @@ void MyApp::build()
         connect(&health, &StoreHealth::cannotSave, this, tellCannotSave, Qt::QueuedConnection);
     auto &nav = Navigator::instance();
     nav.setHost(m_host);
-    registerScreens(nav);
+    registerScreens(nav, m_guides);
     nav.open<Screen::Home>();
     // The media engine's library loads in the background once the first frame is on the
     // window. Loaded earlier, it takes the processor from the first frame and delays it by more

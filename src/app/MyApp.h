@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/GuideCache.h"
+
 #include <QWidget>
 
 #include <functional>
 
+class LoadingTokens;
 class WakeLock;
 
 // The one frameless main window and the root of every screen. It keeps the design size in
@@ -18,6 +21,8 @@ public:
 
     static MyApp *instance();
     QWidget *host() const { return m_host; }
+    // The programme guide last loaded, kept for the run and handed to the live players.
+    GuideCache &guides() { return m_guides; }
 
     // Builds the root: design size, Global values, language, theme, home screen.
     void build();
@@ -48,6 +53,8 @@ private:
 
     QWidget *m_host;
     WakeLock *m_wakeLock;
+    LoadingTokens *m_loading = nullptr;
+    GuideCache m_guides;
     bool m_firstFrameQueued = false;
     bool m_firstFrameShown = false;
 };

@@ -2,6 +2,7 @@
 
 #include "controls/Screen.h"
 
+class GuideCache;
 class Navigator;
 
 namespace Screen {
@@ -12,5 +13,6 @@ struct Home : Declaration<NoArgument, NoResult> {};
 } // namespace Screen
 
 // The composition root of the screens: binds every screen the program has to the maker of its
-// page. A screen declared but not registered here is not part of the program yet.
-void registerScreens(Navigator &navigator);
+// page, handing the pages the services of the run. A screen declared but not registered here
+// is not part of the program yet.
+void registerScreens(Navigator &navigator, GuideCache &guides);

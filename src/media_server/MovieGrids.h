@@ -2,7 +2,7 @@
 
 #include "core/GridPaging.h"
 #include "core/MediaServerApi.h"
-#include "files/Screens.h"
+#include "media_server/Screens.h"
 #include "models/Item.h"
 #include "media_server/MovieCard.h"
 
@@ -37,6 +37,11 @@ public:
     FailurePanel *failurePanel() const { return m_failure; }
     // Goes back to the top at once, the first card current.
     void jumpToTop();
+
+signals:
+    // The focus leaves the grid for the tab row (Up on the top row, or the grid emptied
+    // under the focus).
+    void tabRowWanted();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -85,6 +90,8 @@ public:
 
     static constexpr int gridColumns = 6;
     QString sort() const { return m_sort; }
+    // Loads again in another order ("1", "2" or "3"), which is stored for the next grids.
+    void changeSort(const QString &sort);
     const GridPaging &paging() const { return m_paging; }
 
 protected:
@@ -98,7 +105,6 @@ protected:
 private:
     void loadMore();
     void load(GridPaging::Ticket ticket);
-    void changeSort(const QString &sort);
     void choose(int index);
 
     GridPaging m_paging;

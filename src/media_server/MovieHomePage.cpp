@@ -11,11 +11,10 @@
 #include "controls/Theme.h"
 #include "controls/TitleBar.h"
 #include "controls/Toast.h"
-#include "files/Screens.h"
-#include "files/SourceOpener.h"
+#include "media_server/Screens.h"
+#include "screens/SourceOpener.h"
 #include "media_server/MovieGrids.h"
 #include "media_server/ServerSession.h"
-#include "models/EventBus.h"
 #include "tool/Global.h"
 #include "tool/SettingsStore.h"
 #include "tool/StoreKeys.h"
@@ -147,8 +146,6 @@ MovieHomePage::MovieHomePage(const NetworkFolder &source, QWidget *parent)
         m_tabRow->setFixedHeight(u.h(28));
     });
 
-    eventBus().on<MovieHomeTabFocusEvent>(this, [this](const MovieHomeTabFocusEvent &) { _focusTabRow(); });
-    eventBus().on<MovieLineChangeEvent>(this, [this](const MovieLineChangeEvent &e) { _followSwitch(e.folder); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { _followFocus(now); });
     ServerSession::follow(this, m_api);
 }
@@ -241,6 +238,9 @@ void MovieHomePage::setCurrentTab(int index, bool focus)
                                   : new MovieGrideView(tab, m_api);
         m_grids[index] = made;
         m_stack->addWidget(made);
+        connect(made, &MovieGridBase::tabRowWanted, this, &MovieHomePage::_backToTabRow, Qt::QueuedConnection);
+        if (auto *library = qobject_cast<MovieGrideView *>(made))
+            connect(this, &MovieHomePage::sortChosen, library, &MovieGrideView::changeSort, Qt::QueuedConnection);
     }
     m_stack->setCurrentWidget(m_grids[index]);
     m_tabRow->setCurrentIndex(index, focus);
@@ -303,11 +303,20 @@ void MovieHomePage::_focusTabRow()
         m_tabRow->setCurrentIndex(std::max(0, m_current), true);
 }
 
+void MovieHomePage::_backToTabRow()
+{
+    _focusTabRow();
+    for (const auto &grid : std::as_const(m_grids)) {
+        if (grid)
+            grid->jumpToTop();
+    }
+}
+
 void MovieHomePage::_runAction(int index)
 {
     switch (index) {
     case SwitchLine:
-        Navigator::instance().open<Screen::MoviesSources>(LibraryOrigin::Player);
+        Navigator::instance().open<Screen::MoviesSourceChoice>([this](const NetworkFolder &r) { _followSwitch(r); });
         return;
     case Search:
         Navigator::instance().open<Screen::MovieSearch>(source());
@@ -375,7 +384,7 @@ void MovieHomePage::keyReleaseEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape && !event->isAutoRepeat() && m_area == Area::Content
         && !Navigator::instance().topOverlay()) {
         _focusTabRow();
-        eventBus().fire(MovieHomeTabFocusEvent{});
+        QMetaObject::invokeMethod(this, &MovieHomePage::_backToTabRow, Qt::QueuedConnection);
         event->accept();
         return;
     }
@@ -398,7 +407,7 @@ void MovieHomePage::_showSortMenu()
 void MovieHomePage::_chooseSort(const QString &sort)
 {
     m_sort = sort;
-    eventBus().fire(MediaMovieSortEvent{sort});
+    emit sortChosen(sort);
 }
 
 void MovieHomePage::_followSwitch(const NetworkFolder &folder)
@@ -407,5 +416,5 @@ void MovieHomePage::_followSwitch(const NetworkFolder &folder)
     // place (a protocol the Movies area cannot open is ignored).
     if (Navigator::instance().top() != this)
         return;
-    SourceOpener::open(folder, SourceStore::Area::Movie, SourceOpener::Mode::ReplaceTop);
+    SourceOpener::replaceTop(folder, SourceStore::Area::Movie);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/MediaServerApi.h"
-#include "files/Screens.h"
+#include "media_server/Screens.h"
 #include "player/VideoPlayerPage.h"
 
 class QTimer;
