@@ -31,7 +31,6 @@ public:
     FailurePanel *failurePanel() const { return m_failure; }
     const QList<Item> &items() const { return m_items; }
     bool searched() const { return m_searched; }
-    bool searching() const { return m_searching; }
 
     static constexpr const char *pageMarker = "MovieSearch";
 
