@@ -83,7 +83,7 @@ int main(int argc, char *argv[])
     }
 
     auto root = TestSupport::startRoot();
-    auto *player = new TvPlayerPage;
+    auto *player = new TvPlayerPage(root->guides());
     Navigator::instance().push(player);
     QElapsedTimer wait;
     wait.start();

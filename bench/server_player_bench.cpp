@@ -10,6 +10,7 @@
 #include "core/MediaServerApi.h"
 #include "core/MediaServerForm.h"
 #include "files/Screens.h"
+#include "media_server/Screens.h"
 #include "media_server/ServerVideoPlayerPage.h"
 #include "player/MediaEngine.h"
 #include "player/PlayerPage.h"

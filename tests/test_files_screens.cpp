@@ -233,7 +233,7 @@ void FilesScreensTest::renameAndDeleteByLongSelect()
     NetworkFolder source{.name = u"Lib"_s, .path = m_library, .protocol = NetworkFolder::localFolder, .type = NetworkFolder::movie};
     sources().saveSources(SourceStore::Area::Movie, {source});
     sources().setCurrent(SourceStore::Area::Movie, source);
-    Navigator::instance().open<Screen::MoviesSources>(LibraryOrigin::Home);
+    Navigator::instance().open<Screen::MoviesSources>();
     auto *movies = qobject_cast<LibrarySettingPage *>(Navigator::instance().top());
     QTRY_COMPARE(movies->sources().size(), 1);
     press(Qt::Key_Down);

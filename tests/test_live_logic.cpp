@@ -1,4 +1,5 @@
 #include "core/ChannelNavigator.h"
+#include "core/GuideCache.h"
 #include "core/MenuNavigator.h"
 #include "core/StallWatch.h"
 #include "models/ChannelList.h"
@@ -62,6 +63,7 @@ private slots:
     void menuKeys_data();
     void menuKeys();
     void menuClicks();
+    void guideCacheKeepsTheLastGuideForADay();
 };
 
 void LiveLogicTest::step_data()
@@ -403,6 +405,38 @@ void LiveLogicTest::menuClicks()
     QCOMPARE(m.clickGroupRow(0), A::OpenSources);
     QCOMPARE(m.menuIndex(), 0);
     QVERIFY(m.channels().isEmpty());
+}
+
+// The guide last loaded is taken again for the same addresses within a day of its load, not
+// for other addresses nor later; a load that read nothing keeps the guide of the same
+// addresses (from then on), while another list's empty guide replaces it.
+void LiveLogicTest::guideCacheKeepsTheLastGuideForADay()
+{
+    const qint64 at = QDateTime::fromString(u"2026-12-17T08:00:00Z"_s, Qt::ISODate).toSecsSinceEpoch();
+    QByteArray xml = "<tv><channel id=\"a\"><display-name>A</display-name></channel>"
+                     "<programme start=\"20261217070000 +0000\" stop=\"20261217090000 +0000\" channel=\"a\">"
+                     "<title>News</title></programme></tv>";
+    QBuffer in(&xml);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    auto read = std::make_shared<XmltvGuide>();
+    QVERIFY(read->read(in, XmltvGuide::windowAround(at)));
+    const std::shared_ptr<const XmltvGuide> full = read;
+    const auto empty = std::make_shared<const XmltvGuide>();
+    const QStringList mine{u"http://g/1.xml"_s}, other{u"http://g/2.xml"_s};
+
+    GuideCache cache;
+    QVERIFY(!cache.fresh(mine, at));
+    QCOMPARE(cache.loaded(mine, full, at).guide, full);
+    QCOMPARE(cache.fresh(mine, at + GuideCache::refreshSecs - 1)->guide, full);
+    QCOMPARE(cache.fresh(mine, at + 10)->loadedAt, at);
+    QVERIFY(!cache.fresh(other, at + 10));
+    QVERIFY(!cache.fresh(mine, at + GuideCache::refreshSecs));
+
+    const GuideCache::Entry kept = cache.loaded(mine, empty, at + GuideCache::refreshSecs);
+    QCOMPARE(kept.guide, full);
+    QCOMPARE(kept.loadedAt, at + GuideCache::refreshSecs);
+    QCOMPARE(cache.loaded(other, empty, at + 20).guide, empty);
+    QVERIFY(!cache.fresh(mine, at + 30));
 }
 
 TARVIX_TEST_GUILESS_MAIN(LiveLogicTest)

@@ -16,7 +16,7 @@
 #include "controls/DialogBox.h"
 #include "controls/IconButton.h"
 #include "controls/ImageCache.h"
-#include "controls/LoadingOverlay.h"
+#include "controls/LoadingTokens.h"
 #include "controls/Navigator.h"
 #include "controls/ScrollColumn.h"
 #include "controls/TextButton.h"
@@ -239,7 +239,7 @@ void LiveTvTest::addPageRefusals()
     m_server.setSilent(u"/silent.m3u"_s);
     // A list announced past the limit; the endless, unannounced reply is the parser test's.
     m_server.setStalling(u"/endless.m3u"_s, "#EXTM3U\n", PlaylistFile::maxListBytes + 1);
-    Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Home));
+    Navigator::instance().push(new TvSettingPage);
     auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
     QTRY_VERIFY(sources->addButton());
     sources->addButton()->click();
@@ -254,7 +254,7 @@ void LiveTvTest::addPageRefusals()
         QCOMPARE(Navigator::instance().top(), add);
         Navigator::instance().pop();   // leaving while the request waits
         QCOMPARE(Navigator::instance().top(), sources);
-        QTRY_VERIFY(!LoadingOverlay::isShowing());
+        QTRY_VERIFY(!LoadingTokens::current()->isShowing());
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(toastShown(toast), 20000);
         QCOMPARE(Navigator::instance().top(), add);
@@ -339,7 +339,7 @@ void LiveTvTest::limitFiftyAndDelete()
     for (int i = 0; i < 50; ++i)
         fifty << MyChannelList{u"S%1"_s.arg(i), u"http://127.0.0.1:1/%1"_s.arg(i), u"url"_s};
     ChannelListStore(store()).saveSources(fifty);
-    Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Home));
+    Navigator::instance().push(new TvSettingPage);
     auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
     QTRY_COMPARE(sources->sources().size(), 50);
     sources->addButton()->setFocus();
@@ -369,7 +369,7 @@ void LiveTvTest::limitFiftyAndDelete()
     // Deleting the last source removes the stored key.
     ChannelListStore(store()).saveSources({fifty.first()});
     Navigator::instance().pop();
-    Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Home));
+    Navigator::instance().push(new TvSettingPage);
     sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
     QTRY_COMPARE(sources->sources().size(), 1);
     auto *row = sources->findChild<FocusButton *>(u"sourceRow"_s);
@@ -384,7 +384,7 @@ void LiveTvTest::limitFiftyAndDelete()
 void LiveTvTest::renameByLongSelect()
 {
     ChannelListStore(store()).saveSources({{u"Old"_s, u"http://127.0.0.1:1/x"_s, u"url"_s}});
-    Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Home));
+    Navigator::instance().push(new TvSettingPage);
     auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
     QTRY_COMPARE(sources->sources().size(), 1);
     press(Qt::Key_Down);
@@ -422,7 +422,8 @@ void LiveTvTest::activationFailuresKeepTheActiveList()
     ChannelListStore(store()).saveSources({{u"gone"_s, dir.filePath(u"missing.m3u"_s), u"file"_s},
                                            {u"down"_s, m_server.url(u"/down.m3u"_s).toString(), u"url"_s},
                                            {u"good"_s, file, u"file"_s}});
-    Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Menu));
+    QStringList chosen;
+    QVERIFY(Navigator::instance().open<Screen::TvSourceChoice>([&chosen](const MyChannelList &list) { chosen << list.name; }));
     auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
     QTRY_COMPARE(sources->sources().size(), 3);
     press(Qt::Key_Down);
@@ -434,11 +435,11 @@ void LiveTvTest::activationFailuresKeepTheActiveList()
     QCOMPARE(store().sealedText(StoreKeys::channelLists), before);
     QCOMPARE(Navigator::instance().top(), sources);
 
-    QSignalSpy changed(&eventBus(), &EventBus::channelListsChanged);
+    QVERIFY(chosen.isEmpty());
     press(Qt::Key_Down);
     press(Qt::Key_Select);
-    QTRY_VERIFY(Navigator::instance().top() != sources);   // the menu road closes the screen
-    QCOMPARE(changed.size(), 1);
+    QTRY_VERIFY(Navigator::instance().top() != sources);   // the menu road closes the screen with the list
+    QCOMPARE(chosen, QStringList{u"good"_s});
     QVERIFY(store().sealedText(StoreKeys::channelLists).contains(u"FromFile"_s));
     QVERIFY(!store().contains(SettingsStore::storedKey(StoreKeys::url)));
     QVERIFY(!store().contains(SettingsStore::storedKey(StoreKeys::content)));
@@ -458,19 +459,19 @@ void LiveTvTest::backCancelsAWaitingActivation()
     m_server.setSilent(u"/silent.m3u"_s);
     ChannelListStore(store()).saveSources({{u"never"_s, m_server.url(u"/silent.m3u"_s).toString(), u"url"_s}});
     auto *home = Navigator::instance().top();
-    Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Home));
+    Navigator::instance().push(new TvSettingPage);
     QPointer<TvSettingPage> sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
     QTRY_COMPARE(sources->sources().size(), 1);
     press(Qt::Key_Down);
     QWidget *row = focused();
     QCOMPARE(row->objectName(), u"sourceRow"_s);
     press(Qt::Key_Select);
-    QVERIFY(LoadingOverlay::isShowing());
+    QVERIFY(LoadingTokens::current()->isShowing());
     QTRY_COMPARE(m_server.openSilentConnections(), 1);
 
     // Held as a person holds it: events run between the press and the release.
     TestSupport::hold(Qt::Key_Escape, 150);
-    QTRY_VERIFY(!LoadingOverlay::isShowing());
+    QTRY_VERIFY(!LoadingTokens::current()->isShowing());
     QTRY_COMPARE(m_server.openSilentConnections(), 0);
     QVERIFY2(sources && Navigator::instance().top() == sources, "the Escape left the screen too");
     QCOMPARE(focused(), row);
@@ -947,7 +948,7 @@ void LiveTvTest::longSelectOnASourceKeepsItsMenu()
 {
     m_server.setBody(u"/list.m3u"_s, playlist({u"A|A1|/a.ts"_s}).toUtf8());
     ChannelListStore(store()).saveSources({{u"S"_s, m_server.url(u"/list.m3u"_s).toString(), u"url"_s}});
-    Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Home));
+    Navigator::instance().push(new TvSettingPage);
     auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
     QTRY_COMPARE(sources->sources().size(), 1);
     press(Qt::Key_Down);
@@ -969,7 +970,7 @@ void LiveTvTest::longSelectOnASourceKeepsItsMenu()
 // Back works from a text field, with or without text in it.
 void LiveTvTest::escapeLeavesFromTextFields()
 {
-    Navigator::instance().push(new TvSettingPage(TvSourcesOrigin::Home));
+    Navigator::instance().push(new TvSettingPage);
     auto *sources = qobject_cast<TvSettingPage *>(Navigator::instance().top());
     QTRY_COMPARE(focused(), sources->addButton());
     press(Qt::Key_Select);

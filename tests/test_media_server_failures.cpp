@@ -379,7 +379,7 @@ void MediaServerFailuresTest::everyLoadFailsInPlace()
                     QTRY_COMPARE(focused(), grid->list()->cellAt(48));
                 };
             } else {
-                eventBus().fire(MediaMovieSortEvent{u"2"_s});
+                emit page->sortChosen(u"2"_s);
                 QTRY_VERIFY(panel->isVisible());
                 QVERIFY(!showsEmptyText(grid));
                 press(Qt::Key_Down);

@@ -388,7 +388,7 @@ void MediaServerScreensTest::cleanup()
 
 MediaServerAddPage *MediaServerScreensTest::openForm(const QString &kind)
 {
-    Navigator::instance().open<Screen::MoviesSources>(LibraryOrigin::Home);
+    Navigator::instance().open<Screen::MoviesSources>();
     auto *movies = qobject_cast<LibrarySettingPage *>(Navigator::instance().top());
     [&] { QTRY_COMPARE(focused(), movies->addButton()); }();
     press(Qt::Key_Select);

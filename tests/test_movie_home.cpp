@@ -205,7 +205,7 @@ void MovieHomeTest::opensFromSourcesScreen()
     QVERIFY(server.start());
     const NetworkFolder source = signIn(server);
     SourceStore(*Global::instance().pref).saveSources(SourceStore::Area::Movie, {source});
-    Navigator::instance().open<Screen::MoviesSources>(LibraryOrigin::Home);
+    Navigator::instance().open<Screen::MoviesSources>();
     auto *sources = qobject_cast<LibrarySettingPage *>(Navigator::instance().top());
     QVERIFY(sources);
     QTRY_COMPARE(sources->sources().size(), 1);
@@ -438,7 +438,7 @@ void MovieHomeTest::favouritesLoadedOnce()
     press(Qt::Key_Right);
     press(Qt::Key_Left);
     press(Qt::Key_Left);
-    eventBus().fire(MediaMovieSortEvent{u"3"_s});
+    emit page->sortChosen(u"3"_s);
     QTest::qWait(300);
     QCOMPARE(favourites(), 1);
 }

@@ -18,6 +18,7 @@
 #include "media_server/MusicHomePage.h"
 #include "media_server/MusicSearchPage.h"
 #include "media_server/MediaServerAddPage.h"
+#include "media_server/Screens.h"
 #include "controls/DialogBox.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/LoopbackMediaServer.h"

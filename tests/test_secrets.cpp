@@ -252,7 +252,7 @@ void SecretsTest::aSourceOpensWithItsSecret()
         auto *home = qobject_cast<HomePage *>(Navigator::instance().top());
         QVERIFY(home);
         if (fromSources) {
-            QVERIFY(Navigator::instance().open<Screen::MoviesSources>(LibraryOrigin::Home));
+            QVERIFY(Navigator::instance().open<Screen::MoviesSources>());
             auto *movies = qobject_cast<LibrarySettingPage *>(Navigator::instance().top());
             QVERIFY(movies);
             QTRY_VERIFY(movies->list()->cellAt(0));

@@ -234,7 +234,7 @@ void ShellTest::init()
 LibrarySettingPage *ShellTest::openMoviesSources(const QList<NetworkFolder> &sources)
 {
     SourceStore(*Global::instance().pref).saveSources(SourceStore::Area::Movie, sources);
-    Navigator::instance().open<Screen::MoviesSources>(LibraryOrigin::Home);
+    Navigator::instance().open<Screen::MoviesSources>();
     auto *movies = qobject_cast<LibrarySettingPage *>(Navigator::instance().top());
     if (movies && !QTest::qWaitFor([&] { return movies->sources().size() == sources.size(); }))
         return nullptr;

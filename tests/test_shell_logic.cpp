@@ -34,8 +34,10 @@ template <class S, class Make>
 concept Registers = requires(Navigator &nav, const Make &make) { nav.registerScreen<S>(make); };
 
 static_assert(Opens<Screen::LocalFolder, BrowseFolder> && !Opens<Screen::LocalFolder, NetworkFolder>);
-static_assert(Opens<Screen::TvSources, TvSourcesOrigin> && !Opens<Screen::TvSources, LibraryOrigin>);
-static_assert(!Opens<Screen::TvSources, int> && !Opens<Screen::TvSources>);
+static_assert(Opens<Screen::TvSources> && !Opens<Screen::TvSources, NetworkFolder>);
+static_assert(!Opens<Screen::LocalFolder, int> && !Opens<Screen::LocalFolder>);
+static_assert(Opens<Screen::TvSourceChoice, decltype([](const MyChannelList &) {})>
+              && !Opens<Screen::MoviesSourceChoice, decltype([](const MyChannelList &) {})>);
 static_assert(Opens<Screen::WebdavAdd> && !Opens<Screen::WebdavAdd, NetworkFolder>);
 static_assert(Opens<Screen::Rename, QString> && !Opens<Screen::Rename, NetworkFolder>);
 static_assert(ReplacesTopWith<Screen::NetworkFolder, BrowseFolder> && !ReplacesTopWith<Screen::NetworkFolder, NetworkFolder>);
@@ -263,27 +265,26 @@ void ShellLogicTest::jsonTextEscapes()
     QCOMPARE(doc.array().at(0).toString(), u"中\u0001\t"_s);
 }
 
-// fire() returns before any listener runs; listeners run in attachment order, only for their
-// event type, and a listener whose context is gone is dropped.
+// fire() returns before any listener runs; listeners run in attachment order, and a listener
+// whose context is gone is dropped.
 void ShellLogicTest::eventBusDeliversLaterInOrder()
 {
     QStringList log;
     QObject first, second;
     auto *gone = new QObject;
-    eventBus().on<MovieLineChangeEvent>(&first, [&log](const MovieLineChangeEvent &e) {
-        log << u"first %1"_s.arg(e.folder.name.value_or(QString()));
-    });
-    eventBus().on<MovieLineChangeEvent>(gone, [&log](const MovieLineChangeEvent &) { log << u"gone"_s; });
-    eventBus().on<MovieLineChangeEvent>(&second, [&log](const MovieLineChangeEvent &) { log << u"second"_s; });
-    eventBus().on<ChannelListsChangedEvent>(&first, [&log](const ChannelListsChangedEvent &) { log << u"lists"_s; });
-    eventBus().fire(MovieLineChangeEvent{{.name = u"Box"_s}});
+    eventBus().on<ChannelListsChangedEvent>(&first, [&log](const ChannelListsChangedEvent &) { log << u"first"_s; });
+    eventBus().on<ChannelListsChangedEvent>(gone, [&log](const ChannelListsChangedEvent &) { log << u"gone"_s; });
+    eventBus().on<ChannelListsChangedEvent>(&second, [&log](const ChannelListsChangedEvent &) { log << u"second"_s; });
+    eventBus().fire(ChannelListsChangedEvent{});
     delete gone;
     QVERIFY(log.isEmpty());
-    QTRY_COMPARE(log, (QStringList{u"first Box"_s, u"second"_s}));
-    eventBus().fire(MusicLineChangeEvent{});   // nobody listens: lost
+    QTRY_COMPARE(log, (QStringList{u"first"_s, u"second"_s}));
+    QObject late;
+    eventBus().fire(ChannelListsChangedEvent{});   // late does not listen yet: lost for it
+    eventBus().on<ChannelListsChangedEvent>(&late, [&log](const ChannelListsChangedEvent &) { log << u"late"_s; });
     eventBus().fire(ChannelListsChangedEvent{});
-    QTRY_COMPARE(log.size(), 3);
-    QCOMPARE(log.last(), u"lists"_s);
+    QTRY_COMPARE(log.size(), 7);
+    QCOMPARE(log.mid(2), (QStringList{u"first"_s, u"second"_s, u"first"_s, u"second"_s, u"late"_s}));
 }
 
 TARVIX_TEST_GUILESS_MAIN(ShellLogicTest)

@@ -1,7 +1,7 @@
 #include "app/MyApp.h"
 #include "controls/DialogBox.h"
 #include "controls/FocusList.h"
-#include "controls/LoadingOverlay.h"
+#include "controls/LoadingTokens.h"
 #include "controls/IconButton.h"
 #include "controls/Navigator.h"
 #include "controls/RenamePage.h"
@@ -91,7 +91,7 @@ NetworkFolder WebdavScreensTest::server() const
 
 WebdavAddPage *WebdavScreensTest::openAddForm()
 {
-    Navigator::instance().open<Screen::MoviesSources>(LibraryOrigin::Home);
+    Navigator::instance().open<Screen::MoviesSources>();
     auto *movies = qobject_cast<LibrarySettingPage *>(Navigator::instance().top());
     [&] { QTRY_COMPARE(focused(), movies->addButton()); }();
     press(Qt::Key_Select);
@@ -312,7 +312,7 @@ void WebdavScreensTest::backCancelsAListingThatNeverComes()
         Navigator::instance().open<Screen::NetworkFolder>(BrowseFolder::root(source));
     QWidget *page = Navigator::instance().top();
     QVERIFY(page != below);
-    QTRY_VERIFY(LoadingOverlay::isShowing());
+    QTRY_VERIFY(LoadingTokens::current()->isShowing());
     QWidget *window = page->window();
     QWidget *atCentre = window->childAt(window->rect().center());
     QVERIFY2(atCentre && (atCentre->objectName() == u"loadingOverlay"_s
@@ -322,7 +322,7 @@ void WebdavScreensTest::backCancelsAListingThatNeverComes()
     QTRY_VERIFY(!silent.requests(u"/dav/"_s).isEmpty());   // the listing waits at the server
     TestSupport::hold(Qt::Key_Escape, 100);
     QTRY_COMPARE(Navigator::instance().top(), below);
-    QVERIFY(!LoadingOverlay::isShowing());
+    QVERIFY(!LoadingTokens::current()->isShowing());
     QVERIFY(!Toast::visibleTexts().contains(u"Connection Error"_s));
 }
 
@@ -351,7 +351,7 @@ void WebdavScreensTest::failedListingShowsWhyAndRetries()
 
     press(Qt::Key_Select);
     QTRY_COMPARE(failing.requests(u"/dav/"_s).size(), 2);
-    QTRY_VERIFY(!LoadingOverlay::isShowing() && page->loaded());
+    QTRY_VERIFY(!LoadingTokens::current()->isShowing() && page->loaded());
     QCOMPARE(page->failureReason(), u"The server answered with HTTP status 503."_s);
     QTRY_COMPARE(focused(), page->retryButton());
     press(Qt::Key_Escape);

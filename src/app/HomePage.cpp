@@ -18,7 +18,7 @@
 #include "tool/PackageInfo.h"
 #include "tool/Request.h"
 #include "tool/StoreKeys.h"
-#include "files/Screens.h"
+#include "screens/Screens.h"
 #include "tool/Global.h"
 #include "tool/SettingsStore.h"
 #include "tool/Units.h"
@@ -217,13 +217,13 @@ void HomePage::follow(const HomeRoute &route)
         nav.open<Screen::TvPlayer>();
         return;
     case HomeRoute::Target::TvSettings:
-        nav.open<Screen::TvSources>(TvSourcesOrigin::Home);
+        nav.open<Screen::TvSources>();
         return;
     case HomeRoute::Target::MoviesSettings:
-        nav.open<Screen::MoviesSources>(LibraryOrigin::Home);
+        nav.open<Screen::MoviesSources>();
         return;
     case HomeRoute::Target::MusicSettings:
-        nav.open<Screen::MusicSources>(LibraryOrigin::Home);
+        nav.open<Screen::MusicSources>();
         return;
     case HomeRoute::Target::MovieHome:
         nav.open<Screen::MovieHome>(route.source);

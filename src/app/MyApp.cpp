@@ -13,7 +13,7 @@
 #include "tool/StoreHealth.h"
 #include "core/PlaybackReportQueue.h"
 #include "core/SourceSecrets.h"
-#include "controls/LoadingOverlay.h"
+#include "controls/LoadingTokens.h"
 #include "controls/Theme.h"
 #include "controls/Toast.h"
 #include "tool/Units.h"
@@ -78,7 +78,8 @@ void MyApp::build()
     updateDesignSize();
     Global::instance().init();
     Toast::setHost(m_host);
-    LoadingOverlay::setHost(m_host);
+    if (!m_loading)
+        m_loading = new LoadingTokens(m_host, this);
     SelectHoldGuard::install();
     // A store that cannot keep changes is told once: at start, over the first screen once
     // the window is up, or when it first happens.
@@ -92,7 +93,7 @@ void MyApp::build()
         connect(&health, &StoreHealth::cannotSave, this, tellCannotSave, Qt::QueuedConnection);
     auto &nav = Navigator::instance();
     nav.setHost(m_host);
-    registerScreens(nav, *m_reports);
+    registerScreens(nav, *m_reports, m_guides);
     // Reports on their way when the program ends (a stop sent as a player closed) get a
     // moment to arrive.
     connect(qApp, &QCoreApplication::aboutToQuit, m_reports,

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/GuideCache.h"
+
 #include <QWidget>
 
 #include <functional>
 
 class PlaybackReportQueue;
+class LoadingTokens;
 class WakeLock;
 
 // The one frameless main window and the root of every screen. It keeps the design size in
@@ -21,6 +24,8 @@ public:
     QWidget *host() const { return m_host; }
     // The media-server players' reports on their way, for the whole run.
     PlaybackReportQueue *playbackReports() const { return m_reports; }
+    // The programme guide last loaded, kept for the run and handed to the live players.
+    GuideCache &guides() { return m_guides; }
 
     // Builds the root: design size, Global values, language, theme, home screen.
     void build();
@@ -53,6 +58,8 @@ private:
     WakeLock *m_wakeLock;
     // Made after the screen host: the players that go with the window still send their stops.
     PlaybackReportQueue *m_reports;
+    LoadingTokens *m_loading = nullptr;
+    GuideCache m_guides;
     bool m_firstFrameQueued = false;
     bool m_firstFrameShown = false;
 };

@@ -27,23 +27,29 @@
 #include "media_server/MusicDetailPage.h"
 #include "media_server/MusicHomePage.h"
 #include "media_server/MusicSearchPage.h"
+#include "media_server/Screens.h"
 #include "setting/Screens.h"
 #include "setting/SettingsPage.h"
 
 using Screen::NoArgument;
 
-void registerScreens(Navigator &nav, PlaybackReportQueue &reports)
+void registerScreens(Navigator &nav, PlaybackReportQueue &reports, GuideCache &guides)
 {
     nav.registerScreen<Screen::Home>([](NoArgument) { return new HomePage; });
     nav.registerScreen<Screen::Settings>([](NoArgument) { return new SettingsPage; });
     nav.setSettingsScreen<Screen::Settings>();
 
-    nav.registerScreen<Screen::TvPlayer>([](NoArgument) { return new TvPlayerPage; });
-    nav.registerScreen<Screen::TvSources>([](TvSourcesOrigin origin) { return new TvSettingPage(origin); });
+    nav.registerScreen<Screen::TvPlayer>([&guides](NoArgument) { return new TvPlayerPage(guides); });
+    nav.registerScreen<Screen::TvSources>([](NoArgument) { return new TvSettingPage; });
+    nav.registerScreen<Screen::TvSourceChoice>([](NoArgument) { return new TvSourceChoicePage; });
     nav.registerScreen<Screen::ChannelListAdd>([](NoArgument) { return new ChannelListAddPage; });
 
-    nav.registerScreen<Screen::MoviesSources>([](LibraryOrigin origin) { return new MoviesSettingPage(origin); });
-    nav.registerScreen<Screen::MusicSources>([](LibraryOrigin origin) { return new MusicSettingPage(origin); });
+    nav.registerScreen<Screen::MoviesSources>([](NoArgument) { return new MoviesSettingPage; });
+    nav.registerScreen<Screen::MusicSources>([](NoArgument) { return new MusicSettingPage; });
+    nav.registerScreen<Screen::MoviesSourceChoice>(
+        [](NoArgument) { return new LibrarySourceChoicePage(SourceStore::Area::Movie); });
+    nav.registerScreen<Screen::MusicSourceChoice>(
+        [](NoArgument) { return new LibrarySourceChoicePage(SourceStore::Area::Music); });
     nav.registerScreen<Screen::LocalFolder>([](const BrowseFolder &folder) { return new LocalFilesPage(folder); });
     nav.registerScreen<Screen::NetworkFolder>([](const BrowseFolder &folder) { return new NetworkFilesPage(folder); });
     nav.registerScreen<Screen::Rename>([](const QString &name) { return new RenamePage(name); });

@@ -2,6 +2,7 @@
 
 #include "controls/Screen.h"
 
+class GuideCache;
 class Navigator;
 class PlaybackReportQueue;
 
@@ -13,6 +14,7 @@ struct Home : Declaration<NoArgument, NoResult> {};
 } // namespace Screen
 
 // The composition root of the screens: binds every screen the program has to the maker of its
-// page. A screen declared but not registered here is not part of the program yet. reports:
-// the application's, handed to the media-server players.
-void registerScreens(Navigator &navigator, PlaybackReportQueue &reports);
+// page, handing the pages the services of the run (the media-server players' reports on their
+// way, the programme guide last loaded). A screen declared but not registered here is not part
+// of the program yet.
+void registerScreens(Navigator &navigator, PlaybackReportQueue &reports, GuideCache &guides);

@@ -226,7 +226,9 @@ void Menu::layoutColumns()
 
 void Menu::openSources()
 {
-    Navigator::instance().open<Screen::TvSources>(TvSourcesOrigin::Menu);
+    // The player and this menu follow the newly active list.
+    Navigator::instance().open<Screen::TvSourceChoice>(
+        [](const MyChannelList &) { eventBus().fire(ChannelListsChangedEvent{}); });
 }
 
 void Menu::toggleFullScreen()

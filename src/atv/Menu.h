@@ -33,7 +33,6 @@ public:
                       Chosen chosen, Guide guide = {}, Logo logo = {});
 
     const MenuNavigator &state() const { return m_nav; }
-    FocusList *groupList() const { return m_groups; }
     FocusList *channelList() const { return m_channels; }
     // The row of a column (made if need be), for tests and accessibility.
     MenuRow *groupRow(int index) const;

@@ -31,20 +31,6 @@ constexpr int nameShownMs = 3000;
 constexpr int delayMs = 100;
 constexpr int stallCheckMs = 1000;
 
-// The guide of the process, shared by the player pages one after another: a page opened
-// again within a day of the last load takes it as it is.
-struct LoadedGuide {
-    QStringList addresses;
-    std::shared_ptr<const XmltvGuide> guide;
-    qint64 loadedAt = 0;   // seconds since the epoch
-};
-LoadedGuide &loadedGuide()
-{
-    static LoadedGuide loaded;
-    return loaded;
-}
-constexpr qint64 guideRefreshSecs = 86400;
-
 QString programmeLine(const GuideProgramme *programme)
 {
     if (!programme)
@@ -58,10 +44,11 @@ QString TvPlayerPage::userAgent()
     return streamUserAgent();
 }
 
-TvPlayerPage::TvPlayerPage(QWidget *parent)
+TvPlayerPage::TvPlayerPage(GuideCache &guides, QWidget *parent)
     : PlayerPage(MediaEngine::Tuning::LiveTv, parent)
     , m_nameBox(new ChannelNameBox)
     , m_stallCheck(new QTimer(this))
+    , m_guides(guides)
     , m_guideRefresh(new QTimer(this))
 {
     setObjectName(QStringLiteral("TvPlayerPage"));
@@ -125,13 +112,12 @@ void TvPlayerPage::checkStall()
 void TvPlayerPage::loadGuide()
 {
     const QStringList addresses = m_tags.guideUrls;
-    LoadedGuide &loaded = loadedGuide();
     const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
-    const auto take = [this](std::shared_ptr<const XmltvGuide> guide, qint64 loadedAt) {
-        m_guide = std::move(guide);
+    const auto take = [this](const GuideCache::Entry &entry) {
+        m_guide = entry.guide;
         m_guideIds.clear();
-        m_guideRefresh->start(int(qBound<qint64>(60, loadedAt + guideRefreshSecs - QDateTime::currentSecsSinceEpoch(),
-                                                 guideRefreshSecs)
+        m_guideRefresh->start(int(qBound<qint64>(60, entry.loadedAt + GuideCache::refreshSecs - QDateTime::currentSecsSinceEpoch(),
+                                                 GuideCache::refreshSecs)
                                   * 1000));
         render();
     };
@@ -140,20 +126,12 @@ void TvPlayerPage::loadGuide()
         m_guideIds.clear();
         return;
     }
-    if (loaded.guide && loaded.addresses == addresses && nowSecs - loaded.loadedAt < guideRefreshSecs) {
-        take(loaded.guide, loaded.loadedAt);
+    if (const auto fresh = m_guides.fresh(addresses, nowSecs)) {
+        take(*fresh);
         return;
     }
     GuideLoader::load(addresses, nowSecs, this, [this, addresses, take](const GuideLoader::Result &result) {
-        // A guide that failed keeps the one shown; the next try is in a day.
-        LoadedGuide &loaded = loadedGuide();
-        const qint64 at = QDateTime::currentSecsSinceEpoch();
-        if (result.guide->isEmpty() && loaded.guide && loaded.addresses == addresses) {
-            take(loaded.guide, at);
-            return;
-        }
-        loaded = {addresses, result.guide, at};
-        take(result.guide, at);
+        take(m_guides.loaded(addresses, result.guide, QDateTime::currentSecsSinceEpoch()));
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ChannelNavigator.h"
+#include "core/GuideCache.h"
 #include "core/MediaKeys.h"
 #include "core/PlaylistGuideTags.h"
 #include "core/StallWatch.h"
@@ -29,7 +30,8 @@ class SettingsStore;
 class TvPlayerPage final : public PlayerPage {
     Q_OBJECT
 public:
-    explicit TvPlayerPage(QWidget *parent = nullptr);
+    // The guide last loaded is kept in guides, which outlives the page.
+    explicit TvPlayerPage(GuideCache &guides, QWidget *parent = nullptr);
     ~TvPlayerPage() override;
 
     // The one header every open of a live address carries.
@@ -108,6 +110,7 @@ private:
     bool m_gaveUp = false;
 
     PlaylistGuideTags m_tags;
+    GuideCache &m_guides;
     std::shared_ptr<const XmltvGuide> m_guide = std::make_shared<XmltvGuide>();
     mutable QHash<QString, QString> m_guideIds;   // channel key -> guide channel id
     QTimer *m_guideRefresh;

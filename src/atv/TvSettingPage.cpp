@@ -5,19 +5,17 @@
 #include "atv/PlaylistLoader.h"
 #include "core/PlaylistParser.h"
 #include "controls/Navigator.h"
-#include "models/EventBus.h"
 #include "tool/Global.h"
 #include "tool/Language.h"
 #include "tool/StoreKeys.h"
 #include "controls/Toast.h"
 
-TvSettingPage::TvSettingPage(TvSourcesOrigin origin, QWidget *parent)
+TvSettingPage::TvSettingPage(QWidget *parent)
     : SourceListPage({.titleBar = {.title = tr("TV"), .showBack = true},
                       .listName = QStringLiteral("sourceList"),
                       .addName = QStringLiteral("addPlayList"),
                       .addLabel = tr("Add PlayList")},
                      parent)
-    , m_origin(origin)
 {
     setObjectName(QStringLiteral("TvSettingPage"));
 }
@@ -92,11 +90,16 @@ void TvSettingPage::activateText(const MyChannelList &source, const QString &tex
         Toast::show(tr("Get Channels Faild"));
         return;
     }
-    if (m_origin == TvSourcesOrigin::Menu) {
-        eventBus().fire(ChannelListsChangedEvent{});
-        Navigator::instance().remove(this);
-        return;
-    }
+    activated(source);
+}
+
+void TvSettingPage::activated(const MyChannelList &)
+{
     m_pref->setInteger(StoreKeys::tvState, 1);
     Navigator::instance().replaceTopWith<Screen::TvPlayer>();
+}
+
+void TvSourceChoicePage::activated(const MyChannelList &source)
+{
+    Navigator::instance().finish(this, source);
 }

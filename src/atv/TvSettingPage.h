@@ -10,12 +10,12 @@ class ChannelListStore;
 class SettingsStore;
 
 // The channel-list sources screen: lists the user's sources, adds, renames and deletes them,
-// and activates one. Opened from the home screen (after an activation it replaces itself by
-// the player) or from the channel menu (it announces the new list and closes).
-class TvSettingPage final : public SourceListPage {
+// and activates one, after which it replaces itself by the player (TvSourceChoicePage closes
+// with the list instead).
+class TvSettingPage : public SourceListPage {
     Q_OBJECT
 public:
-    explicit TvSettingPage(TvSourcesOrigin origin, QWidget *parent = nullptr);
+    explicit TvSettingPage(QWidget *parent = nullptr);
     ~TvSettingPage() override;
 
     const QList<MyChannelList> &sources() const { return m_sources; }
@@ -27,14 +27,28 @@ protected:
     void activateSource(int index) override { _changeChannelList(m_sources.at(index)); }
     bool renameSource(int index, const QString &name) override;
     bool removeSource(int index) override;
+    // The list is now the active one in the store.
+    virtual void activated(const MyChannelList &source);
 
 private:
     void _saveMyChannelLists();
     void _changeChannelList(const MyChannelList &source);
     void activateText(const MyChannelList &source, const QString &text);
 
-    TvSourcesOrigin m_origin;
     std::shared_ptr<SettingsStore> m_pref;
     std::unique_ptr<ChannelListStore> m_lists;
     QList<MyChannelList> m_sources;
+};
+
+// The channel-list sources screen opened from the channel menu: it closes with the list
+// activated.
+class TvSourceChoicePage final : public TvSettingPage {
+    Q_OBJECT
+public:
+    using ScreenResult = MyChannelList;
+
+    using TvSettingPage::TvSettingPage;
+
+protected:
+    void activated(const MyChannelList &source) override;
 };

@@ -174,12 +174,6 @@ void FocusList::change(int index)
     old->deleteLater();
 }
 
-void FocusList::changeAll()
-{
-    for (int i = 0; i < count(); ++i)
-        change(i);
-}
-
 FocusButton *FocusList::cellAt(int index) const
 {
     if (index < 0 || index >= count())

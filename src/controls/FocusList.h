@@ -59,8 +59,6 @@ public:
     void remove(int index, int n = 1);
     // Makes the cell of index anew (its entry changed).
     void change(int index);
-    // Makes every existing cell anew.
-    void changeAll();
 
     int currentIndex() const { return m_current; }
     // Makes index current; with focus, its cell takes the focus (now, or once the list shows).

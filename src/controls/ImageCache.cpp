@@ -97,11 +97,6 @@ QString ImageCache::keyOf(const QUrl &url, QSize size)
     return QStringLiteral("%1x%2 ").arg(size.width()).arg(size.height()) + url.toString(QUrl::FullyEncoded);
 }
 
-void ImageCache::setMaxBytes(qint64 bytes)
-{
-    m_images.setMaxCost(bytes);
-}
-
 qint64 ImageCache::maxBytes() const
 {
     return m_images.maxCost();

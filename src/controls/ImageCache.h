@@ -46,8 +46,6 @@ public:
     // Decodes bytes to cover size; a null image for anything not decodable or too large.
     static QImage decode(const QByteArray &bytes, QSize size);
 
-    void setMaxBytes(qint64 bytes);
-
     // Keeps the downloaded pictures in folder as well, at most maxBytes of them (the ones
     // used longest ago go first): a picture seen before comes from there, not the network.
     // An empty folder turns the disk off.

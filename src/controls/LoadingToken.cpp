@@ -1,38 +1,16 @@
 #include "controls/LoadingToken.h"
 
-#include "controls/LoadingOverlay.h"
-
-#include <QList>
-
-namespace {
-QList<LoadingToken *> &liveTokens()
-{
-    static QList<LoadingToken *> tokens;
-    return tokens;
-}
-} // namespace
+#include "controls/LoadingTokens.h"
 
 LoadingToken::LoadingToken()
+    : m_tokens(LoadingTokens::current())
 {
-    liveTokens().append(this);
-    LoadingOverlay::show();
+    if (m_tokens)
+        m_tokens->begin(&m_call);
 }
 
 LoadingToken::~LoadingToken()
 {
-    liveTokens().removeOne(this);
-    LoadingOverlay::dismiss();
-}
-
-bool LoadingToken::cancelAll()
-{
-    bool any = false;
-    const auto tokens = liveTokens();
-    for (LoadingToken *token : tokens) {
-        if (token->m_call.isRunning()) {
-            token->m_call.cancel();
-            any = true;
-        }
-    }
-    return any;
+    if (m_tokens)
+        m_tokens->end(&m_call);
 }

@@ -2,11 +2,15 @@
 
 #include "tool/HttpCall.h"
 
+#include <QPointer>
+
+class LoadingTokens;
+
 // Holds the modal loading overlay up while it lives; tokens alive at the same time share one
-// overlay, which goes when the last of them is destroyed. A token may own the request it
-// waits for: Back (Escape) on the overlay cancels the owned requests of every live token
-// (their handlers get HttpResult::Kind::Cancelled and should leave the screen as it was), and
-// the Escape goes no further. A waiting that owns no request cannot be cut short.
+// overlay, which goes when the last of them is destroyed (see LoadingTokens). A token may own
+// the request it waits for: Back (Escape) on the overlay cancels the owned requests of every
+// live token (their handlers get HttpResult::Kind::Cancelled and should leave the screen as it
+// was), and the Escape goes no further. A waiting that owns no request cannot be cut short.
 //
 // The usual shape keeps the token in the request's handler, so it ends with the request
 // whichever way that ends, the context's destruction included:
@@ -22,10 +26,7 @@ public:
 
     void own(HttpCall call) { m_call = call; }
 
-    // Back on the overlay: cancels every running request owned by a live token; false when
-    // there was none.
-    static bool cancelAll();
-
 private:
+    QPointer<LoadingTokens> m_tokens;
     HttpCall m_call;
 };

@@ -1,7 +1,7 @@
 #include "controls/Navigator.h"
 
 #include "controls/FocusNavigation.h"
-#include "controls/LoadingOverlay.h"
+#include "controls/LoadingTokens.h"
 #include "controls/Page.h"
 
 #include <QApplication>
@@ -228,7 +228,8 @@ void Navigator::restack(bool focusTop)
         focusLayer(m_layers.last().widget);
     // A page that starts loading as it is shown raised its overlay before the page itself
     // was raised: the spinner goes back on top and keeps the keys.
-    LoadingOverlay::keepOnTop();
+    if (LoadingTokens *loading = LoadingTokens::current())
+        loading->keepOnTop();
     emit topChanged();
 }
 

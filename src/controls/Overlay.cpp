@@ -29,8 +29,6 @@ void Overlay::close()
     m_closing = true;
     hide();
     emit closed();
-    if (m_onClosed)
-        m_onClosed();
     deleteLater();
 }
 

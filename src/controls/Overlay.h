@@ -23,7 +23,6 @@ public:
     QWidget *content() const { return m_content; }
     const Options &options() const { return m_options; }
     void close();
-    void setOnClosed(std::function<void()> onClosed) { m_onClosed = std::move(onClosed); }
 
 signals:
     void closed();
@@ -43,6 +42,5 @@ private:
 
     QWidget *m_content;
     Options m_options;
-    std::function<void()> m_onClosed;
     bool m_closing = false;
 };

@@ -50,12 +50,6 @@ void SelectHoldGuard::swallowRestOfHold()
         g.m_widgetSwallow = true;
 }
 
-bool SelectHoldGuard::swallowing()
-{
-    const auto &g = instance();
-    return (g.m_holding && g.m_swallowRest) || g.m_widgetSwallow;
-}
-
 bool SelectHoldGuard::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();

@@ -33,7 +33,6 @@ public:
     static void install();
     // A long press acted: the rest of the current hold reaches nobody.
     static void swallowRestOfHold();
-    static bool swallowing();
 
     // How long a release waits for the press that would make it half of a repeat pair.
     static constexpr int pairWaitMs = 30;

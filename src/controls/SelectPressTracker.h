@@ -23,8 +23,6 @@ public:
     // select: the key is Select (or Enter/Return, which act as Select).
     Action onEvent(Kind kind, bool select, qint64 nowMs);
 
-    bool pressing() const { return m_pressTime.has_value(); }
-
 private:
     std::optional<qint64> m_pressTime;
     // A long press fired and the key is still held: later repeats must not start a new press.

@@ -23,7 +23,6 @@ public:
     // Adds a column; the list is the overlay's child.
     FocusList *addColumn(const Column &column);
     FocusList *column(int i) const { return m_lists.value(i); }
-    int columnCount() const { return int(m_lists.size()); }
 
     // Shows the overlay above the current screen (dismissible, full window).
     void showOverTop();

@@ -41,8 +41,6 @@ SourceListPage::SourceListPage(Options options, QWidget *parent)
             m_add->setGlyphPixelSize(units().sp(glyph));
             m_add->setLabel(label, units().sp(12));
         });
-    } else if (options.header) {
-        m_list->setHeader(options.header, std::move(options.headerHeight));
     }
 
     m_list->setCellFactory([this](int index) { return makeCell(index); });

@@ -10,8 +10,7 @@ class FocusButton;
 class IconButton;
 
 // A screen of saved sources: the title bar, then one scrolling list of rows or grid of tiles,
-// one cell per source, with an add control (a large "+" above its label) or a header of the
-// subclass's scrolling above them.
+// one cell per source, with an add control (a large "+" above its label) scrolling above them.
 // Select or a click on a cell activates its source; a long Select or a long press opens the
 // source menu, "Rename" (the rename form, prefilled with the source's name) and "Delete" (at
 // once, no confirmation). The page shows nothing but its background until the subclass has
@@ -32,10 +31,6 @@ public:
         std::function<int()> spacing;        // default: 5 h
         std::function<QMargins()> margins;   // default: 30 w at both sides, 5 h below
         bool sourceMenu = true;              // Rename/Delete on a long press
-        // Without an add control: a widget scrolling above the cells (owned by the list), and
-        // its height, re-applied whenever the list lays out.
-        QWidget *header = nullptr;
-        std::function<int()> headerHeight;
     };
 
     explicit SourceListPage(Options options, QWidget *parent = nullptr);

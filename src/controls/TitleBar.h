@@ -33,7 +33,6 @@ public:
 
     IconButton *firstButton() const { return m_first; }
     IconButton *pinButton() const { return m_pin; }
-    IconButton *minimiseButton() const { return m_minimise; }
     IconButton *maximiseButton() const { return m_maximise; }
     IconButton *closeButton() const { return m_close; }
 

@@ -34,7 +34,6 @@ public:
     QStringList trackEntries() const;
     IconButton *playButton() const { return m_play; }
     IconButton *previousButton() const { return m_previous; }
-    IconButton *nextButton() const { return m_next; }
     FocusButton *tracksButton() const { return m_tracksButton; }
     FocusButton *loopButton() const { return m_loopButton; }
     ProgressSlider *slider() const { return m_slider; }

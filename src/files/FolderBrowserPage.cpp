@@ -11,8 +11,7 @@
 #include "controls/Toast.h"
 #include "files/FileRow.h"
 #include "files/Screens.h"
-#include "files/SourceOpener.h"
-#include "models/EventBus.h"
+#include "screens/SourceOpener.h"
 #include "platform/PackageInstaller.h"
 #include "tool/Units.h"
 
@@ -64,10 +63,6 @@ FolderBrowserPage::FolderBrowserPage(const BrowseFolder &folder, FileKinds::Orig
             m_switch->setLabel(tr("SwitchLine"), units().sp(10));
         }
     });
-    if (m_folder.isRoot) {
-        eventBus().on<MovieLineChangeEvent>(this, [this](const MovieLineChangeEvent &e) { followSwitch(e.folder, true); });
-        eventBus().on<MusicLineChangeEvent>(this, [this](const MusicLineChangeEvent &e) { followSwitch(e.folder, false); });
-    }
 }
 
 QWidget *FolderBrowserPage::initialFocus()
@@ -170,18 +165,18 @@ void FolderBrowserPage::openInstaller(const FileChoice &choice)
 
 void FolderBrowserPage::openSwitch()
 {
+    auto &nav = Navigator::instance();
     if (m_folder.type == NetworkFolder::movie)
-        Navigator::instance().open<Screen::MoviesSources>(LibraryOrigin::Player);
+        nav.open<Screen::MoviesSourceChoice>([this](const NetworkFolder &r) { followSwitch(r, SourceStore::Area::Movie); });
     else if (m_folder.type == NetworkFolder::music)
-        Navigator::instance().open<Screen::MusicSources>(LibraryOrigin::Player);
+        nav.open<Screen::MusicSourceChoice>([this](const NetworkFolder &r) { followSwitch(r, SourceStore::Area::Music); });
 }
 
-void FolderBrowserPage::followSwitch(const NetworkFolder &record, bool movieEvent)
+void FolderBrowserPage::followSwitch(const NetworkFolder &record, SourceStore::Area area)
 {
     // The sources screen has just closed: this page is the top screen, and the new source
     // takes its place.
     if (Navigator::instance().top() != this)
         return;
-    SourceOpener::open(record, movieEvent ? SourceStore::Area::Movie : SourceStore::Area::Music,
-                       SourceOpener::Mode::ReplaceTop);
+    SourceOpener::replaceTop(record, area);
 }

@@ -5,6 +5,7 @@
 #include "core/FileKinds.h"
 #include "core/FolderEntry.h"
 #include "core/FolderPlayList.h"
+#include "core/SourceStore.h"
 #include "models/BrowseFolder.h"
 
 class FocusList;
@@ -59,7 +60,7 @@ private:
     void choose(int index);
     void retry();
     void openSwitch();
-    void followSwitch(const NetworkFolder &record, bool movieEvent);
+    void followSwitch(const NetworkFolder &record, SourceStore::Area area);
 
     BrowseFolder m_folder;
     FileKinds::Origin m_origin;

@@ -6,15 +6,14 @@
 #include "controls/Toast.h"
 #include "files/FolderCard.h"
 #include "files/Screens.h"
-#include "files/SourceOpener.h"
+#include "screens/SourceOpener.h"
 #include "core/SourceSecrets.h"
-#include "models/EventBus.h"
 #include "tool/Global.h"
 #include "tool/Units.h"
 
 #include <QFileInfo>
 
-LibrarySettingPage::LibrarySettingPage(SourceStore::Area area, LibraryOrigin origin, QWidget *parent)
+LibrarySettingPage::LibrarySettingPage(SourceStore::Area area, QWidget *parent)
     : SourceListPage({.titleBar = {.title = areaTitle(area), .showBack = true},
                       .flow = FocusList::Flow::Grid,
                       .listName = QStringLiteral("sourceTiles"),
@@ -27,7 +26,6 @@ LibrarySettingPage::LibrarySettingPage(SourceStore::Area area, LibraryOrigin ori
                       .margins = [] { return QMargins(units().w(30), 0, units().w(30), units().h(10)); }},
                      parent)
     , m_area(area)
-    , m_origin(origin)
 {
 }
 
@@ -96,20 +94,12 @@ void LibrarySettingPage::activateSource(int index)
     // A source kept in the desktop's keyring goes on once its secret has been read.
     SourceSecrets::instance().fill(m_sources.at(index), this, [this](const NetworkFolder &record) {
         if (Navigator::instance().top() == this)
-            openSource(record);
+            sourceChosen(record);
     });
 }
 
-void LibrarySettingPage::openSource(const NetworkFolder &record)
+void LibrarySettingPage::sourceChosen(const NetworkFolder &record)
 {
-    if (m_origin != LibraryOrigin::Home) {
-        if (m_area == SourceStore::Area::Movie)
-            eventBus().fire(MovieLineChangeEvent{record});
-        else
-            eventBus().fire(MusicLineChangeEvent{record});
-        Navigator::instance().remove(this);
-        return;
-    }
     const QString protocol = record.protocol.value_or(QString());
     if (protocol == NetworkFolder::localFolder && !QFileInfo(record.path.value_or(QString())).isDir()) {
         Toast::show(tr("Error, Folder Not Exist"));
@@ -117,7 +107,7 @@ void LibrarySettingPage::openSource(const NetworkFolder &record)
     }
     if (protocol == NetworkFolder::webdav && m_area == SourceStore::Area::Movie)
         Toast::show(record.path.value_or(QString()));
-    SourceOpener::open(record, m_area, SourceOpener::Mode::ReplaceTop);
+    SourceOpener::replaceTop(record, m_area);
 }
 
 bool LibrarySettingPage::renameSource(int index, const QString &name)
@@ -134,4 +124,16 @@ bool LibrarySettingPage::removeSource(int index)
         return false;
     m_sources.removeAt(index);
     return true;
+}
+
+LibrarySourceChoicePage::LibrarySourceChoicePage(SourceStore::Area area, QWidget *parent)
+    : LibrarySettingPage(area, parent)
+{
+    setObjectName(area == SourceStore::Area::Movie ? QStringLiteral("MoviesSettingPage")
+                                                   : QStringLiteral("MusicSettingPage"));
+}
+
+void LibrarySourceChoicePage::sourceChosen(const NetworkFolder &record)
+{
+    Navigator::instance().finish(this, record);
 }

@@ -2,17 +2,17 @@
 
 #include "controls/SourceListPage.h"
 #include "core/SourceStore.h"
-#include "files/Screens.h"
+#include "models/NetworkFolder.h"
 
 #include <memory>
 
-// The sources of one library area as tiles: add (WebDAV folder, media server, local folder), rename and delete by a long press, and choose one as the area's current
-// source. From the home screen the chosen source opens in place of this screen; from a
-// browser's switch button it is announced on the bus and this screen closes.
+// The sources of one library area as tiles: add (WebDAV folder, media server, local folder),
+// rename and delete by a long press, and choose one as the area's current source, which
+// opens in place of this screen (LibrarySourceChoicePage closes with it instead).
 class LibrarySettingPage : public SourceListPage {
     Q_OBJECT
 public:
-    LibrarySettingPage(SourceStore::Area area, LibraryOrigin origin, QWidget *parent = nullptr);
+    LibrarySettingPage(SourceStore::Area area, QWidget *parent = nullptr);
     ~LibrarySettingPage() override;
 
     const QList<NetworkFolder> &sources() const { return m_sources; }
@@ -27,18 +27,17 @@ protected:
     void activateSource(int index) override;
     bool renameSource(int index, const QString &name) override;
     bool removeSource(int index) override;
+    // The chosen source, already current and with its secret, while this screen is on top.
+    virtual void sourceChosen(const NetworkFolder &record);
 
 private:
     void addWebdav();
     void addMediaServer(const QString &kind);
     void addLocalFolder();
     void added(const NetworkFolder &record);
-    // Makes the chosen source the screen's road: told to the page below, or opened.
-    void openSource(const NetworkFolder &record);
     static QString areaTitle(SourceStore::Area area);
 
     SourceStore::Area m_area;
-    LibraryOrigin m_origin;
     std::unique_ptr<SourceStore> m_store;
     QList<NetworkFolder> m_sources;
 };
@@ -47,8 +46,8 @@ private:
 class MoviesSettingPage final : public LibrarySettingPage {
     Q_OBJECT
 public:
-    explicit MoviesSettingPage(LibraryOrigin origin, QWidget *parent = nullptr)
-        : LibrarySettingPage(SourceStore::Area::Movie, origin, parent)
+    explicit MoviesSettingPage(QWidget *parent = nullptr)
+        : LibrarySettingPage(SourceStore::Area::Movie, parent)
     {
         setObjectName(QStringLiteral("MoviesSettingPage"));
     }
@@ -58,9 +57,22 @@ public:
 class MusicSettingPage final : public LibrarySettingPage {
     Q_OBJECT
 public:
-    explicit MusicSettingPage(LibraryOrigin origin, QWidget *parent = nullptr)
-        : LibrarySettingPage(SourceStore::Area::Music, origin, parent)
+    explicit MusicSettingPage(QWidget *parent = nullptr)
+        : LibrarySettingPage(SourceStore::Area::Music, parent)
     {
         setObjectName(QStringLiteral("MusicSettingPage"));
     }
+};
+
+// An area's sources screen opened to switch the source a browser or a home shows: it closes
+// with the source chosen.
+class LibrarySourceChoicePage final : public LibrarySettingPage {
+    Q_OBJECT
+public:
+    using ScreenResult = NetworkFolder;
+
+    explicit LibrarySourceChoicePage(SourceStore::Area area, QWidget *parent = nullptr);
+
+protected:
+    void sourceChosen(const NetworkFolder &record) override;
 };

@@ -2,7 +2,7 @@
 
 #include "controls/Navigator.h"
 #include "core/MediaServerApi.h"
-#include "files/Screens.h"
+#include "media_server/Screens.h"
 #include "controls/Icons.h"
 #include "controls/Theme.h"
 #include "tool/Units.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/PictureCard.h"
-#include "files/Screens.h"
+#include "media_server/Screens.h"
 #include "models/Item.h"
 #include "models/NetworkFolder.h"
 

@@ -49,7 +49,6 @@ MovieGridBase::MovieGridBase(Item tab, MediaServerApi api, int columns, qreal wi
     m_failure->retryButton()->installEventFilter(this);
     layout->addWidget(m_failure, 1);
     units().apply(this, [this] { m_empty->setFont(Theme::textFont(units().sp(11))); });
-    eventBus().on<MovieHomeTabFocusEvent>(this, [this](const MovieHomeTabFocusEvent &) { jumpToTop(); });
     ServerSession::follow(this, m_api);
 }
 
@@ -98,7 +97,7 @@ bool MovieGridBase::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Up) {
             if (m_items.isEmpty())
-                eventBus().fire(MovieHomeTabFocusEvent{});
+                emit tabRowWanted();
             else
                 m_list->setCurrentIndex(std::max(0, m_list->currentIndex()), true);
             return true;
@@ -160,7 +159,7 @@ void MovieGridBase::showItems(const QList<Item> &items, bool append)
         m_list->reset(int(m_items.size()));
         jumpToTop();
         if (hadFocus && !focusCard())
-            eventBus().fire(MovieHomeTabFocusEvent{});
+            emit tabRowWanted();
     }
     m_empty->setVisible(m_items.isEmpty());
     m_list->setVisible(!m_items.isEmpty());
@@ -168,7 +167,7 @@ void MovieGridBase::showItems(const QList<Item> &items, bool append)
     // Retry goes away under the focus: it moves to the first title that came, or to the tabs.
     if (onRetry) {
         if (m_items.isEmpty())
-            eventBus().fire(MovieHomeTabFocusEvent{});
+            emit tabRowWanted();
         else
             m_list->setCurrentIndex(std::min(first, int(m_items.size()) - 1), true);
     }
@@ -199,7 +198,7 @@ bool MovieGridBase::cardKey(int index, int key)
     switch (key) {
     case Qt::Key_Up:
         if (index < m_columns) {
-            eventBus().fire(MovieHomeTabFocusEvent{});
+            emit tabRowWanted();
             return true;
         }
         return false;
@@ -234,7 +233,6 @@ MovieGrideView::MovieGrideView(Item tab, MediaServerApi api, QWidget *parent)
             loadMore();
     });
     connect(list(), &FocusList::activated, this, &MovieGrideView::choose);
-    eventBus().on<MediaMovieSortEvent>(this, [this](const MediaMovieSortEvent &e) { changeSort(e.sort); });
 }
 
 void MovieGrideView::startLoading()

@@ -2,7 +2,7 @@
 
 #include "core/GridPaging.h"
 #include "core/MediaServerApi.h"
-#include "files/Screens.h"
+#include "media_server/Screens.h"
 #include "models/Item.h"
 #include "media_server/MovieCard.h"
 
@@ -45,6 +45,11 @@ signals:
     // A screen opened from this grid changed data of the source (the page passes it on to
     // its other grids).
     void userDataChanged(UserDataChange change);
+
+signals:
+    // The focus leaves the grid for the tab row (Up on the top row, or the grid emptied
+    // under the focus).
+    void tabRowWanted();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -94,6 +99,8 @@ public:
 
     static constexpr int gridColumns = 6;
     QString sort() const { return m_sort; }
+    // Loads again in another order ("1", "2" or "3"), which is stored for the next grids.
+    void changeSort(const QString &sort);
     const GridPaging &paging() const { return m_paging; }
 
 protected:
@@ -107,7 +114,6 @@ protected:
 private:
     void loadMore();
     void load(GridPaging::Ticket ticket);
-    void changeSort(const QString &sort);
     void choose(int index);
 
     GridPaging m_paging;

@@ -11,12 +11,11 @@
 #include "controls/Theme.h"
 #include "controls/TitleBar.h"
 #include "controls/Toast.h"
-#include "files/Screens.h"
-#include "files/SourceOpener.h"
+#include "media_server/Screens.h"
+#include "screens/SourceOpener.h"
 #include "media_server/MovieGrids.h"
 #include "media_server/MovieSearchPage.h"
 #include "media_server/ServerSession.h"
-#include "models/EventBus.h"
 #include "tool/Global.h"
 #include "tool/SettingsStore.h"
 #include "tool/StoreKeys.h"
@@ -148,8 +147,6 @@ MovieHomePage::MovieHomePage(const NetworkFolder &source, QWidget *parent)
         m_tabRow->setFixedHeight(u.h(28));
     });
 
-    eventBus().on<MovieHomeTabFocusEvent>(this, [this](const MovieHomeTabFocusEvent &) { _focusTabRow(); });
-    eventBus().on<MovieLineChangeEvent>(this, [this](const MovieLineChangeEvent &e) { _followSwitch(e.folder); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { _followFocus(now); });
     ServerSession::follow(this, m_api);
 }
@@ -243,6 +240,9 @@ void MovieHomePage::setCurrentTab(int index, bool focus)
         m_grids[index] = made;
         connect(made, &MovieGridBase::userDataChanged, this, &MovieHomePage::showChange);
         m_stack->addWidget(made);
+        connect(made, &MovieGridBase::tabRowWanted, this, &MovieHomePage::_backToTabRow, Qt::QueuedConnection);
+        if (auto *library = qobject_cast<MovieGrideView *>(made))
+            connect(this, &MovieHomePage::sortChosen, library, &MovieGrideView::changeSort, Qt::QueuedConnection);
     }
     m_stack->setCurrentWidget(m_grids[index]);
     m_tabRow->setCurrentIndex(index, focus);
@@ -313,11 +313,20 @@ void MovieHomePage::_focusTabRow()
         m_tabRow->setCurrentIndex(std::max(0, m_current), true);
 }
 
+void MovieHomePage::_backToTabRow()
+{
+    _focusTabRow();
+    for (const auto &grid : std::as_const(m_grids)) {
+        if (grid)
+            grid->jumpToTop();
+    }
+}
+
 void MovieHomePage::_runAction(int index)
 {
     switch (index) {
     case SwitchLine:
-        Navigator::instance().open<Screen::MoviesSources>(LibraryOrigin::Player);
+        Navigator::instance().open<Screen::MoviesSourceChoice>([this](const NetworkFolder &r) { _followSwitch(r); });
         return;
     case Search:
         if (Navigator::instance().open<Screen::MovieSearch>(source())) {
@@ -389,7 +398,7 @@ void MovieHomePage::keyReleaseEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape && !event->isAutoRepeat() && m_area == Area::Content
         && !Navigator::instance().topOverlay()) {
         _focusTabRow();
-        eventBus().fire(MovieHomeTabFocusEvent{});
+        QMetaObject::invokeMethod(this, &MovieHomePage::_backToTabRow, Qt::QueuedConnection);
         event->accept();
         return;
     }
@@ -412,7 +421,7 @@ void MovieHomePage::_showSortMenu()
 void MovieHomePage::_chooseSort(const QString &sort)
 {
     m_sort = sort;
-    eventBus().fire(MediaMovieSortEvent{sort});
+    emit sortChosen(sort);
 }
 
 void MovieHomePage::_followSwitch(const NetworkFolder &folder)
@@ -421,5 +430,5 @@ void MovieHomePage::_followSwitch(const NetworkFolder &folder)
     // place (a protocol the Movies area cannot open is ignored).
     if (Navigator::instance().top() != this)
         return;
-    SourceOpener::open(folder, SourceStore::Area::Movie, SourceOpener::Mode::ReplaceTop);
+    SourceOpener::replaceTop(folder, SourceStore::Area::Movie);
 }

@@ -2,7 +2,7 @@
 
 #include "controls/Page.h"
 #include "core/MediaServerApi.h"
-#include "files/Screens.h"
+#include "media_server/Screens.h"
 #include "models/Item.h"
 #include "models/NetworkFolder.h"
 
@@ -51,6 +51,10 @@ public:
 
     static const QStringList &sortTexts();
 
+signals:
+    // The sort menu chose an order ("1", "2" or "3"): the library grids follow it.
+    void sortChosen(const QString &sort);
+
 protected:
     void _initAll() override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -63,6 +67,8 @@ private:
     void _showTabs(const QList<Item> &tabs);
     bool _tabKey(int index, int key);
     void _focusTabRow();
+    // The focus goes back to the tab row and the grids scroll back to their top.
+    void _backToTabRow();
     void _focusAction(int index);
     void _runAction(int index);
     void _showSortMenu();

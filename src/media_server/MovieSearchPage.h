@@ -2,7 +2,7 @@
 
 #include "controls/Page.h"
 #include "core/MediaServerApi.h"
-#include "files/Screens.h"
+#include "media_server/Screens.h"
 #include "models/Item.h"
 
 class FailurePanel;
@@ -32,7 +32,6 @@ public:
     FailurePanel *failurePanel() const { return m_failure; }
     const QList<Item> &items() const { return m_items; }
     bool searched() const { return m_searched; }
-    bool searching() const { return m_searching; }
 
     static constexpr const char *pageMarker = "MovieSearch";
 

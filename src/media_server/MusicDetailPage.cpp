@@ -1,10 +1,12 @@
 #include "media_server/MusicDetailPage.h"
 
+#include "controls/FocusList.h"
 #include "controls/IconButton.h"
 #include "controls/Icons.h"
 #include "controls/ImageCache.h"
 #include "controls/NameRow.h"
 #include "controls/Theme.h"
+#include "controls/TitleBar.h"
 #include "core/MusicSamples.h"
 #include "tool/Units.h"
 
@@ -20,29 +22,27 @@ constexpr int headerW = 90;
 constexpr int headerGapH = 10;
 } // namespace
 
-SourceListPage::Options MusicDetailPage::options(QWidget *header)
-{
-    Options o;
-    o.titleBar = {.title = QString(), .showBack = true};
-    o.listName = u"songList"_s;
-    o.sourceMenu = false;
-    o.header = header;
-    o.headerHeight = [] { return units().w(headerW) + units().h(headerGapH); };
-    return o;
-}
-
 MusicDetailPage::MusicDetailPage(const Music &album, QWidget *parent)
-    : MusicDetailPage(album, new QWidget, parent)
-{
-}
-
-MusicDetailPage::MusicDetailPage(const Music &album, QWidget *header, QWidget *parent)
-    : SourceListPage(options(header), parent)
+    : Page(parent)
     , m_album(album)
-    , m_header(header)
+    , m_titleBar(new TitleBar({.title = QString(), .showBack = true}, this))
+    , m_list(new FocusList(FocusList::Flow::Vertical, this))
+    , m_header(new QWidget)
 {
     setObjectName(u"MusicDetailPage"_s);
     setBackground(Theme::screenBackground);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_titleBar);
+    layout->addWidget(m_list, 1);
+    // The album's header scrolls above the songs; choosing a song plays nothing.
+    m_list->setObjectName(u"songList"_s);
+    m_list->setHeader(m_header, [] { return units().w(headerW) + units().h(headerGapH); });
+    m_list->setCellFactory([this](int index) { return makeCell(index); });
+    m_list->setCellSize([] { return QSize(0, units().h(20)); });
+    m_list->setSpacing([] { return units().h(5); });
+    m_list->setContentMargins([] { return QMargins(units().w(30), 0, units().w(30), units().h(5)); });
     m_header->setObjectName(u"albumHeader"_s);
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(0, 0, 0, 0);
@@ -90,7 +90,8 @@ void MusicDetailPage::_applyUnits()
 void MusicDetailPage::_initAll()
 {
     m_songs = MusicSamples::songs();
-    showSources(int(m_songs.size()));
+    m_list->reset(int(m_songs.size()));
+    m_playAll->setFocus(Qt::OtherFocusReason);
     _loadCover();
 }
 

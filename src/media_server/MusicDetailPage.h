@@ -1,16 +1,21 @@
 #pragma once
 
-#include "controls/SourceListPage.h"
+#include "controls/Page.h"
 #include "models/Music.h"
 #include "models/MusicItem.h"
 
+#include <QImage>
+
+class FocusButton;
+class FocusList;
 class IconButton;
 class QLabel;
+class TitleBar;
 
 // An album of the music preview: under the title bar, in one scrolling column, the cover
 // with the album's name, the artist and "播放全部", then the album's twelve sample songs, each
 // with its duration. The preview plays nothing: "播放全部" and the songs do nothing when chosen.
-class MusicDetailPage final : public SourceListPage {
+class MusicDetailPage final : public Page {
     Q_OBJECT
 public:
     explicit MusicDetailPage(const Music &album, QWidget *parent = nullptr);
@@ -18,23 +23,22 @@ public:
     QWidget *initialFocus() override;
     const Music &album() const { return m_album; }
     const QList<MusicItem> &songs() const { return m_songs; }
+    FocusList *list() const { return m_list; }
     IconButton *playAllButton() const { return m_playAll; }
     QLabel *coverLabel() const { return m_cover; }
 
 protected:
     void _initAll() override;
-    QString sourceName(int index) const override { return m_songs.value(index).name; }
-    FocusButton *makeCell(int index) override;
-    void activateSource(int) override {}
 
 private:
-    MusicDetailPage(const Music &album, QWidget *header, QWidget *parent);
-    static Options options(QWidget *header);
+    FocusButton *makeCell(int index);
     void _applyUnits();
     void _loadCover();
 
     Music m_album;
     QList<MusicItem> m_songs;
+    TitleBar *m_titleBar;
+    FocusList *m_list;
     QWidget *m_header;
     QLabel *m_cover;
     QLabel *m_name;

@@ -3,7 +3,7 @@
 #include "controls/FocusList.h"
 #include "controls/Navigator.h"
 #include "core/MusicSamples.h"
-#include "files/Screens.h"
+#include "media_server/Screens.h"
 #include "media_server/MusicCard.h"
 
 #include <QVBoxLayout>

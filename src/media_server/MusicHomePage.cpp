@@ -7,7 +7,7 @@
 #include "controls/TabButton.h"
 #include "controls/Theme.h"
 #include "controls/TitleBar.h"
-#include "files/Screens.h"
+#include "media_server/Screens.h"
 #include "media_server/MusicGrideView.h"
 #include "tool/Units.h"
 

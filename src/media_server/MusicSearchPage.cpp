@@ -1,11 +1,13 @@
 #include "media_server/MusicSearchPage.h"
 
+#include "controls/FocusList.h"
 #include "controls/Navigator.h"
 #include "controls/TextButton.h"
 #include "controls/TextFieldRow.h"
 #include "controls/Theme.h"
+#include "controls/TitleBar.h"
 #include "core/MusicSamples.h"
-#include "files/Screens.h"
+#include "media_server/Screens.h"
 #include "media_server/MusicCard.h"
 #include "tool/Units.h"
 
@@ -29,32 +31,27 @@ const QStringList &MusicSearchPage::hotTerms()
     return terms;
 }
 
-SourceListPage::Options MusicSearchPage::options(QWidget *header)
-{
-    Options o;
-    o.titleBar = {.title = QString(), .showBack = true};
-    o.flow = FocusList::Flow::Grid;
-    o.listName = u"resultGrid"_s;
-    o.sourceMenu = false;
-    o.header = header;
-    o.headerHeight = [header] { return header->layout() ? header->layout()->sizeHint().height() : 0; };
-    o.cellSize = [] { return QSize(units().w(90), units().w(112)); };
-    o.spacing = [] { return 0; };
-    o.margins = [] { return QMargins(units().w(20), 0, units().w(20), units().h(5)); };
-    return o;
-}
-
 MusicSearchPage::MusicSearchPage(QWidget *parent)
-    : MusicSearchPage(new QWidget, parent)
-{
-}
-
-MusicSearchPage::MusicSearchPage(QWidget *header, QWidget *parent)
-    : SourceListPage(options(header), parent)
-    , m_header(header)
+    : Page(parent)
+    , m_titleBar(new TitleBar({.title = QString(), .showBack = true}, this))
+    , m_list(new FocusList(FocusList::Flow::Grid, this))
+    , m_header(new QWidget)
 {
     setObjectName(u"MusicSearchPage"_s);
     setBackground(Theme::screenBackground);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_titleBar);
+    layout->addWidget(m_list, 1);
+    // The search field, its buttons and the suggestions scroll above the albums found.
+    m_list->setObjectName(u"resultGrid"_s);
+    m_list->setHeader(m_header, [this] { return m_header->layout() ? m_header->layout()->sizeHint().height() : 0; });
+    m_list->setCellFactory([this](int index) { return makeCell(index); });
+    m_list->setCellSize([] { return QSize(units().w(90), units().w(112)); });
+    m_list->setSpacing([] { return 0; });
+    m_list->setContentMargins([] { return QMargins(units().w(20), 0, units().w(20), units().h(5)); });
+    connect(m_list, &FocusList::activated, this, &MusicSearchPage::choose);
     _buildHeader();
     units().apply(this, [this] { _applyUnits(); });
 }
@@ -135,7 +132,8 @@ QWidget *MusicSearchPage::initialFocus()
 
 void MusicSearchPage::_initAll()
 {
-    showSources(0);
+    m_list->reset(0);
+    m_field->field()->setFocus(Qt::OtherFocusReason);
 }
 
 void MusicSearchPage::_search()
@@ -146,10 +144,10 @@ void MusicSearchPage::_search()
     m_results += MusicSamples::albums(MusicSamples::searchAlbums);
     m_suggestions->hide();
     m_header->layout()->activate();
-    list()->append(MusicSamples::searchAlbums);
+    m_list->append(MusicSamples::searchAlbums);
     // A suggestion just went away with the focus it had: the focus goes to the new albums.
     if (fromSuggestion)
-        list()->setCurrentIndex(first, true);
+        m_list->setCurrentIndex(first, true);
 }
 
 void MusicSearchPage::_clear()
@@ -157,7 +155,7 @@ void MusicSearchPage::_clear()
     m_results.clear();
     m_suggestions->show();
     m_header->layout()->activate();
-    list()->reset(0);
+    m_list->reset(0);
 }
 
 FocusButton *MusicSearchPage::makeCell(int index)
@@ -166,7 +164,7 @@ FocusButton *MusicSearchPage::makeCell(int index)
     return new MusicCard(album.image, album.name, album.auther);
 }
 
-void MusicSearchPage::activateSource(int index)
+void MusicSearchPage::choose(int index)
 {
     if (index >= 0 && index < m_results.size())
         Navigator::instance().open<Screen::MusicDetail>(m_results.at(index));

@@ -1,9 +1,12 @@
 #pragma once
 
-#include "controls/SourceListPage.h"
+#include "controls/Page.h"
 #include "models/Music.h"
 
+class FocusButton;
+class FocusList;
 class TextButton;
+class TitleBar;
 class QLabel;
 class TextFieldRow;
 
@@ -11,13 +14,14 @@ class TextFieldRow;
 // suggestion terms (under "历史搜索" and "热门搜索") while there is no result, or the results as
 // album cards. A search, whatever was typed or chosen, appends sample albums 1 to 6; "清空"
 // empties the results and keeps the field's text. Choosing an album opens its page.
-class MusicSearchPage final : public SourceListPage {
+class MusicSearchPage final : public Page {
     Q_OBJECT
 public:
     explicit MusicSearchPage(QWidget *parent = nullptr);
 
     QWidget *initialFocus() override;
     const QList<Music> &results() const { return m_results; }
+    FocusList *list() const { return m_list; }
     TextFieldRow *field() const { return m_field; }
     TextButton *searchButton() const { return m_searchButton; }
     TextButton *clearButton() const { return m_clearButton; }
@@ -30,18 +34,17 @@ public:
 
 protected:
     void _initAll() override;
-    QString sourceName(int index) const override { return m_results.value(index).name; }
-    FocusButton *makeCell(int index) override;
-    void activateSource(int index) override;
 
 private:
-    MusicSearchPage(QWidget *header, QWidget *parent);
-    static Options options(QWidget *header);
+    FocusButton *makeCell(int index);
+    void choose(int index);
     void _buildHeader();
     void _search();
     void _clear();
     void _applyUnits();
 
+    TitleBar *m_titleBar;
+    FocusList *m_list;
     QWidget *m_header;
     TextFieldRow *m_field;
     TextButton *m_searchButton;

@@ -2,7 +2,7 @@
 
 #include "controls/Page.h"
 #include "core/MediaServerApi.h"
-#include "files/Screens.h"
+#include "media_server/Screens.h"
 #include "models/Item.h"
 
 #include <QHash>

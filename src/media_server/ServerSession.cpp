@@ -4,7 +4,7 @@
 #include "controls/Page.h"
 #include "controls/Toast.h"
 #include "core/SourceStore.h"
-#include "files/Screens.h"
+#include "media_server/Screens.h"
 #include "tool/Global.h"
 
 #include <QCoreApplication>

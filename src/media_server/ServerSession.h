@@ -30,8 +30,6 @@ public:
     static void follow(QObject *context, MediaServerApi &api);
     // Whether two records are the same account of a server: protocol, address and user id.
     static bool sameAccount(const NetworkFolder &a, const NetworkFolder &b);
-    // Whether the sign-in form of an ended session is open.
-    bool signingIn() const { return m_form != nullptr; }
 
 signals:
     // The account of before signed in again; after is its new record.

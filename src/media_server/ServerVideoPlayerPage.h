@@ -2,7 +2,7 @@
 
 #include "core/MediaServerApi.h"
 #include "core/PlaybackReportQueue.h"
-#include "files/Screens.h"
+#include "media_server/Screens.h"
 #include "player/VideoPlayerPage.h"
 
 class QTimer;

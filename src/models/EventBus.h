@@ -17,10 +17,6 @@ public:
     static EventBus &instance();
 
     void fire(const ChannelListsChangedEvent &e) { emit channelListsChanged(e); }
-    void fire(const MovieLineChangeEvent &e) { emit movieLineChange(e); }
-    void fire(const MusicLineChangeEvent &e) { emit musicLineChange(e); }
-    void fire(const MediaMovieSortEvent &e) { emit mediaMovieSort(e); }
-    void fire(const MovieHomeTabFocusEvent &e) { emit movieHomeTabFocus(e); }
 
     // Attaches handler for events of type E; detached when context is destroyed.
     template <typename E>
@@ -31,10 +27,6 @@ public:
 
 signals:
     void channelListsChanged(const ChannelListsChangedEvent &e);
-    void movieLineChange(const MovieLineChangeEvent &e);
-    void musicLineChange(const MusicLineChangeEvent &e);
-    void mediaMovieSort(const MediaMovieSortEvent &e);
-    void movieHomeTabFocus(const MovieHomeTabFocusEvent &e);
 
 private:
     EventBus() = default;
@@ -44,14 +36,6 @@ private:
     {
         if constexpr (std::is_same_v<E, ChannelListsChangedEvent>)
             return &EventBus::channelListsChanged;
-        else if constexpr (std::is_same_v<E, MovieLineChangeEvent>)
-            return &EventBus::movieLineChange;
-        else if constexpr (std::is_same_v<E, MusicLineChangeEvent>)
-            return &EventBus::musicLineChange;
-        else if constexpr (std::is_same_v<E, MediaMovieSortEvent>)
-            return &EventBus::mediaMovieSort;
-        else if constexpr (std::is_same_v<E, MovieHomeTabFocusEvent>)
-            return &EventBus::movieHomeTabFocus;
         else
             static_assert(sizeof(E) == 0, "not an event of the bus: list it in models/Events.h");
     }

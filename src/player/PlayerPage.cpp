@@ -30,7 +30,6 @@ PlayerPage::PlayerPage(MediaEngine::Tuning tuning, QWidget *parent)
 PlayerPage::PlayerPage(MediaEngine::Tuning tuning, Content content, QWidget *parent)
     : Page(parent)
     , m_content(content)
-    , m_autoHide(new QTimer(this))
 {
     const bool picture = content == Content::Picture;
     // With a picture the page itself takes the keys; a panel's controls take them otherwise.
@@ -74,8 +73,6 @@ PlayerPage::PlayerPage(MediaEngine::Tuning tuning, Content content, QWidget *par
     m_clickLayer->setObjectName(QStringLiteral("clickLayer"));
     m_clickLayer->installEventFilter(this);
     m_playArea->installEventFilter(this);
-    m_autoHide->setSingleShot(true);
-    connect(m_autoHide, &QTimer::timeout, this, [this] { onAutoHide(); });
 
     connect(&TitleBarStateModel::instance(), &TitleBarStateModel::changed, this, &PlayerPage::renderChrome);
     connect(&units(), &Units::changed, this, &PlayerPage::layoutAll);
@@ -151,16 +148,6 @@ void PlayerPage::setMessage(const QString &text)
 {
     m_message->setText(text);
     m_message->setVisible(!text.isEmpty());
-}
-
-void PlayerPage::startAutoHide(int ms)
-{
-    m_autoHide->start(ms);
-}
-
-void PlayerPage::stopAutoHide()
-{
-    m_autoHide->stop();
 }
 
 void PlayerPage::leaveFullScreen()

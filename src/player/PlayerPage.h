@@ -15,7 +15,6 @@ class IconButton;
 class ProgressSlider;
 class QKeyEvent;
 class QLabel;
-class QTimer;
 class Spinner;
 class TitleBar;
 class VideoView;
@@ -100,10 +99,6 @@ protected:
     void setSpinnerShown(bool shown);
     // A line of text in the middle of the play area; empty hides it.
     void setMessage(const QString &text);
-    // Starts (or restarts) the auto-hide timer; onAutoHide() runs when it expires.
-    void startAutoHide(int ms);
-    void stopAutoHide();
-    virtual void onAutoHide() {}
     // A click or tap on the play area.
     virtual void onPlayAreaClicked() {}
     // Places the subclass's layers in the play area; called on every resize and change of units.
@@ -164,7 +159,6 @@ private:
     Spinner *m_spinner;
     QWidget *m_clickLayer;
     QList<QWidget *> m_layers;
-    QTimer *m_autoHide;
     IconButton *m_playButton = nullptr;
     QPointer<ChoiceMenu> m_menu;
     bool m_chromeShown = true;

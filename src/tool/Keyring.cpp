@@ -83,12 +83,6 @@ void Keyring::settle(State state)
     emit known(state == State::Answers);
 }
 
-void Keyring::resetForTests()
-{
-    m_state = State::Unknown;
-    m_probing = false;
-}
-
 void Keyring::read(const QString &key, QObject *context, std::function<void(std::optional<QString>)> done)
 {
     auto *job = new QKeychain::ReadPasswordJob(service);

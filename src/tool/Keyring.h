@@ -34,9 +34,6 @@ public:
     // Removes the secret under key; one that is not there counts as removed.
     void remove(const QString &key, QObject *context, std::function<void(bool)> done);
 
-    // Forgets what was found, for tests that change the session between cases.
-    void resetForTests();
-
 signals:
     void known(bool answers);
 

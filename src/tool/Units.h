@@ -19,7 +19,6 @@ public:
 
     void setWindowSize(qreal width, qreal height);
     QSizeF designSize() const { return m_design; }
-    QSizeF windowSize() const { return m_window; }
 
     qreal wf(qreal v) const { return v * m_window.width() / m_design.width(); }
     qreal hf(qreal v) const { return v * qMax<qreal>(m_window.height(), 700) / m_design.height(); }
