@@ -4,6 +4,7 @@
 #include "controls/Page.h"
 #include "core/FolderPlayList.h"
 #include "files/Screens.h"
+#include "media_server/Screens.h"
 #include "models/Item.h"
 #include "models/NetworkFolder.h"
 
