@@ -5,6 +5,7 @@
 #include "controls/IconButton.h"
 #include "controls/Icons.h"
 #include "controls/Navigator.h"
+#include "controls/Toast.h"
 #include "models/EventBus.h"
 #include "state/TitleBarStateModel.h"
 #include "tool/Global.h"
@@ -14,13 +15,15 @@
 #include <QTimer>
 
 Menu::Menu(const QStringList &menuNames, const QList<ChannelList> &groups, int menuIndex, int channelIndex,
-           Chosen chosen, Guide guide, Logo logo, QWidget *parent)
+           Chosen chosen, Guide guide, Logo logo, OpenGuide openGuide, LongSelect longSelect, QWidget *parent)
     : SideListOverlay(parent)
     , m_menuNames(menuNames)
     , m_nav(groups, menuIndex, channelIndex)
     , m_chosen(std::move(chosen))
     , m_guide(std::move(guide))
     , m_logo(std::move(logo))
+    , m_openGuide(std::move(openGuide))
+    , m_longSelect(std::move(longSelect))
 {
     setObjectName(QStringLiteral("channelMenu"));
     m_groups = addColumn({.width = [] { return units().w(80); }, .opacity = 0.6});
@@ -59,6 +62,10 @@ Menu::Menu(const QStringList &menuNames, const QList<ChannelList> &groups, int m
     });
     connect(m_groups, &FocusList::activated, this, [this](int i) { perform(m_nav.clickGroupRow(i)); });
     connect(m_channels, &FocusList::activated, this, [this](int i) { perform(m_nav.clickChannelRow(i)); });
+    connect(m_channels, &FocusList::longPressed, this, [this](int i) {
+        if (m_longSelect && i >= 0 && i < m_nav.channels().size())
+            Toast::show(m_longSelect(m_nav.channels().at(i)));
+    });
     m_groups->reset(int(m_menuNames.size()));
 
     m_fullScreen = new IconButton(Icons::fullscreenExit, this);
@@ -66,14 +73,24 @@ Menu::Menu(const QStringList &menuNames, const QList<ChannelList> &groups, int m
     m_fullScreen->setAccessibleName(tr("Full screen"));
     connect(m_fullScreen, &QAbstractButton::clicked, this, &Menu::toggleFullScreen);
 
+    if (m_openGuide) {
+        m_guideRow = new MenuRow(tr("Guide"), false, this);
+        m_guideRow->setObjectName(QStringLiteral("menuGuide"));
+        connect(m_guideRow, &QAbstractButton::clicked, this, [this] {
+            const OpenGuide open = m_openGuide;
+            close();
+            open();
+        });
+    }
+
     eventBus().on<ChannelListsChangedEvent>(this, [this](const ChannelListsChangedEvent &) { close(); });
 }
 
 Menu *Menu::show(const QStringList &menuNames, const QList<ChannelList> &groups, int menuIndex, int channelIndex,
-                 Chosen chosen, Guide guide, Logo logo)
+                 Chosen chosen, Guide guide, Logo logo, OpenGuide openGuide, LongSelect longSelect)
 {
     auto *menu = new Menu(menuNames, groups, menuIndex, channelIndex, std::move(chosen), std::move(guide),
-                          std::move(logo));
+                          std::move(logo), std::move(openGuide), std::move(longSelect));
     menu->showOverTop();
     return menu;
 }
@@ -145,6 +162,11 @@ bool Menu::onKey(int key)
     }
     if (!k)
         return false;
+    // Up from the first row of the group column reaches the "Guide" row above it.
+    if (*k == K::Up && m_guideRow && m_nav.menuIndex() == 0 && m_groups->indexOf(focusWidget()) == 0) {
+        m_guideRow->setFocus(Qt::TabFocusReason);
+        return true;
+    }
     perform(m_nav.press(*k));
     return true;
 }
@@ -215,6 +237,12 @@ void Menu::focusSelected()
 void Menu::layoutColumns()
 {
     SideListOverlay::layoutColumns();
+    if (m_guideRow) {
+        const QRect column = m_groups->geometry();
+        const int rowH = units().sp(rowHeight);
+        m_guideRow->setGeometry(column.x(), column.y(), column.width(), rowH);
+        m_groups->setGeometry(column.adjusted(0, rowH, 0, 0));
+    }
     if (!m_fullScreen)
         return;
     const bool full = TitleBarStateModel::instance().isFullScreen();

@@ -25,12 +25,21 @@ public:
     // The address of a channel's logo (empty: none); with it every channel row has a logo box.
     using Logo = std::function<QUrl(const Channel &)>;
 
+    // Opens the full-screen guide; with it a "Guide" row stands above the group column.
+    using OpenGuide = std::function<void()>;
+    // A long Select (or long press) on a channel row: the channel, and the text to toast.
+    using LongSelect = std::function<QString(const Channel &)>;
+
     Menu(const QStringList &menuNames, const QList<ChannelList> &groups, int menuIndex, int channelIndex,
-         Chosen chosen, Guide guide = {}, Logo logo = {}, QWidget *parent = nullptr);
+         Chosen chosen, Guide guide = {}, Logo logo = {}, OpenGuide openGuide = {}, LongSelect longSelect = {},
+         QWidget *parent = nullptr);
 
     // Shows the menu above the current screen.
     static Menu *show(const QStringList &menuNames, const QList<ChannelList> &groups, int menuIndex, int channelIndex,
-                      Chosen chosen, Guide guide = {}, Logo logo = {});
+                      Chosen chosen, Guide guide = {}, Logo logo = {}, OpenGuide openGuide = {},
+                      LongSelect longSelect = {});
+    // The "Guide" row; null without a guide to open.
+    MenuRow *guideRow() const { return m_guideRow; }
 
     const MenuNavigator &state() const { return m_nav; }
     FocusList *groupList() const { return m_groups; }
@@ -64,6 +73,9 @@ private:
     FocusList *m_groups;
     FocusList *m_channels;
     IconButton *m_fullScreen = nullptr;
+    OpenGuide m_openGuide;
+    LongSelect m_longSelect;
+    MenuRow *m_guideRow = nullptr;
     int m_loadedMenuIndex = -1;
     bool m_ready = false;
 };

@@ -91,7 +91,8 @@ bool PlaylistGuideTags::isEmpty() const
     if (!guideUrls.isEmpty() || !logoBase.isEmpty() || !headerCatchup.isEmpty())
         return false;
     for (const PlaylistIndex::TaggedChannel &c : channels) {
-        if (!c.tvgId.isEmpty() || !c.tvgName.isEmpty() || !c.logo.isEmpty() || !c.catchup.isEmpty())
+        if (!c.tvgId.isEmpty() || !c.tvgName.isEmpty() || !c.logo.isEmpty() || !c.catchup.isEmpty()
+            || !c.number.isEmpty())
             return false;
     }
     return true;
@@ -122,6 +123,13 @@ QString PlaylistGuideTags::toJson() const
         json += uR"(,"catchupHeader":[)"_s + quotedJoin(catchupValues(headerCatchup)) + uR"(],"catchup":[)"_s
             + catchup.join(u',') + u']';
     }
+    QStringList numbers;
+    for (const PlaylistIndex::TaggedChannel &c : channels) {
+        if (!c.number.isEmpty())
+            numbers.append(u'[' + quotedJoin({c.group, c.name, c.number}) + u']');
+    }
+    if (!numbers.isEmpty())
+        json += uR"(,"numbers":[)"_s + numbers.join(u',') + u']';
     return json + u'}';
 }
 
@@ -137,29 +145,39 @@ PlaylistGuideTags PlaylistGuideTags::fromJson(const QJsonObject &object)
         const QJsonArray a = entry.toArray();
         if (a.size() != 5)
             continue;
-        tags.channels.append({a[0].toString(), a[1].toString(), a[2].toString(), a[3].toString(), a[4].toString(), {}});
+        tags.channels.append({a[0].toString(), a[1].toString(), a[2].toString(), a[3].toString(), a[4].toString(), {}, {}});
     }
     const QJsonArray header = object.value(u"catchupHeader"_s).toArray();
     if (header.size() == 7)
         tags.headerCatchup = catchupFrom(header, 0);
     const QJsonArray catchup = object.value(u"catchup"_s).toArray();
-    if (catchup.isEmpty())
+    const QJsonArray numbers = object.value(u"numbers"_s).toArray();
+    if (catchup.isEmpty() && numbers.isEmpty())
         return tags;
     QHash<std::pair<QString, QString>, qsizetype> byName;
     for (qsizetype i = 0; i < tags.channels.size(); ++i)
         byName.insert({tags.channels[i].group, tags.channels[i].name}, i);
-    for (const QJsonValue &entry : catchup) {
+    // The channel of an entry [group, name, …] of size values, made when it had no other tag.
+    const auto channelOf = [&](const QJsonValue &entry, qsizetype size) -> PlaylistIndex::TaggedChannel * {
         const QJsonArray a = entry.toArray();
-        if (a.size() != 9)
-            continue;
+        if (a.size() != size)
+            return nullptr;
         const std::pair<QString, QString> key{a[0].toString(), a[1].toString()};
         qsizetype at = byName.value(key, -1);
         if (at < 0) {
             at = tags.channels.size();
-            tags.channels.append({key.first, key.second, {}, {}, {}, {}});
+            tags.channels.append({key.first, key.second, {}, {}, {}, {}, {}});
             byName.insert(key, at);
         }
-        tags.channels[at].catchup = catchupFrom(a, 2);
+        return &tags.channels[at];
+    };
+    for (const QJsonValue &entry : catchup) {
+        if (PlaylistIndex::TaggedChannel *c = channelOf(entry, 9))
+            c->catchup = catchupFrom(entry.toArray(), 2);
+    }
+    for (const QJsonValue &entry : numbers) {
+        if (PlaylistIndex::TaggedChannel *c = channelOf(entry, 3))
+            c->number = entry.toArray().at(2).toString();
     }
     return tags;
 }
@@ -170,5 +188,5 @@ PlaylistIndex::TaggedChannel PlaylistGuideTags::tagsOf(const QString &group, con
         if (c.name == name && c.group == group)
             return c;
     }
-    return {group, name, {}, {}, {}, {}};
+    return {group, name, {}, {}, {}, {}, {}};
 }

@@ -30,7 +30,8 @@ struct PlaylistGuideTags final {
     // Compact JSON as stored beside the list: {"guide":[…],"logos":…,"channels":[[group,
     // name, tvg-id, tvg-name, tvg-logo], …]}, channels without any tag left out; with
     // catch-up attributes also "catchupHeader":[7 values] and "catchup":[[group, name, 7
-    // values], …] (values in the order of ChannelCatchup::Tags).
+    // values], …] (values in the order of ChannelCatchup::Tags); with channel numbers also
+    // "numbers":[[group, name, tvg-chno], …].
     QString toJson() const;
     static PlaylistGuideTags fromJson(const QJsonObject &object);
     // The tags of a channel of the stored list; empty ones when it has none.

@@ -225,6 +225,7 @@ void PlaylistIndex::keepTags(qint32 entry, QByteArrayView attributes)
     keep(tags.tvgId, "tvg-id");
     keep(tags.tvgName, "tvg-name");
     keep(tags.logo, "tvg-logo");
+    keep(tags.number, "tvg-chno");
     // Catch-up belongs to the entry of the channel's first address.
     if (tags.catchupRead)
         return;
@@ -347,6 +348,7 @@ QList<PlaylistIndex::TaggedChannel> PlaylistIndex::taggedChannels() const
                 channel.tvgName = QString::fromUtf8(view(tags.tvgName));
                 channel.logo = QString::fromUtf8(view(tags.logo));
                 channel.catchup = catchupTags(tags);
+                channel.number = QString::fromUtf8(view(tags.number));
             }
             out.append(std::move(channel));
         }

@@ -41,6 +41,7 @@ public:
         QString tvgName;
         QString logo;
         ChannelCatchup::Tags catchup;   // as written on the entry of its first address
+        QString number;                 // tvg-chno
     };
     QList<TaggedChannel> taggedChannels() const;
 
@@ -75,6 +76,7 @@ private:
         Span tvgId;
         Span tvgName;
         Span logo;
+        Span number;
         bool catchupRead = false;
         std::array<Span, 7> catchup{};
     };
