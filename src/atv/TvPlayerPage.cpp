@@ -299,7 +299,9 @@ void TvPlayerPage::playArchive(int menuIndex, int channelIndex, const GuideProgr
     const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
     const qint64 end = programme.stop > programme.start ? std::min(programme.stop, nowSecs) : programme.start + 3600;
     m_archive = Archive{programme, 0, std::max<qint64>(1, end - programme.start)};
-    m_archiveBar->setProgramme(programme.title, programme.start, programme.start + m_archive->length);
+    // The time line runs to the programme's end; one still on plays up to now, then goes live.
+    m_archiveBar->setProgramme(programme.title, programme.start,
+                               programme.stop > programme.start ? programme.stop : programme.start + m_archive->length);
     openArchive(0);
 }
 
