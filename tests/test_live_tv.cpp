@@ -2,6 +2,7 @@
 #include "app/HomeTile.h"
 #include "app/MyApp.h"
 #include "atv/ChannelListAddPage.h"
+#include "controls/RemoteLineEdit.h"
 #include "controls/RenamePage.h"
 #include "core/CatchupAddress.h"
 #include "core/ChannelListStore.h"
@@ -83,6 +84,8 @@ private slots:
     void catchupFromTheGuide();
     void numberKeysPickChannels();
     void favouritesAndRecentSurviveAReload();
+    void channelSearchByKeys();
+    void favouriteShowsAtOnce();
     void logosOrInitials();
     void holdingDownChangesOnce();
     void reloadOfferedWhenServerTextChanges();
@@ -1025,6 +1028,141 @@ void LiveTvTest::favouritesAndRecentSurviveAReload()
     QTRY_VERIFY(!Navigator::instance().topOverlay());
     QCOMPARE(player->position().menuIndex(), 2);
     QCOMPARE(player->position().channelIndex(), 0);
+}
+
+// Letters typed on a menu row go to the search field at its top, which lists the channels
+// of all groups whose names match, case- and width-folded (full-width letters either side),
+// Chinese by characters; no match says so; Select on a found channel plays it; Back from the
+// field closes the menu.
+void LiveTvTest::channelSearchByKeys()
+{
+    activate(playlist({u"A|One|/a.ts"_s, u"A|Two|/b.ts"_s, u"B|CCTV-5 Sport|/c.ts"_s, u"B|ＢＢＣ News|/d.ts"_s,
+                       u"C|中央一台|/a.ts"_s, u"C|Sports Extra|/b.ts"_s}));
+    auto *player = openPlayer();
+    QVERIFY(player);
+    const auto openMenu = [] {
+        press(Qt::Key_Select);
+        Overlay *top = nullptr;
+        if (!QTest::qWaitFor([&] { return (top = Navigator::instance().topOverlay()) != nullptr; }, 5000))
+            return static_cast<Menu *>(nullptr);
+        return top->findChild<Menu *>();
+    };
+    const auto names = [](const QList<Channel> &channels) {
+        QStringList out;
+        for (const Channel &c : channels)
+            out << c.name;
+        return out;
+    };
+    Menu *menu = openMenu();
+    QVERIFY(menu);
+    QTRY_COMPARE(focused(), menu->channelRow(0));
+    QTest::keyClicks(focused(), u"c"_s);
+    QCOMPARE(focused(), menu->searchField());
+    QTest::keyClicks(focused(), u"c"_s);
+    QCOMPARE(menu->searchField()->text(), u"cc"_s);
+
+    const std::pair<QString, QStringList> cases[] = {
+        {u"cctv"_s, {u"CCTV-5 Sport"_s}},
+        {u"ＣＣＴＶ"_s, {u"CCTV-5 Sport"_s}},
+        {u"bbc NEWS"_s, {u"ＢＢＣ News"_s}},
+        {u"一台"_s, {u"中央一台"_s}},
+        {u"sport"_s, {u"CCTV-5 Sport"_s, u"Sports Extra"_s}},
+        {u"zzz"_s, {}},
+    };
+    for (const auto &[typed, found] : cases) {
+        menu->searchField()->selectAll();
+        // Typed one character at a time, as a keyboard (or an input method's commit) sends them.
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, menu->searchField(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QCOMPARE(names(menu->found()), found);
+        QCOMPARE(menu->channelList()->count(), found.size());
+        QCOMPARE(menu->noMatchLabel()->isVisible(), found.isEmpty());
+    }
+    QCOMPARE(menu->noMatchLabel()->text(), u"No channels found"_s);
+    if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
+        menu->window()->grab().save(qEnvironmentVariable("TARVIX_SHOTS") + u"/live-search-none.png"_s);
+
+    // Cleared, the column shows the selected group again.
+    menu->searchField()->selectAll();
+    QTest::keyClick(menu->searchField(), Qt::Key_Backspace);
+    QVERIFY(menu->found().isEmpty());
+    QVERIFY(!menu->noMatchLabel()->isVisible());
+    QCOMPARE(menu->channelList()->count(), 2);
+    QCOMPARE(menu->channelRow(0)->text(), u"One"_s);
+
+    // Down from the field to the found channels; Select plays the second.
+    QTest::keyClicks(menu->searchField(), u"sport"_s);
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), menu->channelRow(0));
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), menu->channelRow(1));
+    if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
+        menu->window()->grab().save(qEnvironmentVariable("TARVIX_SHOTS") + u"/live-search.png"_s);
+    press(Qt::Key_Select);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+    QCOMPARE(player->position().menuIndex(), 3);
+    QCOMPARE(player->position().channelIndex(), 1);
+    QTRY_COMPARE(player->nameBox()->name(), u"Sports Extra"_s);
+
+    // Back from the field closes the menu.
+    menu = openMenu();
+    QVERIFY(menu);
+    QTRY_COMPARE(focused(), menu->channelRow(1));
+    QTest::keyClicks(focused(), u"x"_s);
+    QCOMPARE(focused(), menu->searchField());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+    QCOMPARE(player->position().channelIndex(), 1);
+}
+
+// A long Select in the open menu shows Favourites there at once with the focus kept on the
+// channel; a channel chosen then plays where the menu shows it; removing the last favourite
+// takes the group away with the focus on the channel in its own group.
+void LiveTvTest::favouriteShowsAtOnce()
+{
+    activate(playlist({u"A|A1|/a.ts"_s, u"A|A2|/b.ts"_s, u"B|B1|/c.ts"_s}));
+    auto *player = openPlayer();
+    QVERIFY(player);
+    const auto openMenu = [] {
+        press(Qt::Key_Select);
+        Overlay *top = nullptr;
+        if (!QTest::qWaitFor([&] { return (top = Navigator::instance().topOverlay()) != nullptr; }, 5000))
+            return static_cast<Menu *>(nullptr);
+        return top->findChild<Menu *>();
+    };
+    Menu *menu = openMenu();
+    QVERIFY(menu);
+    QTRY_COMPARE(focused(), menu->channelRow(0));
+    press(Qt::Key_Down);
+    TestSupport::hold(Qt::Key_Select, 700);
+    QVERIFY(toastShown(u"Added to Favourites"_s));
+    QVERIFY(menu->groupRow(1)->accessibleName().startsWith(u"Favourites"_s));
+    QCOMPARE(menu->state().menuIndex(), 2);
+    QCOMPARE(focused(), menu->channelRow(1));
+    QVERIFY(menu->channelRow(0)->playing());
+    press(Qt::Key_Select);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+    QCOMPARE(player->position().menuIndex(), 1);
+    QCOMPARE(player->position().channelIndex(), 1);
+
+    // In Favourites, removing its only channel: the group goes, the focus is on A2 in A.
+    menu = openMenu();
+    QVERIFY(menu);
+    QTRY_COMPARE(focused(), menu->channelRow(1));
+    press(Qt::Key_Left);
+    press(Qt::Key_Up);
+    press(Qt::Key_Right);
+    QCOMPARE(menu->state().menuIndex(), 1);
+    QCOMPARE(focused(), menu->channelRow(0));
+    TestSupport::hold(Qt::Key_Select, 700);
+    QVERIFY(toastShown(u"Removed from Favourites"_s));
+    QVERIFY(menu->groupRow(1)->accessibleName().startsWith(u"A"_s));
+    QCOMPARE(menu->state().menuIndex(), 1);
+    QCOMPARE(menu->state().channelIndex(), 1);
+    QCOMPARE(focused(), menu->channelRow(1));
+    QVERIFY(menu->channelRow(1)->playing());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
 }
 
 void LiveTvTest::logosOrInitials()

@@ -407,6 +407,14 @@
         <source>Guide</source>
         <translation>节目指南</translation>
     </message>
+    <message>
+        <source>Search channels</source>
+        <translation>搜索频道</translation>
+    </message>
+    <message>
+        <source>No channels found</source>
+        <translation>没有找到频道</translation>
+    </message>
 </context>
 <context>
     <name>MenuRow</name>

@@ -30,6 +30,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 constexpr int nameShownMs = 3000;
 constexpr int delayMs = 100;
@@ -571,46 +573,57 @@ void TvPlayerPage::_showMenuDialog()
     Menu::Logo logo;
     if (hasLogos())
         logo = [page = QPointer(this)](const Channel &channel) { return page ? page->logoOf(channel) : QUrl(); };
-    // Favourites stand first when there are any, Recent after the list's groups: the groups
-    // keep their places otherwise.
-    const QList<Channel> favourites = favouriteChannels();
-    const QList<Channel> recent = recentChannels();
-    QStringList names = m_menuNames;
-    QList<ChannelList> groups = m_nav.groups();
-    const int before = favourites.isEmpty() ? 0 : 1;
-    if (before) {
-        names.insert(1, tr("Favourites"));
-        groups.prepend({tr("Favourites"), favourites});
-    }
-    if (!recent.isEmpty()) {
-        names.append(tr("Recent"));
-        groups.append({tr("Recent"), recent});
-    }
+    const MenuGroups shape = menuGroups();
     const int listGroups = int(m_nav.groups().size());
-    Menu::show(names, groups, m_nav.menuIndex() + before, m_nav.channelIndex(),
-               [page = QPointer(this), groups, before, listGroups](int menuIndex, int channelIndex) {
+    // Filled once the menu is up: a favourite toggled in it shows there at once.
+    auto shown = std::make_shared<QPointer<Menu>>();
+    *shown = Menu::show(shape.names, shape.groups, m_nav.menuIndex() + shape.before, m_nav.channelIndex(),
+               [page = QPointer(this), listGroups](int menuIndex, int channelIndex) {
                    if (!page)
                        return;
-                   const int real = menuIndex - before;
+                   // The groups as the menu shows them now (favourites may have changed).
+                   const MenuGroups now = page->menuGroups();
+                   const int real = menuIndex - now.before;
                    if (real >= 1 && real <= listGroups) {
                        if (page->m_nav.select(real, channelIndex))
                            page->_changeChannel();
                        return;
                    }
-                   page->playChannel(groups.value(menuIndex - 1).channels.value(channelIndex));
+                   page->playChannel(now.groups.value(menuIndex - 1).channels.value(channelIndex));
                },
                guide, logo,
                [page = QPointer(this)] {
                    if (page)
                        page->showGuide();
                },
-               [page = QPointer(this)](const Channel &channel) {
+               [page = QPointer(this), shown](const Channel &channel) {
                    if (!page)
                        return QString();
-                   return page->m_shortcuts->toggleFavourite(ChannelShortcuts::identityOf(channel, page->m_tags))
-                       ? tr("Added to Favourites")
-                       : tr("Removed from Favourites");
+                   const bool added =
+                       page->m_shortcuts->toggleFavourite(ChannelShortcuts::identityOf(channel, page->m_tags));
+                   if (Menu *menu = *shown) {
+                       const MenuGroups now = page->menuGroups();
+                       menu->setGroups(now.names, now.groups);
+                   }
+                   return added ? tr("Added to Favourites") : tr("Removed from Favourites");
                });
+}
+
+TvPlayerPage::MenuGroups TvPlayerPage::menuGroups() const
+{
+    MenuGroups shape{m_menuNames, m_nav.groups(), 0};
+    const QList<Channel> favourites = favouriteChannels();
+    const QList<Channel> recent = recentChannels();
+    if (!favourites.isEmpty()) {
+        shape.before = 1;
+        shape.names.insert(1, tr("Favourites"));
+        shape.groups.prepend({tr("Favourites"), favourites});
+    }
+    if (!recent.isEmpty()) {
+        shape.names.append(tr("Recent"));
+        shape.groups.append({tr("Recent"), recent});
+    }
+    return shape;
 }
 
 QList<Channel> TvPlayerPage::favouriteChannels() const

@@ -77,6 +77,14 @@ public:
     // The channels of the Favourites and Recent groups (most recent first).
     QList<Channel> favouriteChannels() const;
     QList<Channel> recentChannels() const;
+    // The channel menu's groups: Favourites first when there are any (before is then 1),
+    // Recent after the list's groups.
+    struct MenuGroups {
+        QStringList names;
+        QList<ChannelList> groups;
+        int before = 0;
+    };
+    MenuGroups menuGroups() const;
     // The digits typed so far to pick a channel by number ("" when none), shown large.
     QString typedNumber() const { return m_typed; }
     QLabel *numberBox() const { return m_numberBox; }
