@@ -110,6 +110,9 @@ private:
     GuideView *guideView() const;
     TvPlayerPage *openPlayer();
     QStringList requestedPaths() const;
+    // Select in the player, and the channel menu it opens (null if none within 5 s).
+    static Menu *openMenu();
+    static QStringList names(const QList<Channel> &channels);
     bool toastShown(const QString &text) const { return Toast::visibleTexts().contains(text); }
 
     std::unique_ptr<MyApp> m_root;
@@ -179,6 +182,23 @@ TvPlayerPage *LiveTvTest::openPlayer()
     if (player && !QTest::qWaitFor([player] { return player->ready(); }, 15000))
         return nullptr;
     return player && player->ready() ? player : nullptr;
+}
+
+Menu *LiveTvTest::openMenu()
+{
+    press(Qt::Key_Select);
+    Overlay *top = nullptr;
+    if (!QTest::qWaitFor([&] { return (top = Navigator::instance().topOverlay()) != nullptr; }, 5000))
+        return nullptr;
+    return top->findChild<Menu *>();
+}
+
+QStringList LiveTvTest::names(const QList<Channel> &channels)
+{
+    QStringList out;
+    for (const Channel &c : channels)
+        out << c.name;
+    return out;
 }
 
 QStringList LiveTvTest::requestedPaths() const
@@ -957,19 +977,6 @@ void LiveTvTest::favouritesAndRecentSurviveAReload()
     press(Qt::Key_Down);
     QTRY_COMPARE(player->position().channelIndex(), 1);
 
-    const auto openMenu = [] {
-        press(Qt::Key_Select);
-        Overlay *top = nullptr;
-        if (!QTest::qWaitFor([&] { return (top = Navigator::instance().topOverlay()) != nullptr; }, 5000))
-            return static_cast<Menu *>(nullptr);
-        return top ? top->findChild<Menu *>() : nullptr;
-    };
-    const auto names = [](const QList<Channel> &channels) {
-        QStringList out;
-        for (const Channel &c : channels)
-            out << c.name;
-        return out;
-    };
     Menu *menu = openMenu();
     QVERIFY(menu);
     QTRY_COMPARE(focused(), menu->channelRow(1));
@@ -1040,19 +1047,6 @@ void LiveTvTest::channelSearchByKeys()
                        u"C|中央一台|/a.ts"_s, u"C|Sports Extra|/b.ts"_s}));
     auto *player = openPlayer();
     QVERIFY(player);
-    const auto openMenu = [] {
-        press(Qt::Key_Select);
-        Overlay *top = nullptr;
-        if (!QTest::qWaitFor([&] { return (top = Navigator::instance().topOverlay()) != nullptr; }, 5000))
-            return static_cast<Menu *>(nullptr);
-        return top->findChild<Menu *>();
-    };
-    const auto names = [](const QList<Channel> &channels) {
-        QStringList out;
-        for (const Channel &c : channels)
-            out << c.name;
-        return out;
-    };
     Menu *menu = openMenu();
     QVERIFY(menu);
     QTRY_COMPARE(focused(), menu->channelRow(0));
@@ -1123,13 +1117,6 @@ void LiveTvTest::favouriteShowsAtOnce()
     activate(playlist({u"A|A1|/a.ts"_s, u"A|A2|/b.ts"_s, u"B|B1|/c.ts"_s}));
     auto *player = openPlayer();
     QVERIFY(player);
-    const auto openMenu = [] {
-        press(Qt::Key_Select);
-        Overlay *top = nullptr;
-        if (!QTest::qWaitFor([&] { return (top = Navigator::instance().topOverlay()) != nullptr; }, 5000))
-            return static_cast<Menu *>(nullptr);
-        return top->findChild<Menu *>();
-    };
     Menu *menu = openMenu();
     QVERIFY(menu);
     QTRY_COMPARE(focused(), menu->channelRow(0));
