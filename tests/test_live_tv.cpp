@@ -1090,6 +1090,12 @@ void LiveTvTest::channelSearchByKeys()
     QCOMPARE(focused(), menu->channelRow(0));
     press(Qt::Key_Down);
     QCOMPARE(focused(), menu->channelRow(1));
+    // Left to the groups and Right back keep the search and its row.
+    press(Qt::Key_Left);
+    QCOMPARE(focused(), menu->groupRow(1));
+    press(Qt::Key_Right);
+    QCOMPARE(focused(), menu->channelRow(1));
+    QCOMPARE(menu->found().size(), 2);
     if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
         menu->window()->grab().save(qEnvironmentVariable("TARVIX_SHOTS") + u"/live-search.png"_s);
     press(Qt::Key_Select);

@@ -246,7 +246,9 @@ void Menu::perform(MenuNavigator::Action action)
 void Menu::render()
 {
     using Look = MenuRow::Look;
-    const bool inMenu = m_nav.column() == MenuNavigator::Column::Menu;
+    // While searching, the keys move between the groups and the found channels by the focus.
+    const bool inMenu = searching() ? m_channels->indexOf(focusWidget()) < 0
+                                    : m_nav.column() == MenuNavigator::Column::Menu;
     for (int i = 0; i < m_groups->count(); ++i) {
         if (auto *row = static_cast<MenuRow *>(m_groups->cellAt(i))) {
             const bool selected = i == m_nav.menuIndex();
@@ -278,11 +280,11 @@ void Menu::lookOfChannelRow(MenuRow *row, int i) const
 
 void Menu::focusSelected()
 {
-    if (searching()) {
-        if (!m_found.isEmpty() && m_nav.column() == MenuNavigator::Column::Channel)
-            focusFound(m_foundRow);
-        else
+    if (searching() && m_nav.column() == MenuNavigator::Column::Channel) {
+        if (m_found.isEmpty())
             m_search->setFocus(Qt::TabFocusReason);
+        else
+            focusFound(m_foundRow);
         return;
     }
     if (m_nav.column() == MenuNavigator::Column::Channel && m_nav.channelIndex() < m_channels->count()
