@@ -14,6 +14,8 @@ bash "$here/playlist.sh" "$build" 11
 bash "$here/playlist_memory.sh" "$build" 48
 echo "== channel menu of 5000 channels with logos =="
 xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_channel_menu" 7 2>/dev/null
+echo "== full-screen guide of 5000 channels with a day's guide =="
+xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_guide_grid" 5 2>/dev/null
 echo "== photo viewer over huge, bomb and damaged photos =="
 xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_photo_viewer" 3 2>/dev/null
 echo "== guide: 500,000 programmes, plain and gzip =="

@@ -1,4 +1,5 @@
 #include "core/ChannelNavigator.h"
+#include "core/ChannelSearch.h"
 #include "core/GuideCache.h"
 #include "core/MenuNavigator.h"
 #include "core/StallWatch.h"
@@ -64,6 +65,9 @@ private slots:
     void menuKeys();
     void menuClicks();
     void guideCacheKeepsTheLastGuideForADay();
+    void searchFold_data();
+    void searchFold();
+    void searchFindsEachChannelOnce();
 };
 
 void LiveLogicTest::step_data()
@@ -437,6 +441,45 @@ void LiveLogicTest::guideCacheKeepsTheLastGuideForADay()
     QCOMPARE(kept.loadedAt, at + GuideCache::refreshSecs);
     QCOMPARE(cache.loaded(other, empty, at + 20).guide, empty);
     QVERIFY(!cache.fresh(mine, at + 30));
+}
+
+void LiveLogicTest::searchFold_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("folded");
+    QTest::addRow("case") << u"CCTV News"_s << u"cctv news"_s;
+    QTest::addRow("full-width letters and digits") << u"\uFF23\uFF23\uFF34\uFF36\uFF0D\uFF15"_s << u"cctv-5"_s;
+    QTest::addRow("ideographic space") << u"A\u3000B"_s << u"a b"_s;
+    QTest::addRow("Chinese kept") << u"中央一台"_s << u"中央一台"_s;
+    QTest::addRow("accents kept") << u"Télé"_s << u"télé"_s;
+    QTest::addRow("full-width capitals") << u"\uFF22\uFF22\uFF23 One"_s << u"bbc one"_s;
+}
+
+void LiveLogicTest::searchFold()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, folded);
+    QCOMPARE(ChannelSearch::fold(text), folded);
+}
+
+// Every word must be in the name; a favourite found in Favourites and in its own group is
+// listed once, at its own group; blank queries find nothing.
+void LiveLogicTest::searchFindsEachChannelOnce()
+{
+    const Channel news{u"CCTV News"_s, u"News"_s, {u"http://n"_s}};
+    const Channel sport{u"ＣＣＴＶ－５ 体育"_s, u"Sport"_s, {u"http://s"_s}};
+    const Channel local{u"中央一台"_s, u"News"_s, {u"http://c"_s}};
+    const QList<ChannelList> groups{{u"Favourites"_s, {sport}}, {u"News"_s, {news, local}}, {u"Sport"_s, {sport}}};
+    using H = ChannelSearch::Hit;
+    QCOMPARE(ChannelSearch::find(groups, u"cctv"_s), QList<H>({{2, 0}, {1, 0}}));
+    QCOMPARE(ChannelSearch::find(groups, u"ＣＣＴＶ  news"_s), QList<H>({{1, 0}}));
+    QCOMPARE(ChannelSearch::find(groups, u"news cctv"_s), QList<H>({{1, 0}}));
+    QCOMPARE(ChannelSearch::find(groups, u"体育"_s), QList<H>({{2, 0}}));
+    QCOMPARE(ChannelSearch::find(groups, u"一台"_s), QList<H>({{1, 1}}));
+    QCOMPARE(ChannelSearch::find(groups, u"cctv-6"_s), QList<H>());
+    QCOMPARE(ChannelSearch::find(groups, u"  "_s), QList<H>());
+    // Favourites alone (its channel's own group not in the list) keeps the hit there.
+    QCOMPARE(ChannelSearch::find(groups.mid(0, 1), u"5"_s), QList<H>({{0, 0}}));
 }
 
 TARVIX_TEST_GUILESS_MAIN(LiveLogicTest)

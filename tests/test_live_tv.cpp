@@ -2,12 +2,16 @@
 #include "app/HomeTile.h"
 #include "app/MyApp.h"
 #include "atv/ChannelListAddPage.h"
+#include "controls/RemoteLineEdit.h"
 #include "controls/RenamePage.h"
+#include "core/CatchupAddress.h"
 #include "core/ChannelListStore.h"
 #include "core/LiveAddressMemory.h"
 #include "core/StallWatch.h"
 #include "core/PlaylistFile.h"
+#include "atv/ArchiveBar.h"
 #include "atv/ChannelNameBox.h"
+#include "atv/GuideView.h"
 #include "atv/Menu.h"
 #include "atv/MenuRow.h"
 #include "atv/Screens.h"
@@ -40,6 +44,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -75,6 +80,12 @@ private slots:
     void stallMovesOnOnceAndPauseDoesNot();
     void rememberedAddressIsTriedFirst();
     void guideShowsNowAndNext();
+    void guideGridByKeys();
+    void catchupFromTheGuide();
+    void numberKeysPickChannels();
+    void favouritesAndRecentSurviveAReload();
+    void channelSearchByKeys();
+    void favouriteShowsAtOnce();
     void logosOrInitials();
     void holdingDownChangesOnce();
     void reloadOfferedWhenServerTextChanges();
@@ -93,8 +104,15 @@ private:
     QString playlist(const QStringList &entries) const;
     SettingsStore &store();
     void activate(const QString &text, const QString &url = {});
+    // A guide served at path (the player keeps a guide it loaded from an address for a day:
+    // each test serves its own); programmes as (channel id, start, stop, title).
+    QString serveGuide(const QString &path, const QList<std::tuple<QString, qint64, qint64, QString>> &programmes);
+    GuideView *guideView() const;
     TvPlayerPage *openPlayer();
     QStringList requestedPaths() const;
+    // Select in the player, and the channel menu it opens (null if none within 5 s).
+    static Menu *openMenu();
+    static QStringList names(const QList<Channel> &channels);
     bool toastShown(const QString &text) const { return Toast::visibleTexts().contains(text); }
 
     std::unique_ptr<MyApp> m_root;
@@ -150,6 +168,23 @@ void LiveTvTest::activate(const QString &text, const QString &url)
 TvPlayerPage *LiveTvTest::openPlayer()
 {
     return ScreenSteps::openTvPlayer();
+}
+
+Menu *LiveTvTest::openMenu()
+{
+    press(Qt::Key_Select);
+    Overlay *top = nullptr;
+    if (!QTest::qWaitFor([&] { return (top = Navigator::instance().topOverlay()) != nullptr; }, 5000))
+        return nullptr;
+    return top->findChild<Menu *>();
+}
+
+QStringList LiveTvTest::names(const QList<Channel> &channels)
+{
+    QStringList out;
+    for (const Channel &c : channels)
+        out << c.name;
+    return out;
 }
 
 QStringList LiveTvTest::requestedPaths() const
@@ -651,6 +686,449 @@ void LiveTvTest::guideShowsNowAndNext()
     press(Qt::Key_Escape);
 }
 
+QString LiveTvTest::serveGuide(const QString &path, const QList<std::tuple<QString, qint64, qint64, QString>> &programmes)
+{
+    const auto stamp = [](qint64 secs) {
+        return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(u"yyyyMMddhhmmss"_s) + u" +0000"_s;
+    };
+    QString guide = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><tv>\n"_s;
+    for (const auto &[channel, start, stop, title] : programmes) {
+        guide += u"<programme start=\"%1\" stop=\"%2\" channel=\"%3\"><title>%4</title><desc>About %4</desc></programme>\n"_s.arg(
+            stamp(start), stamp(stop), channel, title);
+    }
+    guide += u"</tv>\n"_s;
+    m_server.setBody(path, guide.toUtf8(), "application/xml");
+    return m_server.url(path).toString();
+}
+
+GuideView *LiveTvTest::guideView() const
+{
+    Overlay *top = Navigator::instance().topOverlay();
+    return top ? qobject_cast<GuideView *>(top->content()) : nullptr;
+}
+
+// The guide opens from the "Guide" row above the channel menu's groups and from the Menu key,
+// on the playing channel's programme on now; Left and Right move through programmes, Up and
+// Down through channels (held: one row per repeat, none lost, only rows in view drawn);
+// Select on a future programme shows its details, on a channel without guide plays it live;
+// Back returns to the player on the channel that was playing.
+void LiveTvTest::guideGridByKeys()
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QString guide = serveGuide(u"/grid-guide.xml"_s, {{u"one.tv"_s, now - 3000, now - 600, u"Earlier"_s},
+                                                           {u"one.tv"_s, now - 600, now + 600, u"Morning News"_s},
+                                                           {u"one.tv"_s, now + 600, now + 1800, u"Weather"_s}});
+    QStringList entries{u"A|One|/a.ts"_s, u"A|Two|/b.ts"_s};
+    for (int i = 0; i < 60; ++i)
+        entries << u"B|B%1|/c.ts"_s.arg(i);
+    QString text = playlist(entries);
+    text.replace(u"#EXTM3U\n"_s, u"#EXTM3U url-tvg=\"%1\"\n"_s.arg(guide));
+    text.replace(u"group-title=\"A\",One"_s, u"tvg-id=\"one.tv\" group-title=\"A\",One"_s);
+    activate(text);
+    auto *player = openPlayer();
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(!player->guide().isEmpty(), 8000);
+
+    // From the menu: Left to the groups, Up past the sources row to "Guide".
+    press(Qt::Key_Select);
+    QTRY_VERIFY(Navigator::instance().topOverlay());
+    auto *menu = Navigator::instance().topOverlay()->findChild<Menu *>();
+    QVERIFY(menu && menu->guideRow());
+    QTRY_COMPARE(focused(), menu->channelRow(0));
+    press(Qt::Key_Left);
+    press(Qt::Key_Up);
+    QCOMPARE(focused(), menu->groupRow(0));
+    press(Qt::Key_Up);
+    QCOMPARE(focused(), menu->guideRow());
+    press(Qt::Key_Select);
+    QTRY_VERIFY(guideView());
+    GuideView *view = guideView();
+    QTRY_COMPARE(focused(), view);
+    QCOMPARE(view->grid().row(), 0);
+    QCOMPARE(view->infoTitle(), u"Morning News"_s);
+    QVERIFY(view->infoTime().endsWith(u"One"_s));
+
+    press(Qt::Key_Right);
+    QCOMPARE(view->infoTitle(), u"Weather"_s);
+    press(Qt::Key_Right);
+    QCOMPARE(view->infoTitle(), u"Weather"_s);
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    QCOMPARE(view->infoTitle(), u"Earlier"_s);
+    press(Qt::Key_Left);
+    QCOMPARE(view->infoTitle(), u"Earlier"_s);
+    press(Qt::Key_Right);
+    press(Qt::Key_Down);
+    QCOMPARE(view->grid().row(), 1);
+    QCOMPARE(view->infoTitle(), u"No information"_s);
+
+    // A held Down: every repeat moves one row, down to the last; the rows drawn stay those in view.
+    for (int i = 0; i < 70; ++i)
+        QTest::sendKeyEvent(QTest::KeyAction::Press, view, Qt::Key_Down, QString(), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Release, view, Qt::Key_Down, QString(), Qt::NoModifier);
+    QCOMPARE(view->grid().row(), 61);
+    QVERIFY(view->topRow() <= 61 && 61 < view->topRow() + view->visibleRows());
+    view->repaint();
+    QVERIFY(view->paintedRows() <= view->visibleRows());
+    for (int i = 0; i < 61; ++i)
+        QTest::sendKeyEvent(QTest::KeyAction::Press, view, Qt::Key_Up, QString(), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Release, view, Qt::Key_Up, QString(), Qt::NoModifier);
+    QCOMPARE(view->grid().row(), 0);
+    QCOMPARE(view->topRow(), 0);
+    QCOMPARE(view->infoTitle(), u"Morning News"_s);
+
+    // A future programme: its details, and the guide stays.
+    press(Qt::Key_Right);
+    press(Qt::Key_Select);
+    QTRY_VERIFY(Navigator::instance().topOverlay()->findChild<DialogBox *>());
+    QVERIFY(Navigator::instance().topOverlay()->findChild<DialogBox *>()->findChildren<QWidget *>().size() > 0);
+    press(Qt::Key_Select);
+    QTRY_COMPARE(guideView(), view);
+    QTRY_COMPARE(focused(), view);
+
+    // Back: the player, on the channel that was playing.
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!guideView());
+    QCOMPARE(Navigator::instance().top(), player);
+    QCOMPARE(player->position().channelIndex(), 0);
+    QVERIFY(!player->playingArchive());
+
+    // The Menu key opens it too; Select on a channel without guide plays it.
+    press(Qt::Key_Menu);
+    QTRY_VERIFY(guideView());
+    m_server.clearRequests();
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QTRY_VERIFY(!guideView());
+    QCOMPARE(player->position().channelIndex(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests(u"/b.ts"_s).isEmpty(), 8000);
+    if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS")) {
+        press(Qt::Key_Menu);
+        QTRY_VERIFY(guideView());
+        guideView()->window()->grab().save(qEnvironmentVariable("TARVIX_SHOTS") + u"/live-guide.png"_s);
+        press(Qt::Key_Escape);
+    }
+}
+
+// A past programme chosen in the guide plays from the channel's archive: the server receives
+// the address the catch-up rules give, the programme's time line shows, Right seeks in it and
+// Back returns to live; "Watch from the start" plays the programme on now from its start.
+void LiveTvTest::catchupFromTheGuide()
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QString guide = serveGuide(u"/catchup-guide.xml"_s, {{u"one.tv"_s, now - 3000, now - 600, u"Earlier"_s},
+                                                              {u"one.tv"_s, now - 600, now + 600, u"Morning News"_s}});
+    QString text = playlist({u"A|One|/a.ts"_s, u"A|Two|/b.ts"_s});
+    text.replace(u"#EXTM3U\n"_s,
+                 u"#EXTM3U url-tvg=\"%1\" catchup=\"append\" catchup-source=\"?utc={utc}&end={utcend}\"\n"_s.arg(guide));
+    text.replace(u"group-title=\"A\",One"_s, u"tvg-id=\"one.tv\" group-title=\"A\",One"_s);
+    activate(text);
+    auto *player = openPlayer();
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(!player->guide().isEmpty(), 8000);
+
+    press(Qt::Key_Menu);
+    QTRY_VERIFY(guideView());
+    press(Qt::Key_Left);
+    QCOMPARE(guideView()->infoTitle(), u"Earlier"_s);
+    m_server.clearRequests();
+    press(Qt::Key_Select);
+    QTRY_VERIFY(!guideView());
+    QVERIFY(player->playingArchive());
+    // The live stream may still fetch its bytes for a moment: the archive's requests are those
+    // with a start.
+    const auto archiveRequests = [this] {
+        QList<LoopbackHttpServer::Request> out;
+        for (const LoopbackHttpServer::Request &r : m_server.requests(u"/a.ts"_s)) {
+            if (r.query.hasQueryItem(u"utc"_s))
+                out << r;
+        }
+        return out;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!archiveRequests().isEmpty(), 8000);
+    const LoopbackHttpServer::Request archive = archiveRequests().first();
+    QCOMPARE(archive.query.queryItemValue(u"utc"_s), QString::number(now - 3000));
+    QCOMPARE(archive.query.queryItemValue(u"end"_s), QString::number(now - 600));
+    QTRY_VERIFY(player->archiveBar()->isVisible());
+    QCOMPARE(player->archiveBar()->title(), u"Earlier"_s);
+    QVERIFY(player->archiveBar()->timeText().endsWith(u"/ 00:40:00"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!player->loading(), 8000);
+    if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
+        player->window()->grab().save(qEnvironmentVariable("TARVIX_SHOTS") + u"/live-catchup.png"_s);
+    // An appended window seeks in the stream: the engine may ask again for other bytes, never
+    // for another address.
+    press(Qt::Key_Right);
+    QTRY_VERIFY(player->archiveBar()->position() >= 30);
+    for (const LoopbackHttpServer::Request &r : archiveRequests())
+        QCOMPARE(r.query.toString(), archive.query.toString());
+
+    // Back: live again, the address as the list gives it.
+    m_server.clearRequests();
+    press(Qt::Key_Escape);
+    QVERIFY(!player->playingArchive());
+    QCOMPARE(Navigator::instance().top(), player);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.requests(u"/a.ts"_s).isEmpty(), 8000);
+    QVERIFY(m_server.requests(u"/a.ts"_s).first().query.isEmpty());
+    QTRY_VERIFY(!player->archiveBar()->isVisible());
+
+    // The programme on now, from its start.
+    press(Qt::Key_Menu);
+    QTRY_VERIFY(guideView());
+    QCOMPARE(guideView()->infoTitle(), u"Morning News"_s);
+    press(Qt::Key_Select);
+    QTRY_VERIFY(!guideView());
+    auto *dialog = Navigator::instance().topOverlay() ? Navigator::instance().topOverlay()->findChild<DialogBox *>() : nullptr;
+    QVERIFY(dialog);
+    m_server.clearRequests();
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QTRY_VERIFY(player->playingArchive());
+    QTRY_VERIFY_WITH_TIMEOUT(!archiveRequests().isEmpty(), 8000);
+    QCOMPARE(archiveRequests().first().query.queryItemValue(u"utc"_s), QString::number(now - 600));
+    press(Qt::Key_Escape);
+    QVERIFY(!player->playingArchive());
+}
+
+// Digits pick a channel by number: tvg-chno where the list gives one, else the position in the
+// whole list. The digits show large while typed; the switch comes 1.5 s after the last digit,
+// or at once with Select; an unknown number says so and changes nothing.
+void LiveTvTest::numberKeysPickChannels()
+{
+    QString text = playlist({u"A|A1|/a.ts"_s, u"A|A2|/b.ts"_s, u"B|B0|/c.ts"_s, u"B|B1|/d.ts"_s});
+    text.replace(u"group-title=\"A\",A1"_s, u"tvg-chno=\"101\" group-title=\"A\",A1"_s);
+    text.replace(u"group-title=\"B\",B0"_s, u"tvg-chno=\"007\" group-title=\"B\",B0"_s);
+    activate(text);
+    auto *player = openPlayer();
+    QVERIFY(player);
+    const auto at = [player] { return std::pair(player->position().menuIndex(), player->position().channelIndex()); };
+
+    press(Qt::Key_7);
+    QCOMPARE(player->typedNumber(), u"7"_s);
+    QVERIFY(player->numberBox()->isVisible());
+    QCOMPARE(player->numberBox()->text(), u"7"_s);
+    QCOMPARE(at(), std::pair(1, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(at(), std::pair(2, 0), TvPlayerPage::numberWaitMs + 2000);
+    QVERIFY(!player->numberBox()->isVisible());
+
+    for (const int key : {Qt::Key_1, Qt::Key_0, Qt::Key_1})
+        press(key);
+    QCOMPARE(player->numberBox()->text(), u"101"_s);
+    press(Qt::Key_Select);
+    QCOMPARE(at(), std::pair(1, 0));
+    QVERIFY(!Navigator::instance().topOverlay());   // Select switched, no menu
+
+    // Without tvg-chno: the position in the whole list.
+    press(Qt::Key_4);
+    press(Qt::Key_Select);
+    QCOMPARE(at(), std::pair(2, 1));
+    press(Qt::Key_2);
+    press(Qt::Key_Select);
+    QCOMPARE(at(), std::pair(1, 1));
+
+    press(Qt::Key_9);
+    press(Qt::Key_9);
+    press(Qt::Key_Select);
+    QVERIFY(toastShown(u"No channel 99"_s));
+    QCOMPARE(at(), std::pair(1, 1));
+    QCOMPARE(player->typedNumber(), QString());
+}
+
+// A long Select on a channel row adds it to Favourites, which then stands first in the menu;
+// Recent, after the groups, holds the channels played, most recent first. Both are kept by the
+// channels' identity (tvg-id, else name) across a reload that moves and renames them, and a
+// channel chosen there plays at its place in the list.
+void LiveTvTest::favouritesAndRecentSurviveAReload()
+{
+    QString text = playlist({u"A|A1|/a.ts"_s, u"A|A2|/b.ts"_s, u"B|B1|/c.ts"_s});
+    text.replace(u"group-title=\"B\",B1"_s, u"tvg-id=\"b1\" group-title=\"B\",B1"_s);
+    m_server.setBody(u"/list.m3u"_s, text.toUtf8());
+    activate(text, m_server.url(u"/list.m3u"_s).toString());
+    auto *player = openPlayer();
+    QVERIFY(player);
+    press(Qt::Key_Down);
+    QTRY_COMPARE(player->position().channelIndex(), 1);
+
+    Menu *menu = openMenu();
+    QVERIFY(menu);
+    QTRY_COMPARE(focused(), menu->channelRow(1));
+    QVERIFY(menu->groupRow(3)->accessibleName().startsWith(u"Recent"_s));
+    press(Qt::Key_Left);
+    press(Qt::Key_Down);
+    press(Qt::Key_Right);
+    QCOMPARE(focused(), menu->channelRow(0));
+    TestSupport::hold(Qt::Key_Select, 700);
+    QVERIFY(toastShown(u"Added to Favourites"_s));
+    QVERIFY(Navigator::instance().topOverlay());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+
+    menu = openMenu();
+    QVERIFY(menu);
+    QTRY_COMPARE(focused(), menu->channelRow(1));
+    QVERIFY(menu->groupRow(1)->accessibleName().startsWith(u"Favourites"_s));
+    press(Qt::Key_Left);
+    press(Qt::Key_Up);
+    QCOMPARE(names(menu->state().channels()), QStringList{u"B1"_s});
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    QCOMPARE(names(menu->state().channels()), QStringList({u"A2"_s, u"A1"_s}));
+    if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
+        menu->window()->grab().save(qEnvironmentVariable("TARVIX_SHOTS") + u"/live-recent.png"_s);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+
+    // The list is reloaded with B1 renamed and moved to a new first group.
+    QString newer = playlist({u"C|B1 HD|/c.ts"_s, u"A|A1|/a.ts"_s, u"A|A2|/b.ts"_s});
+    newer.replace(u"group-title=\"C\",B1 HD"_s, u"tvg-id=\"b1\" group-title=\"C\",B1 HD"_s);
+    ChannelListStore lists(store());
+    QVERIFY(lists.storeNewVersion(newer, u"Undefined Group"_s));
+    QVERIFY(lists.applyNewVersion(u"Undefined Group"_s));
+    eventBus().fire(ChannelListsChangedEvent{});
+    QTRY_COMPARE(player->menuNames().value(1), u"C"_s);
+
+    menu = openMenu();
+    QVERIFY(menu);
+    QVERIFY(menu->groupRow(1)->accessibleName().startsWith(u"Favourites"_s));
+    press(Qt::Key_Left);
+    press(Qt::Key_Up);
+    QCOMPARE(names(menu->state().channels()), QStringList{u"B1 HD"_s});
+    if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
+        menu->window()->grab().save(qEnvironmentVariable("TARVIX_SHOTS") + u"/live-favourites.png"_s);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    QCOMPARE(names(menu->state().channels()), QStringList({u"B1 HD"_s, u"A2"_s, u"A1"_s}));
+    press(Qt::Key_Right);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Select);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+    QCOMPARE(player->position().menuIndex(), 2);
+    QCOMPARE(player->position().channelIndex(), 0);
+}
+
+// Letters typed on a menu row go to the search field at its top, which lists the channels
+// of all groups whose names match, case- and width-folded (full-width letters either side),
+// Chinese by characters; no match says so; Select on a found channel plays it; Back from the
+// field closes the menu.
+void LiveTvTest::channelSearchByKeys()
+{
+    activate(playlist({u"A|One|/a.ts"_s, u"A|Two|/b.ts"_s, u"B|CCTV-5 Sport|/c.ts"_s, u"B|ＢＢＣ News|/d.ts"_s,
+                       u"C|中央一台|/a.ts"_s, u"C|Sports Extra|/b.ts"_s}));
+    auto *player = openPlayer();
+    QVERIFY(player);
+    Menu *menu = openMenu();
+    QVERIFY(menu);
+    QTRY_COMPARE(focused(), menu->channelRow(0));
+    QTest::keyClicks(focused(), u"c"_s);
+    QCOMPARE(focused(), menu->searchField());
+    QTest::keyClicks(focused(), u"c"_s);
+    QCOMPARE(menu->searchField()->text(), u"cc"_s);
+
+    const std::pair<QString, QStringList> cases[] = {
+        {u"cctv"_s, {u"CCTV-5 Sport"_s}},
+        {u"ＣＣＴＶ"_s, {u"CCTV-5 Sport"_s}},
+        {u"bbc NEWS"_s, {u"ＢＢＣ News"_s}},
+        {u"一台"_s, {u"中央一台"_s}},
+        {u"sport"_s, {u"CCTV-5 Sport"_s, u"Sports Extra"_s}},
+        {u"zzz"_s, {}},
+    };
+    for (const auto &[typed, found] : cases) {
+        menu->searchField()->selectAll();
+        // Typed one character at a time, as a keyboard (or an input method's commit) sends them.
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, menu->searchField(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QCOMPARE(names(menu->found()), found);
+        QCOMPARE(menu->channelList()->count(), found.size());
+        QCOMPARE(menu->noMatchLabel()->isVisible(), found.isEmpty());
+    }
+    QCOMPARE(menu->noMatchLabel()->text(), u"No channels found"_s);
+    if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
+        menu->window()->grab().save(qEnvironmentVariable("TARVIX_SHOTS") + u"/live-search-none.png"_s);
+
+    // Cleared, the column shows the selected group again.
+    menu->searchField()->selectAll();
+    QTest::keyClick(menu->searchField(), Qt::Key_Backspace);
+    QVERIFY(menu->found().isEmpty());
+    QVERIFY(!menu->noMatchLabel()->isVisible());
+    QCOMPARE(menu->channelList()->count(), 2);
+    QCOMPARE(menu->channelRow(0)->text(), u"One"_s);
+
+    // Down from the field to the found channels; Select plays the second.
+    QTest::keyClicks(menu->searchField(), u"sport"_s);
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), menu->channelRow(0));
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), menu->channelRow(1));
+    // Left to the groups and Right back keep the search and its row.
+    press(Qt::Key_Left);
+    QCOMPARE(focused(), menu->groupRow(1));
+    press(Qt::Key_Right);
+    QCOMPARE(focused(), menu->channelRow(1));
+    QCOMPARE(menu->found().size(), 2);
+    if (!qEnvironmentVariableIsEmpty("TARVIX_SHOTS"))
+        menu->window()->grab().save(qEnvironmentVariable("TARVIX_SHOTS") + u"/live-search.png"_s);
+    press(Qt::Key_Select);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+    QCOMPARE(player->position().menuIndex(), 3);
+    QCOMPARE(player->position().channelIndex(), 1);
+    QTRY_COMPARE(player->nameBox()->name(), u"Sports Extra"_s);
+
+    // Back from the field closes the menu.
+    menu = openMenu();
+    QVERIFY(menu);
+    QTRY_COMPARE(focused(), menu->channelRow(1));
+    QTest::keyClicks(focused(), u"x"_s);
+    QCOMPARE(focused(), menu->searchField());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+    QCOMPARE(player->position().channelIndex(), 1);
+}
+
+// A long Select in the open menu shows Favourites there at once with the focus kept on the
+// channel; a channel chosen then plays where the menu shows it; removing the last favourite
+// takes the group away with the focus on the channel in its own group.
+void LiveTvTest::favouriteShowsAtOnce()
+{
+    activate(playlist({u"A|A1|/a.ts"_s, u"A|A2|/b.ts"_s, u"B|B1|/c.ts"_s}));
+    auto *player = openPlayer();
+    QVERIFY(player);
+    Menu *menu = openMenu();
+    QVERIFY(menu);
+    QTRY_COMPARE(focused(), menu->channelRow(0));
+    press(Qt::Key_Down);
+    TestSupport::hold(Qt::Key_Select, 700);
+    QVERIFY(toastShown(u"Added to Favourites"_s));
+    QVERIFY(menu->groupRow(1)->accessibleName().startsWith(u"Favourites"_s));
+    QCOMPARE(menu->state().menuIndex(), 2);
+    QCOMPARE(focused(), menu->channelRow(1));
+    QVERIFY(menu->channelRow(0)->playing());
+    press(Qt::Key_Select);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+    QCOMPARE(player->position().menuIndex(), 1);
+    QCOMPARE(player->position().channelIndex(), 1);
+
+    // In Favourites, removing its only channel: the group goes, the focus is on A2 in A.
+    menu = openMenu();
+    QVERIFY(menu);
+    QTRY_COMPARE(focused(), menu->channelRow(1));
+    press(Qt::Key_Left);
+    press(Qt::Key_Up);
+    press(Qt::Key_Right);
+    QCOMPARE(menu->state().menuIndex(), 1);
+    QCOMPARE(focused(), menu->channelRow(0));
+    TestSupport::hold(Qt::Key_Select, 700);
+    QVERIFY(toastShown(u"Removed from Favourites"_s));
+    QVERIFY(menu->groupRow(1)->accessibleName().startsWith(u"A"_s));
+    QCOMPARE(menu->state().menuIndex(), 1);
+    QCOMPARE(menu->state().channelIndex(), 1);
+    QCOMPARE(focused(), menu->channelRow(1));
+    QVERIFY(menu->channelRow(1)->playing());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!Navigator::instance().topOverlay());
+}
+
 void LiveTvTest::logosOrInitials()
 {
     // Noise pictures of about 10 kB each, against a disk cache of 24 kB.
@@ -817,7 +1295,7 @@ void LiveTvTest::menuKeysChooseAChannel()
     press(Qt::Key_Down);
     press(Qt::Key_Down);   // stops at the last row
     QCOMPARE(focused(), menu->channelRow(1));
-    TestSupport::hold(Qt::Key_Select, 700);   // a long press does nothing
+    TestSupport::hold(Qt::Key_Select, 700);   // a long press keeps the menu (it marks a favourite)
     QVERIFY(Navigator::instance().topOverlay());
     // The choice reaches the player before the key press returns, with no event loop between.
     QTest::keyClick(focused(), Qt::Key_Select);

@@ -1,3 +1,4 @@
+#include "core/CatchupAddress.h"
 #include "core/GuideLoader.h"
 #include "core/PlaylistFile.h"
 #include "core/PlaylistGuideTags.h"
@@ -94,6 +95,34 @@ QByteArray programme(const QByteArray &channel, qint64 start, qint64 stop, const
         + title + "</title></programme>\n";
 }
 
+// The system's time zone for one scope (POSIX form: "XST-2" is two hours east of UTC).
+class ZoneScope final {
+public:
+    explicit ZoneScope(const QByteArray &zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+// The common programme of the catch-up cases: 2024-06-15 12:00 UTC for 45 minutes, watched at
+// 14:30 UTC.
+constexpr qint64 kStart = 1718452800;
+constexpr qint64 kStop = kStart + 2700;
+constexpr qint64 kNow = 1718461800;
+
 // A guide of the given programmes, with one channel.
 QByteArray guideOf(const QByteArray &programmes)
 {
@@ -135,6 +164,9 @@ private slots:
     void guideMatching();
     void guideTagsOfAList();
     void guideTool();
+    void catchup_data();
+    void catchup();
+    void catchupTool();
 };
 
 void PlaylistParserTest::parse_data()
@@ -874,6 +906,223 @@ http://s/3
     QCOMPARE(run({u"--guide"_s, dir.filePath(u"missing.m3u"_s)}, &out), 1);
     QCOMPARE(run({u"--at"_s, at, list}, &out), 2);
     QCOMPARE(run({u"--guide"_s, u"--at"_s, u"soon"_s, list}, &out), 2);
+}
+
+void PlaylistParserTest::catchup_data()
+{
+    using R = CatchupAddress::Refusal;
+    QTest::addColumn<QString>("list");   // the channel asked for is named "Ch"
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("stop");
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<qint64>("at");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<int>("refusal");
+
+    const QByteArray east2 = "XST-2";
+    const auto row = [&](const char *name, const QString &header, const QString &attributes, const QString &live,
+                         const QString &url, R refusal = R::None) {
+        QTest::addRow("%s", name) << u"#EXTM3U"_s + header + u"\n#EXTINF:-1 "_s + attributes + u" group-title=\"G\",Ch\n"_s
+                + live + u'\n'
+                                  << east2 << kStart << kStop << kNow << qint64(0) << url << int(refusal);
+    };
+
+    // Worked examples of the common programme.
+    row("shift, live query", {}, u"catchup=\"shift\""_s, u"http://tv.example.net/live/ch1.m3u8?token=abc"_s,
+        u"http://tv.example.net/live/ch1.m3u8?token=abc&utc=1718452800&lutc=1718461800"_s);
+    row("shift", {}, u"catchup=\"shift\""_s, u"http://tv.example.net/live/ch1.ts"_s,
+        u"http://tv.example.net/live/ch1.ts?utc=1718452800&lutc=1718461800"_s);
+    row("default, seconds", {}, u"catchup=\"default\" catchup-source=\"http://tv.example.net/archive/ch1/{utc}-{duration}.m3u8\""_s,
+        u"http://tv.example.net/live/ch1.ts"_s, u"http://tv.example.net/archive/ch1/1718452800-2700.m3u8"_s);
+    row("default, local dates", {},
+        u"catchup=\"default\" catchup-source=\"http://tv.example.net/ch1/index.m3u8?start={utc:YmdHMS}&end={utcend:YmdHMS}\""_s,
+        u"http://tv.example.net/live/ch1.ts"_s, u"http://tv.example.net/ch1/index.m3u8?start=20240615140000&end=20240615144500"_s);
+    row("append", {}, u"catchup=\"append\" catchup-source=\"?start={utc}&end={utcend}\""_s,
+        u"http://tv.example.net/live/ch1.ts"_s, u"http://tv.example.net/live/ch1.ts?start=1718452800&end=1718455500"_s);
+    row("append, playseek on the header", u" catchup=\"append\" catchup-source=\"?playseek=${(b)yyyyMMddHHmmss}-${(e)yyyyMMddHHmmss}\""_s,
+        {}, u"http://iptv.example.net/PLTV/88/224/3221225618/index.m3u8"_s,
+        u"http://iptv.example.net/PLTV/88/224/3221225618/index.m3u8?playseek=20240615140000-20240615144500"_s);
+    row("flussonic index", {}, u"catchup=\"flussonic\""_s, u"http://fs.example.net:8080/ch7/index.m3u8?token=abc"_s,
+        u"http://fs.example.net:8080/ch7/timeshift_rel-9000.m3u8?token=abc"_s);
+    row("flussonic named", {}, u"catchup=\"flussonic-hls\""_s, u"http://fs.example.net:8080/ch7/mono.m3u8?token=abc"_s,
+        u"http://fs.example.net:8080/ch7/mono-timeshift_rel-9000.m3u8?token=abc"_s);
+    row("flussonic mpegts", {}, u"catchup=\"flussonic\""_s, u"http://fs.example.net:8080/ch7/mpegts?token=abc"_s,
+        u"http://fs.example.net:8080/ch7/timeshift_abs-1718452800.ts?token=abc"_s);
+    row("fs, other address", {}, u"catchup=\"fs\""_s, u"http://fs.example.net:8080/ch7/live?token=abc"_s,
+        u"http://fs.example.net:8080/ch7/timeshift_abs-1718452800.ts?token=abc"_s);
+    row("flussonic, other address", {}, u"catchup=\"flussonic\""_s, u"http://fs.example.net:8080/ch7/live?token=abc"_s,
+        u"http://fs.example.net:8080/ch7/timeshift_rel-9000.m3u8?token=abc"_s);
+    row("flussonic-ts, the address decides", {}, u"catchup=\"flussonic-ts\""_s, u"http://fs.example.net/ch7/index.m3u8"_s,
+        u"http://fs.example.net/ch7/timeshift_rel-9000.m3u8"_s);
+    row("xc", {}, u"catchup=\"xc\""_s, u"http://xc.example.net:8080/live/alice/secret/1477.m3u8"_s,
+        u"http://xc.example.net:8080/timeshift/alice/secret/45/2024-06-15:14-00/1477.m3u8"_s);
+    row("xc, no extension", {}, u"catchup=\"xc\""_s, u"http://xc.example.net:8080/alice/secret/1477"_s,
+        u"http://xc.example.net:8080/timeshift/alice/secret/45/2024-06-15:14-00/1477.ts"_s);
+
+    // Addresses a mode cannot build from.
+    row("xc, .ts live", {}, u"catchup=\"xc\""_s, u"http://xc.example.net/live/alice/secret/1477.ts"_s, {}, R::NotRecognised);
+    row("flussonic, query without =", {}, u"catchup=\"flussonic\""_s, u"http://fs.example.net/ch7/index.m3u8?abc"_s, {},
+        R::NotRecognised);
+    row("flussonic, no path", {}, u"catchup=\"flussonic\""_s, u"http://fs.example.net/index.m3u8"_s, {}, R::NotRecognised);
+    row("append without a source", {}, u"catchup=\"append\""_s, u"http://h/live.ts"_s, {}, R::NotRecognised);
+    row("default without a source", {}, u"catchup=\"default\""_s, u"http://h/live.ts"_s, {}, R::NotRecognised);
+
+    // Where the attributes stand.
+    row("no catch-up", {}, u"tvg-id=\"x\""_s, u"http://h/live.ts"_s, {}, R::NoCatchup);
+    row("unknown mode", {}, u"catchup=\"magic\" catchup-type=\"shift\""_s, u"http://h/live.ts"_s, {}, R::NoCatchup);
+    row("catchup-type alone", {}, u"catchup-type=\"shift\""_s, u"http://h/live.ts"_s,
+        u"http://h/live.ts?utc=1718452800&lutc=1718461800"_s);
+    row("mode in any case, unquoted", {}, u"catchup=Shift"_s, u"http://h/live.ts"_s,
+        u"http://h/live.ts?utc=1718452800&lutc=1718461800"_s);
+    row("header mode, channel source", u" catchup=\"default\""_s, u"catchup-source=\"http://a/{utc}.ts\""_s,
+        u"http://h/live.ts"_s, u"http://a/1718452800.ts"_s);
+    row("channel source over the header's", u" catchup=\"append\" catchup-source=\"?h={utc}\""_s,
+        u"catchup-source=\"?c={utc}\""_s, u"http://h/live.ts"_s, u"http://h/live.ts?c=1718452800"_s);
+    row("channel mode over the header's", u" catchup=\"append\" catchup-source=\"?h={utc}\""_s, u"catchup=\"shift\""_s,
+        u"http://h/live.ts"_s, u"http://h/live.ts?utc=1718452800&lutc=1718461800"_s);
+    row("legacy timeshift", {}, u"timeshift=\"1\""_s, u"http://h/live.ts"_s,
+        u"http://h/live.ts?utc=1718452800&lutc=1718461800"_s);
+    row("shift ignores a source", {}, u"catchup=\"shift\" catchup-source=\"http://x/{utc}\""_s, u"http://h/live.ts"_s,
+        u"http://h/live.ts?utc=1718452800&lutc=1718461800"_s);
+    row("correction moves the start back", {}, u"catchup=\"shift\" catchup-correction=\"2\""_s, u"http://h/live.ts"_s,
+        u"http://h/live.ts?utc=1718445600&lutc=1718461800"_s);
+
+    // Protocol options after "|".
+    row("options stay at the end", {}, u"catchup=\"shift\""_s, u"http://h/live.ts?a=1|User-Agent=tv"_s,
+        u"http://h/live.ts?a=1&utc=1718452800&lutc=1718461800|User-Agent=tv"_s);
+    row("options after an appended source", {}, u"catchup=\"append\" catchup-source=\"?s={utc}\""_s,
+        u"http://h/live.ts|Referer=http://r/"_s, u"http://h/live.ts?s=1718452800|Referer=http://r/"_s);
+    row("a whole source keeps its own options", {}, u"catchup=\"default\" catchup-source=\"http://a/{utc}.ts|Referer=x\""_s,
+        u"http://h/live.ts|User-Agent=tv"_s, u"http://a/1718452800.ts|Referer=x"_s);
+    row("a whole source takes the live options", {}, u"catchup=\"default\" catchup-source=\"http://a/{utc}.ts\""_s,
+        u"http://h/live.ts|User-Agent=tv"_s, u"http://a/1718452800.ts|User-Agent=tv"_s);
+
+    // Every placeholder, each written twice.
+    row("placeholders", {},
+        u"catchup=\"default\" catchup-source=\"http://a/?a=${start}${start}&b=${end}&c=${now}${timestamp}&d=${duration}&e={duration:60}"
+        "&f=${offset}&g={offset:60}&h={Y}{m}{d}{H}{M}{S}{Y}&i=${start:Y-m-d}&j=${end:H:M}&k={lutc:HMS}"
+        "&l=${(b)timestamp}&m=${(e)yyyy-MM-dd HH:mm:ss|UTC}&n={(b)YmdHM}&o=${yyyy}${MM}${dd}${HH}${mm}${ss}"
+        "&p={start}{end}{now}{offset}&q={unknown}${x}{duration:0}\""_s,
+        u"http://h/live.ts"_s,
+        u"http://a/?a=17184528001718452800&b=1718455500&c=17184618001718461800&d=2700&e=45&f=9000&g=150"
+        "&h=202406151400002024&i=2024-06-15&j=14:45&k=163000&l=1718452800&m=2024-06-15 12:45:00&n=202406151400"
+        "&o=20240615140000&p=1718452800171845550017184618009000&q={unknown}${x}{duration:0}"_s);
+
+    // The archive's window: started no earlier than now minus the days, and not in the future.
+    const QString shift = u"#EXTM3U\n#EXTINF:-1 catchup=\"shift\" catchup-days=\"2\",Ch\nhttp://h/l.ts\n"_s;
+    const qint64 twoDays = 2 * 86400;
+    QTest::addRow("first second of the days") << shift << east2 << kNow - twoDays << kNow - twoDays + 60 << kNow << qint64(0)
+                                              << u"http://h/l.ts?utc=%1&lutc=%2"_s.arg(kNow - twoDays).arg(kNow) << 0;
+    QTest::addRow("a second before the days") << shift << east2 << kNow - twoDays - 1 << kNow << kNow << qint64(0) << QString()
+                                              << int(R::OutsideDays);
+    QTest::addRow("header days without a header source")
+        << u"#EXTM3U catchup-days=\"1\"\n#EXTINF:-1 catchup=\"shift\",Ch\nhttp://h/l.ts\n"_s << east2 << kNow - 86400 - 60
+        << kNow << kNow << qint64(0) << QString() << int(R::OutsideDays);
+    QTest::addRow("five days by default") << u"#EXTM3U\n#EXTINF:-1 catchup=\"shift\",Ch\nhttp://h/l.ts\n"_s << east2
+                                          << kNow - 5 * 86400 - 1 << kNow << kNow << qint64(0) << QString() << int(R::OutsideDays);
+    QTest::addRow("not started") << shift << east2 << kNow + 60 << kNow + 600 << kNow << qint64(0) << QString()
+                                 << int(R::NotStarted);
+    QTest::addRow("just started: live") << shift << east2 << kNow - 2 << kNow + 600 << kNow << qint64(0)
+                                        << u"http://h/l.ts"_s << 0;
+    // A programme still on lasts until now; an unknown end gives an hour.
+    const QString span = u"#EXTM3U\n#EXTINF:-1 catchup=\"append\" catchup-source=\"?s={utc}&d={duration}\",Ch\nhttp://h/l.ts\n"_s;
+    QTest::addRow("still on") << span << east2 << kNow - 600 << kNow + 1200 << kNow << qint64(0)
+                              << u"http://h/l.ts?s=%1&d=600"_s.arg(kNow - 600) << 0;
+    QTest::addRow("no end") << span << east2 << kStart << kStart << kNow << qint64(0) << u"http://h/l.ts?s=%1&d=3600"_s.arg(kStart)
+                            << 0;
+    // A seek starts the archive later and shortens it.
+    QTest::addRow("seek, shift") << shift << east2 << kStart << kStop << kNow << qint64(600)
+                                 << u"http://h/l.ts?utc=%1&lutc=%2"_s.arg(kStart + 600).arg(kNow) << 0;
+    QTest::addRow("seek, relative") << u"#EXTM3U\n#EXTINF:-1 catchup=\"flussonic\",Ch\nhttp://f/c/index.m3u8\n"_s << east2
+                                    << kStart << kStop << kNow << qint64(600) << u"http://f/c/timeshift_rel-8400.m3u8"_s << 0;
+    QTest::addRow("seek, window") << span << east2 << kStart << kStop << kNow << qint64(600)
+                                  << u"http://h/l.ts?s=%1&d=2100"_s.arg(kStart + 600) << 0;
+    // Local dates follow the system's zone.
+    QTest::addRow("local dates in UTC") << u"#EXTM3U\n#EXTINF:-1 catchup=\"xc\",Ch\nhttp://x/u/p/9\n"_s << QByteArray("UTC0")
+                                        << kStart << kStop << kNow << qint64(0)
+                                        << u"http://x/timeshift/u/p/45/2024-06-15:12-00/9.ts"_s << 0;
+    QTest::addRow("local dates west") << u"#EXTM3U\n#EXTINF:-1 catchup=\"xc\",Ch\nhttp://x/u/p/9\n"_s << QByteArray("XST+5")
+                                      << kStart << kStop << kNow << qint64(0)
+                                      << u"http://x/timeshift/u/p/45/2024-06-15:07-00/9.ts"_s << 0;
+    QTest::addRow("vod without a catchup-id")
+        << u"#EXTM3U\n#EXTINF:-1 catchup=\"vod\",Ch\nhttp://h/l.ts\n"_s << east2 << kStart << kStop << kNow << qint64(0)
+        << QString() << int(R::NoCatchupId);
+}
+
+// Archive addresses as the player builds them, from the list as it is stored beside the
+// channels (read, kept as JSON, read back).
+void PlaylistParserTest::catchup()
+{
+    QFETCH(QString, list);
+    QFETCH(QByteArray, zone);
+    QFETCH(qint64, start);
+    QFETCH(qint64, stop);
+    QFETCH(qint64, now);
+    QFETCH(qint64, at);
+    QFETCH(QString, url);
+    QFETCH(int, refusal);
+
+    const ZoneScope scope(zone);
+    const PlaylistGuideTags read = PlaylistGuideTags::read(list, english());
+    const PlaylistGuideTags stored
+        = PlaylistGuideTags::fromJson(QJsonDocument::fromJson(read.toJson().toUtf8()).object());
+    const QList<ChannelList> groups = PlaylistParser::_getChannels(list, english());
+    QCOMPARE(groups.size(), 1);
+    const Channel &channel = groups[0].channels[0];
+    const CatchupAddress::Result result = CatchupAddress::build(
+        stored.catchupOf(stored.tagsOf(channel.group, channel.name)), channel.urls[0], {start, stop, {}}, now, at);
+    QCOMPARE(int(result.refusal), refusal);
+    QCOMPARE(result.url, url);
+    // The stored channel list is the same as without catch-up.
+    QVERIFY(!PlaylistParser::storedJson(list, english()).contains(u"catchup"_s));
+}
+
+// tarvix-playlist --catchup prints the address the player opens, or says in one line why
+// there is none.
+void PlaylistParserTest::catchupTool()
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(u"list.m3u"_s));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"(#EXTM3U catchup="append" catchup-source="?playseek=${(b)yyyyMMddHHmmss}-${(e)yyyyMMddHHmmss}"
+#EXTINF:-1 group-title="A",PL
+http://iptv.example.net/PLTV/88/index.m3u8
+#EXTINF:-1 group-title="A",PL
+http://backup/index.m3u8
+#EXTINF:-1 catchup="xc",XC
+http://xc.example.net/live/alice/secret/1477.ts
+)");
+    f.close();
+    const auto run = [&](const QStringList &args, QByteArray *out, QByteArray *err) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"TZ"_s, u"XST-2"_s);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TARVIX_PLAYLIST_BIN), args + QStringList{f.fileName()});
+        if (!p.waitForFinished(10000))
+            return -1;
+        *out = p.readAllStandardOutput();
+        *err = p.readAllStandardError();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    const QStringList programme{u"--start"_s, QString::number(kStart), u"--end"_s, QString::number(kStop), u"--now"_s,
+                                QString::number(kNow)};
+    QByteArray out;
+    QByteArray err;
+    QCOMPARE(run(QStringList{u"--catchup"_s, u"PL"_s} + programme, &out, &err), 0);
+    QCOMPARE(out, QByteArray("http://iptv.example.net/PLTV/88/index.m3u8?playseek=20240615140000-20240615144500\n"));
+    QCOMPARE(run(QStringList{u"--catchup"_s, u"XC"_s} + programme, &out, &err), 1);
+    QCOMPARE(out, QByteArray());
+    QCOMPARE(err.count('\n'), 1);
+    QVERIFY2(err.contains("cannot build"), err.constData());
+    QCOMPARE(run({u"--catchup"_s, u"PL"_s, u"--start"_s, u"1"_s, u"--end"_s, u"2"_s, u"--now"_s, QString::number(kNow)}, &out,
+                 &err),
+             1);
+    QVERIFY2(err.contains("catch-up days"), err.constData());
+    QCOMPARE(run(QStringList{u"--catchup"_s, u"Nobody"_s} + programme, &out, &err), 1);
+    QCOMPARE(err.count('\n'), 1);
+    QCOMPARE(run({u"--catchup"_s, u"PL"_s, u"--start"_s, u"1"_s}, &out, &err), 2);
 }
 
 TARVIX_TEST_GUILESS_MAIN(PlaylistParserTest)

@@ -5,9 +5,14 @@
 // Loads the guides FILE's header names, as the live player does, and prints one object per
 // channel in list order: {"name","guide","now","next"} (the matched guide channel id and the
 // titles on at EPOCH, default now; null where there is none).
+// tarvix-playlist --catchup NAME --start EPOCH --end EPOCH [--now EPOCH] [--zh] FILE
+// Prints the archive address the player opens for the programme from START to END, watched at
+// NOW (default now), on the first channel named NAME (its first address); exit status 1 with
+// one line saying why when there is none.
 // Exit status: 0 printed, 1 file cannot be read (missing, not a regular file, over 64 MiB or
 // not UTF-8), 2 usage.
 
+#include "core/CatchupAddress.h"
 #include "core/GuideLoader.h"
 #include "core/PlaylistFile.h"
 #include "core/PlaylistGuideTags.h"
@@ -29,10 +34,13 @@ int usage(std::FILE *to, int status)
 {
     std::fputs("usage: tarvix-playlist [--zh] FILE\n"
                "       tarvix-playlist --guide [--at EPOCH] [--zh] FILE\n"
+               "       tarvix-playlist --catchup NAME --start EPOCH --end EPOCH [--now EPOCH] [--zh] FILE\n"
                "Prints the channel list that FILE yields as compact JSON.\n"
                "  --zh        name the default group in Chinese\n"
                "  --guide     print each channel's guide match and the programmes on now and next\n"
                "  --at EPOCH  the moment for --guide, in seconds since 1970 (default: now)\n"
+               "  --catchup NAME  print the archive address of channel NAME's programme from\n"
+               "              --start to --end watched at --now (seconds since 1970; default now)\n"
                "  --version   print the version\n",
                to);
     return status;
@@ -74,6 +82,33 @@ int printGuide(const QString &text, const QString &defaultGroup, qint64 at)
     return status;
 }
 
+// Prints the archive address of a programme on the first channel named name.
+int printCatchup(const QString &text, const QString &defaultGroup, const QString &name,
+                 const CatchupAddress::Programme &programme, qint64 now)
+{
+    QByteArray unsealed;
+    const QByteArray utf8 = text.toUtf8();
+    const PlaylistIndex index(PlaylistParser::readable(utf8, unsealed), defaultGroup);
+    for (const ChannelList &group : index.groups()) {
+        for (const Channel &channel : group.channels) {
+            if (channel.name != name)
+                continue;
+            const PlaylistGuideTags tags = PlaylistGuideTags::read(text, defaultGroup);
+            const CatchupAddress::Result result = CatchupAddress::build(
+                tags.catchupOf(tags.tagsOf(channel.group, channel.name)), channel.urls.value(0), programme, now);
+            if (!result.ok()) {
+                std::fprintf(stderr, "tarvix-playlist: no archive address: %s\n",
+                             qPrintable(CatchupAddress::reasonText(result.refusal)));
+                return 1;
+            }
+            std::printf("%s\n", result.url.toUtf8().constData());
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+    }
+    std::fprintf(stderr, "tarvix-playlist: no archive address: no channel is named %s\n", qPrintable(name));
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -84,10 +119,29 @@ int main(int argc, char *argv[])
     bool chinese = false;
     bool guide = false;
     std::optional<qint64> at;
+    std::optional<QString> catchup;
+    std::optional<qint64> start;
+    std::optional<qint64> end;
+    std::optional<qint64> now;
     QString path;
+    // The number after an option; false when it is missing or not one.
+    const auto number = [&](qsizetype &i, std::optional<qint64> &into) {
+        bool ok = false;
+        into = i + 1 < args.size() ? args.at(++i).toLongLong(&ok) : 0;
+        return ok;
+    };
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
-        if (arg == u"--zh"_s)
+        if (arg == u"--catchup"_s) {
+            if (i + 1 >= args.size())
+                return usage(stderr, 2);
+            catchup = args.at(++i);
+        }
+        else if (arg == u"--start"_s || arg == u"--end"_s || arg == u"--now"_s) {
+            if (!number(i, arg == u"--start"_s ? start : arg == u"--end"_s ? end : now))
+                return usage(stderr, 2);
+        }
+        else if (arg == u"--zh"_s)
             chinese = true;
         else if (arg == u"--guide"_s)
             guide = true;
@@ -108,7 +162,8 @@ int main(int argc, char *argv[])
         else
             return usage(stderr, 2);
     }
-    if (path.isEmpty() || (at && !guide))
+    if (path.isEmpty() || (at && !guide) || (catchup && (guide || !start || !end))
+        || (!catchup && (start || end || now)))
         return usage(stderr, 2);
 
     const PlaylistFile::Bytes read = PlaylistFile::readSavedBytes(path);
@@ -123,6 +178,10 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    if (catchup) {
+        return printCatchup(QString::fromUtf8(read.utf8), PlaylistParser::defaultGroupName(chinese), *catchup,
+                            {*start, *end, {}}, now.value_or(QDateTime::currentSecsSinceEpoch()));
+    }
     if (guide) {
         return printGuide(QString::fromUtf8(read.utf8), PlaylistParser::defaultGroupName(chinese),
                           at.value_or(QDateTime::currentSecsSinceEpoch()));

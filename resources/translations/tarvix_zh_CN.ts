@@ -403,6 +403,18 @@
         <source>Full screen</source>
         <translation>全屏</translation>
     </message>
+    <message>
+        <source>Guide</source>
+        <translation>节目指南</translation>
+    </message>
+    <message>
+        <source>Search channels</source>
+        <translation>搜索频道</translation>
+    </message>
+    <message>
+        <source>No channels found</source>
+        <translation>没有找到频道</translation>
+    </message>
 </context>
 <context>
     <name>MenuRow</name>
@@ -563,6 +575,34 @@
 <context>
     <name>TvPlayerPage</name>
     <message>
+        <source>This programme cannot be played back</source>
+        <translation>该节目无法回看</translation>
+    </message>
+    <message>
+        <source>The archive could not be played</source>
+        <translation>无法播放回看节目</translation>
+    </message>
+    <message>
+        <source>No channel %1</source>
+        <translation>没有频道 %1</translation>
+    </message>
+    <message>
+        <source>Favourites</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Recent</source>
+        <translation>最近观看</translation>
+    </message>
+    <message>
+        <source>Added to Favourites</source>
+        <translation>已加入收藏</translation>
+    </message>
+    <message>
+        <source>Removed from Favourites</source>
+        <translation>已移出收藏</translation>
+    </message>
+    <message>
         <source>SwitchLine</source>
         <translation>切换源</translation>
     </message>
@@ -577,6 +617,40 @@
     <message>
         <source>No</source>
         <translation>否</translation>
+    </message>
+</context>
+<context>
+    <name>GuideView</name>
+    <message>
+        <source>Guide</source>
+        <translation>节目指南</translation>
+    </message>
+    <message>
+        <source>No information</source>
+        <translation>暂无节目信息</translation>
+    </message>
+    <message>
+        <source>Watch live</source>
+        <translation>观看直播</translation>
+    </message>
+    <message>
+        <source>Watch from the start</source>
+        <translation>从头观看</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>This programme cannot be played back</source>
+        <translation>该节目无法回看</translation>
+    </message>
+</context>
+<context>
+    <name>ArchiveBar</name>
+    <message>
+        <source>Live</source>
+        <translation>直播</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/CatchupAddress.h"
 #include "core/ChannelNavigator.h"
+#include "core/ChannelNumbers.h"
 #include "core/GuideCache.h"
 #include "core/MediaKeys.h"
 #include "core/PlaylistGuideTags.h"
@@ -16,7 +18,10 @@
 #include <memory>
 #include <optional>
 
+class ArchiveBar;
+class QLabel;
 class ChannelListStore;
+class ChannelShortcuts;
 class LiveAddressMemory;
 class ChannelNameBox;
 class SettingsStore;
@@ -57,6 +62,37 @@ public:
     // Whether the list names logos, and where a channel's is ("" when it has none).
     bool hasLogos() const;
     QUrl logoOf(const Channel &channel) const;
+    // A channel's programmes in the guide, by start (empty when it has none).
+    const std::vector<GuideProgramme> &programmesOf(const Channel &channel) const;
+    // The archive address of a programme of a channel watched now (at seconds into it), or why
+    // there is none.
+    CatchupAddress::Result archiveOf(const Channel &channel, const GuideProgramme &programme, qint64 at = 0) const;
+    // Plays a programme of the channel at the position from the archive, with its time line.
+    void playArchive(int menuIndex, int channelIndex, const GuideProgramme &programme);
+    // Whether a programme from the archive plays (not the live stream), and its time line.
+    bool playingArchive() const { return m_archive.has_value(); }
+    ArchiveBar *archiveBar() const { return m_archiveBar; }
+    // Back to the live stream of the channel.
+    void goLive();
+    // Opens the full-screen guide.
+    void showGuide();
+    // The channels of the Favourites and Recent groups (most recent first).
+    QList<Channel> favouriteChannels() const;
+    QList<Channel> recentChannels() const;
+    // The channel menu's groups: Favourites first when there are any (before is then 1),
+    // Recent after the list's groups.
+    struct MenuGroups {
+        QStringList names;
+        QList<ChannelList> groups;
+        int before = 0;
+    };
+    MenuGroups menuGroups() const;
+    // The digits typed so far to pick a channel by number ("" when none), shown large.
+    QString typedNumber() const { return m_typed; }
+    QLabel *numberBox() const { return m_numberBox; }
+    const ChannelNumbers &numbers() const { return m_numbers; }
+    // The typed number switches this long after its last digit (or at once with Select).
+    static constexpr int numberWaitMs = 1500;
 
 protected:
     void _initAll() override;
@@ -114,4 +150,26 @@ private:
     std::shared_ptr<const XmltvGuide> m_guide = std::make_shared<XmltvGuide>();
     mutable QHash<QString, QString> m_guideIds;   // channel key -> guide channel id
     QTimer *m_guideRefresh;
+
+    // A programme played from the archive; what plays started offset seconds into it.
+    struct Archive {
+        GuideProgramme programme;
+        qint64 offset = 0;
+        qint64 length = 0;
+    };
+    std::optional<Archive> m_archive;
+    ArchiveBar *m_archiveBar;
+    void openArchive(qint64 at);
+    void seekArchive(int direction);
+    QString guideIdOf(const Channel &channel) const;
+
+    ChannelNumbers m_numbers;
+    QString m_typed;
+    QTimer *m_numberWait;
+    QLabel *m_numberBox;
+    std::unique_ptr<ChannelShortcuts> m_shortcuts;
+    // Plays a channel of the list given by group and name.
+    void playChannel(const Channel &channel);
+    void typeDigit(int digit);
+    void commitNumber();
 };

@@ -1,5 +1,6 @@
 #include "core/MenuNavigator.h"
 
+#include <algorithm>
 #include <cmath>
 
 MenuNavigator::MenuNavigator(QList<ChannelList> groups, int menuIndex, int channelIndex)
@@ -95,6 +96,16 @@ MenuNavigator::Action MenuNavigator::clickChannelRow(int row)
         return Action::None;
     m_channelIndex = row;
     return Action::ChooseChannel;
+}
+
+void MenuNavigator::regroup(QList<ChannelList> groups, int menuIndex, int channelIndex, int playingMenuIndex)
+{
+    m_groups = std::move(groups);
+    m_menuIndex = std::clamp(menuIndex, 0, rowCount() - 1);
+    m_channelIndex = std::clamp(channelIndex, 0, std::max(0, int(channels().size()) - 1));
+    m_playingMenuIndex = playingMenuIndex;
+    if (m_menuIndex == 0)
+        m_column = Column::Menu;
 }
 
 double MenuNavigator::initialScrollOffset(double screenWidth, double rowHeight, int index)

@@ -47,6 +47,13 @@ public:
     // Offset to which a column jumps when the menu opens so that row `index` sits near the
     // middle: half = ceil(screenWidth / rowHeight / 2), offset = (index - half + 1) * rowHeight;
     // 0 (stay at the top) unless that is positive. The window's width is used on purpose.
+    // The groups change under the open menu (a favourite added or removed): the selection
+    // and the player's group move to the given rows; the focus column stays.
+    void regroup(QList<ChannelList> groups, int menuIndex, int channelIndex, int playingMenuIndex);
+    const QList<ChannelList> &groups() const { return m_groups; }
+    int playingMenuIndex() const { return m_playingMenuIndex; }
+    int playingChannelIndex() const { return m_playingChannelIndex; }
+
     static double initialScrollOffset(double screenWidth, double rowHeight, int index);
 
 private:

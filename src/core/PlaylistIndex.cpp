@@ -9,6 +9,9 @@ namespace {
 
 constexpr QByteArrayView kExtinf = "#EXTINF";
 constexpr QByteArrayView kGroupTitle = "group-title=\"";
+// In the order of PlaylistIndex::catchupTags.
+constexpr QByteArrayView kCatchupKeys[] = {"catchup", "catchup-type", "catchup-source", "catchup-days",
+                                           "catchup-correction", "timeshift", "tvg-rec"};
 
 // The code point that starts at v[i] and its length in bytes; length 0 for a broken sequence.
 std::pair<char32_t, qsizetype> decodeAt(QByteArrayView v, qsizetype i)
@@ -179,7 +182,7 @@ void PlaylistIndex::parseM3u()
     }
 }
 
-// The value of key="value" in an entry's attributes; empty when the key is not there. A key
+// The value of key="value" (or key=value) in an entry's attributes; empty when the key is not there. A key
 // counts only at the start or after white space (so "tvg-name" is not found in "x-tvg-name").
 QByteArrayView PlaylistIndex::attribute(QByteArrayView attributes, QByteArrayView key)
 {
@@ -192,8 +195,15 @@ QByteArrayView PlaylistIndex::attribute(QByteArrayView attributes, QByteArrayVie
         const qsizetype eq = at + key.size();
         if (at > 0 && !QChar::isSpace(uchar(attributes[at - 1])))
             continue;
-        if (eq + 1 >= attributes.size() || attributes[eq] != '=' || attributes[eq + 1] != '"')
+        if (eq + 1 >= attributes.size() || attributes[eq] != '=')
             continue;
+        if (attributes[eq + 1] != '"') {
+            // key=value: up to the next white space.
+            qsizetype end = eq + 1;
+            while (end < attributes.size() && !QChar::isSpace(uchar(attributes[end])))
+                ++end;
+            return attributes.sliced(eq + 1, end - eq - 1);
+        }
         const qsizetype close = attributes.indexOf('"', eq + 2);
         return trimmed(close < 0 ? attributes.sliced(eq + 2) : attributes.sliced(eq + 2, close - eq - 2));
     }
@@ -215,6 +225,16 @@ void PlaylistIndex::keepTags(qint32 entry, QByteArrayView attributes)
     keep(tags.tvgId, "tvg-id");
     keep(tags.tvgName, "tvg-name");
     keep(tags.logo, "tvg-logo");
+    keep(tags.number, "tvg-chno");
+    // Catch-up belongs to the entry of the channel's first address.
+    if (tags.catchupRead)
+        return;
+    tags.catchupRead = true;
+    for (size_t k = 0; k < std::size(kCatchupKeys); ++k) {
+        const QByteArrayView value = attribute(attributes, kCatchupKeys[k]);
+        if (!value.isEmpty())
+            tags.catchup[k] = spanOf(value);
+    }
 }
 
 void PlaylistIndex::parsePlain()
@@ -302,6 +322,18 @@ qint32 PlaylistIndex::record(Span name, QByteArrayView group, Span address)
     return qint32(m_entries.size()) - 1;
 }
 
+ChannelCatchup::Tags PlaylistIndex::catchupTags(const TagSpans &tags) const
+{
+    const auto text = [&](int k) { return QString::fromUtf8(view(tags.catchup[size_t(k)])); };
+    return {text(0), text(1), text(2), text(3), text(4), text(5), text(6)};
+}
+
+ChannelCatchup::Tags PlaylistIndex::catchupTagsOf(QByteArrayView attributes)
+{
+    const auto text = [&](int k) { return QString::fromUtf8(attribute(attributes, kCatchupKeys[k])); };
+    return {text(0), text(1), text(2), text(3), text(4), text(5), text(6)};
+}
+
 QList<PlaylistIndex::TaggedChannel> PlaylistIndex::taggedChannels() const
 {
     QList<TaggedChannel> out;
@@ -315,6 +347,8 @@ QList<PlaylistIndex::TaggedChannel> PlaylistIndex::taggedChannels() const
                 channel.tvgId = QString::fromUtf8(view(tags.tvgId));
                 channel.tvgName = QString::fromUtf8(view(tags.tvgName));
                 channel.logo = QString::fromUtf8(view(tags.logo));
+                channel.catchup = catchupTags(tags);
+                channel.number = QString::fromUtf8(view(tags.number));
             }
             out.append(std::move(channel));
         }

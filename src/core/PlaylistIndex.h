@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ChannelCatchup.h"
 #include "models/ChannelList.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -38,11 +40,16 @@ public:
         QString tvgId;
         QString tvgName;
         QString logo;
+        ChannelCatchup::Tags catchup;   // as written on the entry of its first address
+        QString number;                 // tvg-chno
     };
     QList<TaggedChannel> taggedChannels() const;
 
-    // The value of key="value" among an m3u line's attributes (trimmed); empty when absent.
+    // The value of key="value" (trimmed) or key=value among an m3u line's attributes; empty
+    // when absent.
     static QByteArrayView attribute(QByteArrayView attributes, QByteArrayView key);
+    // The catch-up attributes of a line (an "#EXTM3U" header or an entry).
+    static ChannelCatchup::Tags catchupTagsOf(QByteArrayView attributes);
 
 private:
     // Offsets fit 32 bits: a longer text gives no channels.
@@ -69,7 +76,11 @@ private:
         Span tvgId;
         Span tvgName;
         Span logo;
+        Span number;
+        bool catchupRead = false;
+        std::array<Span, 7> catchup{};
     };
+    ChannelCatchup::Tags catchupTags(const TagSpans &tags) const;
 
     void parseM3u();
     void parsePlain();

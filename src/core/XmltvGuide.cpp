@@ -384,7 +384,7 @@ qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
 
 XmltvGuide::Window XmltvGuide::windowAround(qint64 now)
 {
-    return {now - 3600, now + 86400};
+    return {now - 2 * 3600, now + 86400};
 }
 
 std::optional<qint64> XmltvGuide::parseTime(QStringView text)
@@ -508,10 +508,13 @@ XmltvGuide::Outcome XmltvGuide::parse(QIODevice &in, Window window, const XmltvG
                 xml.skipCurrentElement();
                 continue;
             }
-            GuideProgramme programme{*start, stop.value_or(0), {}};
+            GuideProgramme programme{*start, stop.value_or(0), {}, {}, {}};
+            programme.catchupId = attributes.value(QLatin1StringView("catchup-id")).toString();
             while (!tooLong && xml.readNextStartElement()) {
                 if (xml.name() == u"title" && programme.title.isEmpty())
                     programme.title = boundedText(xml, m_limits.maxTextBytes, &tooLong).simplified();
+                else if (xml.name() == u"desc" && programme.description.isEmpty())
+                    programme.description = boundedText(xml, m_limits.maxTextBytes, &tooLong).trimmed();
                 else
                     xml.skipCurrentElement();
             }
@@ -522,7 +525,8 @@ XmltvGuide::Outcome XmltvGuide::parse(QIODevice &in, Window window, const XmltvG
                 break;
             if (!known)
                 m_keptBytes += cost(channel);
-            m_keptBytes += qint64(sizeof(GuideProgramme)) + cost(programme.title);
+            m_keptBytes += qint64(sizeof(GuideProgramme)) + cost(programme.title) + cost(programme.description)
+                + cost(programme.catchupId);
             m_programmes[channel].push_back(std::move(programme));
             ++m_count;
         }
@@ -633,6 +637,13 @@ XmltvGuide::NowNext XmltvGuide::at(const QString &channelId, qint64 when) const
     if (after != list.end())
         found.next = &*after;
     return found;
+}
+
+const std::vector<GuideProgramme> &XmltvGuide::programmes(const QString &channelId) const
+{
+    static const std::vector<GuideProgramme> none;
+    const auto it = m_programmes.constFind(channelId);
+    return it == m_programmes.cend() ? none : it.value();
 }
 
 qsizetype XmltvGuide::programmeCount() const

@@ -9,11 +9,14 @@
 
 class QIODevice;
 
-// One programme of a guide: its title and when it runs, in seconds since the epoch (UTC).
+// One programme of a guide: its title and when it runs, in seconds since the epoch (UTC), its
+// first description and its archive id ("catchup-id"), "" when the guide gives none.
 struct GuideProgramme {
     qint64 start = 0;
     qint64 stop = 0;
     QString title;
+    QString description;
+    QString catchupId;
 };
 
 // The programmes of one or more XMLTV guides (plain or gzip), kept only where they overlap a
@@ -28,7 +31,7 @@ public:
         qint64 from = 0;
         qint64 to = 0;
     };
-    // The programmes kept around a moment: from an hour before it to a day after it.
+    // The programmes kept around a moment: from two hours before it to a day after it.
     static Window windowAround(qint64 now);
 
     // What reading takes and keeps. A guide that inflates (or, uncompressed, runs) past
@@ -65,6 +68,8 @@ public:
         const GuideProgramme *next = nullptr;
     };
     NowNext at(const QString &channelId, qint64 when) const;
+    // A channel's programmes by start; empty for an unknown channel.
+    const std::vector<GuideProgramme> &programmes(const QString &channelId) const;
 
     qsizetype programmeCount() const;
     bool isEmpty() const { return m_programmes.isEmpty(); }

@@ -25,6 +25,9 @@ inline const QString filePositions = QStringLiteral("cachedFilePositions");
 // Beside the active list: the addresses that played well, and the list's guide tags.
 inline const QString liveGoodAddresses = QStringLiteral("cachedLiveGoodAddresses");
 inline const QString liveGuideTags = QStringLiteral("cachedLiveGuideTags");
+// Favourites and recent channels per list: a sealed JSON object {"favourites":{list:[ids]},
+// "recent":{list:[ids]}}.
+inline const QString liveShortcuts = QStringLiteral("cachedLiveShortcuts");
 // How video is drawn: "auto" (or absent), "opengl" or "software"; read at start.
 inline const QString videoDrawing = QStringLiteral("cachedVideoDrawing");
 // What the last OpenGL probe found: the window system's name, a line break, and the renderer
