@@ -53,7 +53,6 @@ public:
     FocusButton *menuButton(MenuKind kind) const { return m_menuButtons.value(int(kind)); }
     IconButton *playButton() const { return m_play; }
     IconButton *backwardButton() const { return m_backward; }
-    IconButton *forwardButton() const { return m_forward; }
     ProgressSlider *progressBar() const { return m_progress; }
 
     static constexpr double rates[] = {1.0, 1.5, 2.0};

@@ -31,12 +31,9 @@ public:
     void setEngine(MediaEngine *engine);
     MediaEngine *engine() const { return m_engine; }
 
-    VideoDrawing::Path drawingPath() const { return m_path; }
-
     // Subtitle text size and its distance from the bottom edge, in pixels (the page converts
     // the design sizes 26 sp and 12 h). Defaults: 26 and 12.
     void setSubtitleStyle(int pixelSize, int bottomMarginPx);
-    int subtitlePixelSize() const { return m_subtitles.pixelSize(); }
     int subtitleBottomMargin() const { return m_subtitles.bottomMargin(); }
 
     // What the view shows now, at device pixels, on either path.
