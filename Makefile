@@ -57,12 +57,16 @@ test-package: package
 
 # The suite built with AddressSanitizer and UndefinedBehaviorSanitizer (the test programs and
 # the tools they run, nothing else), optimised lightly and with line tables only, which is
-# what the sanitizers' reports need; any report fails it.
+# what the sanitizers' reports need; any report fails it. By default the window-free programs
+# (everything read from outside: lists, guides, HTTP, WebDAV and media-server replies, stores,
+# and the tools), which is what CI runs; ASAN_SCOPE=all builds and runs every test program.
+ASAN_SCOPE ?= window-free
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIX_BUILD_TESTS=ON -DTARVIX_SANITIZE=ON \
 	  -DTARVIX_UNITY=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
-	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target tarvix_tests
-	cd $(ASAN_BUILD_DIR) && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(TEST_JOBS)
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target $(if $(filter all,$(ASAN_SCOPE)),tarvix_tests,tarvix_window_free_tests)
+	cd $(ASAN_BUILD_DIR) && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(TEST_JOBS) \
+	  $(if $(filter all,$(ASAN_SCOPE)),,-L window-free)
 
 # libFuzzer targets (clang), FUZZ_SECONDS each.
 fuzz: deps
