@@ -90,6 +90,18 @@ void WebdavTest::initTestCase()
                            R"(<?xml version="1.0"?><D:multistatus xmlns:D="DAV:">)",
                            QByteArray(64 * 1024, ' '), 0, 80 * 1024 * 1024);
     m_hostile.setStreaming(u"/end/trickle/"_s, 207, "application/xml", "<", "D", 100, 1000);
+    // A folder whose one file is named with a terminal control sequence and a tab.
+    const QByteArray names = R"(<?xml version="1.0"?><D:multistatus xmlns:D="DAV:">)"
+        R"(<D:response><D:href>/names/</D:href><D:propstat><D:prop><D:resourcetype><D:collection/></D:resourcetype>)"
+        R"(</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>)"
+        R"(<D:response><D:href>/names/a%1B%5B2Jb%09c%5C.mp4</D:href><D:propstat><D:prop><D:resourcetype/>)"
+        R"(<D:getcontentlength>10</D:getcontentlength><D:getlastmodified>Mon, 12 Jan 2026 10:00:00 GMT</D:getlastmodified>)"
+        R"(</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>)";
+    m_hostile.setHandler(u"/names/"_s, [names](const LoopbackHttpServer::Request &r) {
+        if (r.method == "OPTIONS")
+            return LoopbackHttpServer::Response{200, {}, {}, {{"DAV", "1"}}};
+        return LoopbackHttpServer::Response{207, "application/xml", names, {}};
+    });
 }
 
 Reply WebdavTest::send(const QByteArray &method, const QString &url, const QByteArray &depth)
@@ -439,6 +451,8 @@ void WebdavTest::tool_data()
         << u"Connect Failed: The server refused the login\n"_s;
     QTest::addRow("endless listing") << QStringList{m_hostile.url(u"/end"_s).toString(), u"/endless"_s} << password
         << 1 << QStringList() << u"Connection Error: The server's reply is too large\n"_s;
+    QTest::addRow("control characters in a name") << QStringList{m_hostile.url(u"/names"_s).toString()} << password
+        << 0 << QStringList{u"video\ta\\x1B[2Jb\\tc\\\\.mp4"_s} << QString();
     QTest::addRow("sent elsewhere") << QStringList{m_hostile.url(u"/away"_s).toString()} << password << 1
         << QStringList() << u"Connect Failed: The server sent it elsewhere (HTTP 302); not followed\n"_s;
 }

@@ -9,9 +9,8 @@
 //   (Area, Genres, Director, Main Actors), "person TYPE NAME" per person kept, then for a
 //   video "stream ADDRESS" and one "subtitle TITLE ADDRESS" per external subtitle, as the
 //   player gets them, and for a series "season ID NAME" per season.
-// Fields are printed escaped, so that no text from the server can end a field or a line: a
-// backslash as "\\", tab, line feed and carriage return as "\t", "\n", "\r", any other control
-// character as "\xHH" and the line and paragraph separators as "\u2028" and "\u2029".
+// Fields are printed escaped (tool/FieldLines.h), so that no text from the server can end a
+// field or a line.
 // Without --emby or --jellyfin the server's public system information (GET
 // /System/Info/Public, then /emby/System/Info/Public) tells which it is, said on stderr. The
 // login comes from TARVIX_MEDIASERVER_USER and TARVIX_MEDIASERVER_PASSWORD; neither it nor the
@@ -22,6 +21,7 @@
 #include "core/MediaItemReader.h"
 #include "core/MediaServerApi.h"
 #include "core/MediaServerForm.h"
+#include "tool/FieldLines.h"
 #include "tool/HttpClient.h"
 #include "tool/HttpResult.h"
 #include "tool/PackageInfo.h"
@@ -51,36 +51,7 @@ int usage(std::FILE *to, int status)
     return status;
 }
 
-QString escaped(const QString &field)
-{
-    QString out;
-    out.reserve(field.size());
-    for (const QChar c : field) {
-        switch (c.unicode()) {
-        case u'\\': out += u"\\\\"_s; break;
-        case u'\t': out += u"\\t"_s; break;
-        case u'\n': out += u"\\n"_s; break;
-        case u'\r': out += u"\\r"_s; break;
-        case 0x2028:
-        case 0x2029: out += u"\\u%1"_s.arg(c.unicode(), 4, 16); break;
-        default:
-            if (c.category() == QChar::Other_Control)
-                out += u"\\x"_s + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
-            else
-                out += c;
-        }
-    }
-    return out;
-}
-
-void print(const QStringList &fields, std::FILE *to = stdout)
-{
-    QStringList out;
-    for (const QString &field : fields)
-        out.append(escaped(field));
-    const QByteArray bytes = out.join(u'\t').toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
-}
+using FieldLines::print;
 
 QString text(const std::optional<QString> &value)
 {

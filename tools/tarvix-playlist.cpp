@@ -17,6 +17,7 @@
 #include "core/PlaylistFile.h"
 #include "core/PlaylistGuideTags.h"
 #include "core/PlaylistParser.h"
+#include "tool/FieldLines.h"
 #include "tool/JsonText.h"
 #include "tool/PackageInfo.h"
 
@@ -59,7 +60,7 @@ int printGuide(const QString &text, const QString &defaultGroup, qint64 at)
     QObject context;
     GuideLoader::load(tags.guideUrls, at, &context, [&](const GuideLoader::Result &result) {
         for (const QString &failure : result.failures)
-            std::fprintf(stderr, "tarvix-playlist: guide %s\n", qPrintable(failure));
+            FieldLines::print({u"tarvix-playlist: guide "_s + failure}, stderr);
         QString out = u"["_s;
         for (qsizetype i = 0; i < tags.channels.size(); ++i) {
             const PlaylistIndex::TaggedChannel &channel = tags.channels.at(i);
@@ -101,11 +102,11 @@ int printCatchup(const QString &text, const QString &defaultGroup, const QString
                              qPrintable(CatchupAddress::reasonText(result.refusal)));
                 return 1;
             }
-            std::printf("%s\n", result.url.toUtf8().constData());
+            FieldLines::print({result.url});
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
     }
-    std::fprintf(stderr, "tarvix-playlist: no archive address: no channel is named %s\n", qPrintable(name));
+    FieldLines::print({u"tarvix-playlist: no archive address: no channel is named "_s + name}, stderr);
     return 1;
 }
 

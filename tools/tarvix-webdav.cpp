@@ -2,8 +2,10 @@
 // Runs the connection test of a WebDAV server and prints one of its folders as the folder
 // browser lists it for the area (every entry that is not hidden when no area is given): one
 // line per entry, tab-separated: kind, name, size, date, and the address a player is given
-// (for a folder, the folder's address). ADDRESS is read as the server form reads it, so
-// "host:5005" or "host/dav/movies" work; PATH, when given, is the folder instead.
+// (for a folder, the folder's address), each field escaped (tool/FieldLines.h) so that no name
+// from the server can end a field or a line or reach the terminal as a control sequence.
+// ADDRESS is read as the server form reads it, so "host:5005" or "host/dav/movies" work; PATH,
+// when given, is the folder instead.
 // The login comes from TARVIX_WEBDAV_USER and TARVIX_WEBDAV_PASSWORD and is never printed.
 // Exit status: 0 listed; 1 the server refused or could not be reached ("Connect Failed: "
 // and the reason), or the listing failed ("Connection Error: " and the reason; a listing ends
@@ -13,6 +15,7 @@
 #include "core/FolderPlayList.h"
 #include "core/WebdavAddress.h"
 #include "core/WebdavClient.h"
+#include "tool/FieldLines.h"
 #include "tool/Formatting.h"
 #include "tool/PackageInfo.h"
 
@@ -37,11 +40,7 @@ int usage(std::FILE *to, int status)
     return status;
 }
 
-void print(const QString &line, std::FILE *to)
-{
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
-}
+using FieldLines::print;
 
 QString kindName(const FolderEntry &e)
 {
@@ -91,7 +90,7 @@ int main(int argc, char *argv[])
     const QString user = qEnvironmentVariable("TARVIX_WEBDAV_USER").trimmed();
     const QString password = qEnvironmentVariable("TARVIX_WEBDAV_PASSWORD").trimmed();
     if (user.isEmpty() || password.isEmpty()) {
-        print(user.isEmpty() ? u"UserName Can Not Be Null"_s : u"Password Can Not Be Null"_s, stderr);
+        print({user.isEmpty() ? u"UserName Can Not Be Null"_s : u"Password Can Not Be Null"_s}, stderr);
         return 2;
     }
 
@@ -107,23 +106,21 @@ int main(int argc, char *argv[])
     int status = 1;
     tester.check(path, &context, [&](WebdavClient::Outcome outcome, const QString &reason) {
         if (outcome != WebdavClient::Outcome::Ok) {
-            print(u"Connect Failed: "_s + reason, stderr);
+            print({u"Connect Failed: "_s + reason}, stderr);
             app.exit(1);
             return;
         }
         client.list(path, &context, [&](const WebdavClient::Listing &listing) {
             if (listing.outcome != WebdavClient::Outcome::Ok) {
-                print(u"Connection Error: "_s + listing.reason, stderr);
+                print({u"Connection Error: "_s + listing.reason}, stderr);
                 app.exit(1);
                 return;
             }
             const FolderPlayList places = FolderPlayList::webdav(client.address());
             for (const FolderEntry &e : FileKinds::shownEntries(listing.entries, area)) {
                 const QString address = e.isFolder ? client.folderUrl(e.path) : places.locationOf(e);
-                print(QStringList{kindName(e), e.name, e.isFolder ? u"-"_s : formatFileSize(e.size),
-                                  orDash(formatDate(e.modified)), address}
-                          .join(u'\t'),
-                      stdout);
+                print({kindName(e), e.name, e.isFolder ? u"-"_s : formatFileSize(e.size),
+                       orDash(formatDate(e.modified)), address});
             }
             status = std::fflush(stdout) == 0 ? 0 : 1;
             app.exit(status);
