@@ -114,6 +114,8 @@ private slots:
     void tool_data();
     void tool();
     void toolFieldsCannotForgeLines();
+    void toolQuickConnect_data();
+    void toolQuickConnect();
     void deviceProfileBytes();
     void reportBodies_data();
     void reportBodies();
@@ -863,7 +865,7 @@ void MediaServerLogicTest::tool_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("exitCode");
     const QList<std::pair<const char *, int>> modes{
-        {"home", 0}, {"search", 0}, {"item", 0}, {"series", 0}, {"detected", 0}, {"wrong password", 1},
+        {"home", 0}, {"search", 0}, {"item", 0}, {"series", 0}, {"next up", 0}, {"detected", 0}, {"wrong password", 1},
         {"unreachable", 1}, {"bad reply", 1}, {"items not a list", 1}, {"session ended", 3}, {"no password", 2}};
     for (const Dialect d : {Dialect::Emby, Dialect::Jellyfin}) {
         const char *n = d == Dialect::Emby ? "Emby" : "Jellyfin";
@@ -895,6 +897,12 @@ void MediaServerLogicTest::tool()
         args << u"--search"_s << u"movie 000"_s;
     else if (mode == u"item"_s)
         args << u"--item"_s << first;
+    else if (mode == u"next up"_s)
+        args << u"--next-up"_s;
+    if (mode == u"item"_s || mode == u"next up"_s) {
+        server.setPlayed(first, true);
+        server.setPlayed(server.idOf(u"Secrets"_s), true);
+    }
     else if (mode == u"series"_s)
         args << u"--item"_s << server.idOf(u"Lost"_s);
     else if (mode == u"wrong password"_s)
@@ -957,15 +965,18 @@ void MediaServerLogicTest::tool()
     } else if (mode == u"search"_s) {
         QCOMPARE(lines.size(), 9);
         QCOMPARE(lines.first(), u"item\tsearch\t"_s + movie);
+    } else if (mode == u"next up"_s) {
+        QCOMPARE(lines, QStringList{u"item\tnext-up\tEpisode\t%1\tDark\tLies"_s.arg(server.idOf(u"Lies"_s))});
     } else if (mode == u"series"_s) {
         QCOMPARE(lines.first(), u"detail\tSeries\tLost\t2004"_s);
+        QCOMPARE(lines.at(1), u"played\tfalse"_s);
         QVERIFY(!out.contains(u"stream"_s));
         QCOMPARE(lines.mid(lines.size() - 2),
                  (QStringList{u"season\t%1\tSeason 1"_s.arg(server.idOf(u"Season 1"_s)),
                               u"season\t%1\tSeason 2"_s.arg(server.idOf(u"Season 2"_s))}));
     } else {
         const QString prefix = server.address() + server.prefix();
-        QStringList expected{u"detail\tMovie\tMovie 0001\t%1"_s.arg(server.entry(first)->year),
+        QStringList expected{u"detail\tMovie\tMovie 0001\t%1"_s.arg(server.entry(first)->year), u"played\ttrue"_s,
                              u"fact\tArea\tUnited States,United Kingdom"_s, u"fact\tGenres\tDrama,Sci-Fi"_s,
                              u"fact\tDirector\tJane Director"_s, u"fact\tMain Actors\tActor 1,Actor 2"_s};
         for (int i = 1; i <= 8; ++i)
@@ -974,6 +985,60 @@ void MediaServerLogicTest::tool()
                                      u"subtitle\tChinese - SUBRIP - External\t%1/Videos/%2/%2/Subtitles/2/Stream.subrip"_s
                                          .arg(prefix, first)}));
     }
+}
+
+void MediaServerLogicTest::toolQuickConnect_data()
+{
+    QTest::addColumn<Dialect>("dialect");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<int>("exitCode");
+    QTest::addRow("Jellyfin, approved") << Dialect::Jellyfin << QString() << 0;
+    QTest::addRow("Jellyfin 10.8: not offered") << Dialect::Jellyfin << u"10.8.13"_s << 1;
+    QTest::addRow("Emby: not a Jellyfin server") << Dialect::Emby << QString() << 2;
+}
+
+// tarvix-mediaserver --quick-connect: prints the code, waits for its approval and prints the
+// home as after a password sign-in; an older Jellyfin is not asked about it; Emby has none.
+void MediaServerLogicTest::toolQuickConnect()
+{
+    QFETCH(Dialect, dialect);
+    QFETCH(QString, version);
+    LoopbackMediaServer server(dialect);
+    if (!version.isEmpty())
+        server.setVersion(version);
+    server.populate(4);
+    QVERIFY(server.start());
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"TARVIX_MEDIASERVER_USER"_s);
+    env.remove(u"TARVIX_MEDIASERVER_PASSWORD"_s);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(TARVIX_MEDIASERVER_BIN), {u"--quick-connect"_s, u"--timeout"_s, u"20"_s, server.address()});
+    QString out;
+    if (QTest::currentDataTag() == QByteArray("Jellyfin, approved")) {
+        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(tool.readAllStandardOutput())).contains(u'\n'), 15000);
+        QCOMPARE(out, u"code\t"_s + server.quickConnectCode() + u'\n');
+        QVERIFY(server.approveQuickConnect(server.quickConnectCode()));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(tool.state() == QProcess::NotRunning, 30000);
+    out += QString::fromUtf8(tool.readAllStandardOutput());
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    QTEST(tool.exitCode(), "exitCode");
+    for (const QString &token : server.tokens())
+        QVERIFY(!out.contains(token) && !err.contains(token));
+    if (tool.exitCode() != 0) {
+        // The kind the server said it is, then why.
+        QCOMPARE(err, u"Server kind: %1\n"_s.arg(protocolOf(dialect))
+                          + (dialect == Dialect::Jellyfin ? u"Quick Connect is not offered by this server\n"_s
+                                                          : u"Quick Connect needs a Jellyfin server\n"_s));
+        QCOMPARE(server.requests(u"/QuickConnect/Initiate"_s).size(), 0);
+        QCOMPARE(server.requests(u"/QuickConnect/Enabled"_s).size(), 0);
+        return;
+    }
+    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.mid(1, 4), (QStringList{u"tab\tFavorites\t3"_s, u"tab\tResume\t2"_s, u"tab\tMovies\t4"_s,
+                                           u"tab\tShows\t3"_s}));
+    QCOMPARE(server.requests(u"/Users/AuthenticateByName"_s).size(), 0);
 }
 
 // Texts from the server cannot end a field or a line of the tool's output: tabs, line breaks,

@@ -87,7 +87,7 @@ MovieCard::MovieCard(Item item, Picture picture, QWidget *parent)
     if (i.played)
         setAccessibleName(tr("%1, watched").arg(text()));
     else if (!markOf(i).isEmpty())
-        setAccessibleName(tr("%1, %n unwatched", nullptr, i.unplayedCount).arg(text()));
+        setAccessibleName(tr("%1, %2 unwatched").arg(text()).arg(i.unplayedCount));
     else
         setAccessibleName(text());
 }

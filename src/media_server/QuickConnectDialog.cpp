@@ -1,22 +1,19 @@
 #include "media_server/QuickConnectDialog.h"
 
 #include "controls/Navigator.h"
+#include "core/QuickConnectFlow.h"
 #include "controls/TextButton.h"
 #include "controls/Theme.h"
 #include "tool/Units.h"
 
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 
-QuickConnectDialog::QuickConnectDialog(NetworkFolder form, MediaServerDialects::ClientInfo client,
-                                       std::function<void(const NetworkFolder &)> done, int intervalMs,
-                                       QWidget *parent)
+QuickConnectDialog::QuickConnectDialog(const NetworkFolder &form, const MediaServerDialects::ClientInfo &client,
+                                       std::function<void(const NetworkFolder &)> done, QWidget *parent)
     : QFrame(parent)
-    , m_form(std::move(form))
-    , m_client(std::move(client))
+    , m_flow(new QuickConnectFlow(form, client, pollMs, this))
     , m_done(std::move(done))
-    , m_poll(new QTimer(this))
 {
     setObjectName(QStringLiteral("quickConnectDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -55,41 +52,63 @@ QuickConnectDialog::QuickConnectDialog(NetworkFolder form, MediaServerDialects::
         column->setContentsMargins(u.w(16), u.h(12), u.w(16), u.h(12));
         column->setSpacing(u.h(6));
     });
-    m_poll->setInterval(intervalMs);
-    m_poll->setSingleShot(true);
-    connect(m_poll, &QTimer::timeout, this, &QuickConnectDialog::poll);
     connect(m_action, &QAbstractButton::clicked, this, [this] {
         switch (m_actionKind) {
         case Action::Cancel:
-            if (Overlay *o = Navigator::instance().topOverlay(); o && o->content() == this)
-                o->close();
+            close();
             return;
         case Action::NewCode:
-            initiate();
+            m_status->setText(tr("Asking the server for a code…"));
+            setAction(Action::Cancel);
+            m_flow->start();
             return;
         case Action::Retry:
-            setAction(Action::Cancel);
             m_status->clear();
-            poll();
+            setAction(Action::Cancel);
+            m_flow->pollAgain();
             return;
         }
     });
+    connect(m_flow, &QuickConnectFlow::codeReady, this, [this](const QString &code) {
+        m_code->setText(code);
+        m_status->clear();
+    });
+    connect(m_flow, &QuickConnectFlow::approved, this, [this] { m_status->setText(tr("Approved, signing in…")); });
+    connect(m_flow, &QuickConnectFlow::failed, this, [this](const QString &reason, bool expired) {
+        if (expired)
+            m_code->setText(QStringLiteral("------"));
+        m_status->setText(reason);
+        setAction(expired ? Action::NewCode : Action::Retry);
+        m_action->setFocus(Qt::OtherFocusReason);
+    });
+    connect(m_flow, &QuickConnectFlow::signedIn, this, [this](const NetworkFolder &record) {
+        const auto done = m_done;
+        close();
+        done(record);
+    });
+}
+
+QuickConnectDialog *QuickConnectDialog::show(const NetworkFolder &form, const MediaServerDialects::ClientInfo &client,
+                                             std::function<void(const NetworkFolder &)> done)
+{
+    auto *dialog = new QuickConnectDialog(form, client, std::move(done));
+    Navigator::instance().showOverlay(dialog, {.dismissible = true, .centred = true, .barrier = QColor(0, 0, 0, 138)});
+    dialog->m_action->setFocus(Qt::OtherFocusReason);
+    dialog->m_status->setText(tr("Asking the server for a code…"));
+    dialog->m_flow->start();
+    return dialog;
+}
+
+void QuickConnectDialog::close()
+{
+    if (Overlay *o = Navigator::instance().topOverlay(); o && o->content() == this)
+        o->close();
 }
 
 void QuickConnectDialog::setAction(Action action)
 {
     m_actionKind = action;
     m_action->setText(action == Action::Cancel ? tr("Cancel") : action == Action::NewCode ? tr("New code") : tr("Retry"));
-}
-
-QuickConnectDialog *QuickConnectDialog::show(const NetworkFolder &form, const MediaServerDialects::ClientInfo &client,
-                                             std::function<void(const NetworkFolder &)> done, int intervalMs)
-{
-    auto *dialog = new QuickConnectDialog(form, client, std::move(done), intervalMs);
-    Navigator::instance().showOverlay(dialog, {.dismissible = true, .centred = true, .barrier = QColor(0, 0, 0, 138)});
-    dialog->m_action->setFocus(Qt::OtherFocusReason);
-    dialog->initiate();
-    return dialog;
 }
 
 QString QuickConnectDialog::code() const
@@ -100,75 +119,4 @@ QString QuickConnectDialog::code() const
 QString QuickConnectDialog::statusText() const
 {
     return m_status->text();
-}
-
-void QuickConnectDialog::initiate()
-{
-    m_secret.clear();
-    m_status->setText(tr("Asking the server for a code…"));
-    setAction(Action::Cancel);
-    MediaServerApi::quickConnectInitiate(m_form, m_client, this,
-                                         [this](const MediaServerApi::Outcome &outcome,
-                                                const MediaServerApi::QuickConnect &started) {
-        if (outcome.failure == MediaServerApi::Failure::Cancelled)
-            return;
-        if (!outcome.ok())
-            return fail(outcome.reason, true);
-        m_secret = started.secret;
-        m_code->setText(started.code);
-        m_status->clear();
-        m_poll->start();
-    });
-}
-
-void QuickConnectDialog::poll()
-{
-    MediaServerApi::quickConnectPoll(m_form, m_client, m_secret, this,
-                                     [this](const MediaServerApi::Outcome &outcome,
-                                            const MediaServerApi::QuickConnect &state) {
-        if (outcome.failure == MediaServerApi::Failure::Cancelled)
-            return;
-        if (MediaServerApi::isExpired(outcome)) {
-            m_secret.clear();
-            return fail(tr("The code has expired"), true);
-        }
-        if (!outcome.ok())
-            return fail(outcome.reason, false);
-        if (state.authenticated)
-            exchange(m_secret);
-        else
-            m_poll->start();
-    });
-}
-
-void QuickConnectDialog::exchange(const QString &secret)
-{
-    m_status->setText(tr("Approved, signing in…"));
-    MediaServerApi::quickConnectSignIn(m_form, m_client, secret, this,
-                                       [this](const MediaServerApi::Outcome &outcome, const NetworkFolder &record) {
-        if (outcome.failure == MediaServerApi::Failure::Cancelled)
-            return;
-        if (MediaServerApi::isExpired(outcome)) {
-            m_secret.clear();
-            return fail(tr("The code has expired"), true);
-        }
-        if (!outcome.ok())
-            return fail(outcome.reason, false);
-        const auto done = m_done;
-        if (Overlay *o = Navigator::instance().topOverlay(); o && o->content() == this)
-            o->close();
-        done(record);
-    });
-}
-
-void QuickConnectDialog::fail(const QString &reason, bool expired)
-{
-    // expired (or never started): a new request is needed; else the same one is asked again.
-    if (expired || m_secret.isEmpty()) {
-        m_secret.clear();
-        m_code->setText(QStringLiteral("------"));
-    }
-    m_status->setText(reason);
-    setAction(m_secret.isEmpty() ? Action::NewCode : Action::Retry);
-    m_action->setFocus(Qt::OtherFocusReason);
 }
