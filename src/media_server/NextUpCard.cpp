@@ -16,7 +16,7 @@ NextUpCard::NextUpCard(QWidget *parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#nextUpCard { background: rgba(0, 0, 0, 200); border-radius: 6px; }"
                                  "QLabel { color: white; background: transparent; }"));
-    m_picture = new DetailPicture(96, 54, QStringLiteral(":/assets/place_image.jpg"), this);
+    m_picture = new DetailPicture(64, 36, QStringLiteral(":/assets/place_image.jpg"), this);
     m_countdown = new QLabel(this);
     m_countdown->setObjectName(QStringLiteral("nextUpCountdown"));
     m_name = new QLabel(this);

@@ -327,7 +327,7 @@ void ServerVideoPlayerPage::layoutLayers(const QRect &area)
     VideoPlayerPage::layoutLayers(area);
     const auto &u = units();
     m_nextCard->applyUnits();
-    const QSize size(u.w(210), u.h(58));
+    const QSize size(u.w(240), u.h(50));
     m_nextCard->setGeometry(area.width() - size.width() - u.w(12), area.height() - size.height() - u.h(54),
                             size.width(), size.height());
 }
