@@ -49,12 +49,8 @@ void QuickConnectFlow::poll()
     MediaServerApi::quickConnectPoll(m_form, m_client, m_secret, this,
                                      [this, generation](const MediaServerApi::Outcome &outcome,
                                                         const MediaServerApi::QuickConnect &state) {
-        if (generation != m_generation || outcome.failure == MediaServerApi::Failure::Cancelled)
+        if (ended(generation, outcome))
             return;
-        if (MediaServerApi::isExpired(outcome))
-            return fail(QCoreApplication::translate("QuickConnectFlow", "The code has expired"), true);
-        if (!outcome.ok())
-            return fail(outcome.reason, false);
         if (!state.authenticated) {
             m_poll->start();
             return;
@@ -70,14 +66,20 @@ void QuickConnectFlow::exchange()
     MediaServerApi::quickConnectSignIn(m_form, m_client, m_secret, this,
                                        [this, generation](const MediaServerApi::Outcome &outcome,
                                                           const NetworkFolder &record) {
-        if (generation != m_generation || outcome.failure == MediaServerApi::Failure::Cancelled)
-            return;
-        if (MediaServerApi::isExpired(outcome))
-            return fail(QCoreApplication::translate("QuickConnectFlow", "The code has expired"), true);
-        if (!outcome.ok())
-            return fail(outcome.reason, false);
-        emit signedIn(record);
+        if (!ended(generation, outcome))
+            emit signedIn(record);
     });
+}
+
+bool QuickConnectFlow::ended(int generation, const MediaServerApi::Outcome &outcome)
+{
+    if (generation != m_generation || outcome.failure == MediaServerApi::Failure::Cancelled)
+        return true;
+    if (MediaServerApi::isExpired(outcome))
+        fail(QCoreApplication::translate("QuickConnectFlow", "The code has expired"), true);
+    else if (!outcome.ok())
+        fail(outcome.reason, false);
+    return !outcome.ok();
 }
 
 void QuickConnectFlow::fail(const QString &reason, bool expired)

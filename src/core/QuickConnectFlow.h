@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MediaServerApi.h"
 #include "core/MediaServerDialect.h"
 #include "models/NetworkFolder.h"
 
@@ -41,6 +42,9 @@ signals:
 private:
     void poll();
     void exchange();
+    // Whether the answer of a poll or an exchange ends there: one of an older request, a
+    // cancelled one, or a failure (said through failed()).
+    bool ended(int generation, const MediaServerApi::Outcome &outcome);
     void fail(const QString &reason, bool expired);
 
     NetworkFolder m_form;
