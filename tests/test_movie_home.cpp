@@ -623,6 +623,16 @@ void MovieHomeTest::nextUpRowAndMarks()
     for (const Item &i : shows->items())
         counts << *i.name + u' ' + MovieCard::markOf(i);
     QCOMPARE(counts, (QStringList{u"Bluey 1"_s, u"Dark 1"_s, u"Lost 5"_s}));
+
+    // A next-up row slower than the home's patience is left out; the home does not wait for it.
+    const NetworkFolder source = page->source();
+    Navigator::instance().remove(page);
+    server.setDelay(u"/Shows/NextUp"_s, 6000);
+    page = openFromHome(source);
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(page->loaded(), 5000);
+    QCOMPARE(page->tabs().size(), 4);
+    QCOMPARE(page->currentTab(), 2);
 }
 
 // What is changed on a detail page shows when the user comes back: after watching a movie

@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -197,11 +198,13 @@ void MovieHomePage::_loadTabs()
     struct Load {
         std::optional<QList<Item>> tabs;
         std::optional<bool> nextUp;
+        bool shown = false;
     };
     auto load = std::make_shared<Load>();
     const auto show = [this, load] {
-        if (!load->tabs || !load->nextUp)
+        if (!load->tabs || !load->nextUp || load->shown)
             return;
+        load->shown = true;
         QList<Item> tabs = *load->tabs;
         if (*load->nextUp && tabs.size() >= 2)
             tabs.insert(2, MediaServerApi::nextUpTab());
@@ -224,6 +227,13 @@ void MovieHomePage::_loadTabs()
         }
         load->tabs = tabs;
         show();
+        // A slow next-up row keeps the home waiting a moment at most; it is then left out.
+        QTimer::singleShot(nextUpWaitMs, this, [load, show] {
+            if (!load->nextUp) {
+                load->nextUp = false;
+                show();
+            }
+        });
     }));
     m_api.nextUp(this, [load, show](const MediaServerApi::Outcome &outcome, const MediaItemReader::Page &page) {
         load->nextUp = outcome.ok() && !page.items.isEmpty();
