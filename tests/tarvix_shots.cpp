@@ -15,13 +15,17 @@
 #include "controls/ImageCache.h"
 #include "controls/Navigator.h"
 #include "controls/TextButton.h"
+#include "controls/TextFieldRow.h"
 #include "core/FileKinds.h"
 #include "files/AudioPlayerPage.h"
 #include "files/FileVideoPlayerPage.h"
 #include "files/PhotoSwiper.h"
 #include "files/Screens.h"
 #include "media_server/MovieGrids.h"
+#include "media_server/MediaServerAddPage.h"
 #include "media_server/MovieDetailPage.h"
+#include "media_server/NextUpCard.h"
+#include "media_server/QuickConnectDialog.h"
 #include "media_server/MovieHomePage.h"
 #include "media_server/MovieSearchPage.h"
 #include "media_server/MusicDetailPage.h"
@@ -79,6 +83,7 @@ private slots:
     void serverPlayer();
     void serverFailures();
     void serverDetail();
+    void serverMarksAndNextUp();
     void filePlayers();
     void mediaControls();
 
@@ -307,6 +312,69 @@ void Shots::serverPlayer()
         press(Qt::Key_Escape);
         QTRY_VERIFY(!gone);
         screenShot(u"server-player-after-back-"_s + lang);
+    }
+}
+
+// Watched marks (a ticked poster, a series' unwatched count, ticked episodes), the Next up tab,
+// the countdown to the next episode and the Quick Connect code.
+void Shots::serverMarksAndNextUp()
+{
+    LoopbackMediaServer server(Dialect::Jellyfin);
+    server.populate(12);
+    server.setMediaFile(MediaFixtures::instance().longVideo());
+    for (const QString &name : {u"Opening"_s, u"Second"_s, u"Secrets"_s, u"Movie 0001"_s, u"Movie 0004"_s})
+        server.setPlayed(server.idOf(name), true);
+    QVERIFY(server.start());
+    const NetworkFolder source = server.signedInSource();
+    for (bool chinese : {false, true}) {
+        restart(chinese);
+        const QString lang = chinese ? u"zh"_s : u"en"_s;
+        ScreenSteps::storeMovieSource(source);
+        MovieHomePage *page = ScreenSteps::pressMovies();
+        QTRY_VERIFY(page && page->currentGrid() && page->currentGrid()->loaded());
+        press(Qt::Key_Down);
+        shot(u"marks-watched-tick-"_s + lang, 800);
+        press(Qt::Key_Escape);
+        press(Qt::Key_Right);
+        QTRY_VERIFY(page->currentGrid()->loaded());
+        press(Qt::Key_Down);
+        shot(u"marks-unwatched-count-"_s + lang, 800);
+        press(Qt::Key_Escape);
+        press(Qt::Key_Left);
+        press(Qt::Key_Left);
+        QTRY_VERIFY(page->currentGrid()->loaded());
+        press(Qt::Key_Down);
+        shot(u"next-up-row-"_s + lang, 800);
+        press(Qt::Key_Escape);
+        ScreenSteps::openItemDetail(source, {.id = server.idOf(u"Lost"_s), .type = u"Series"_s, .name = u"Lost"_s});
+        auto *series = qobject_cast<SeriesDetailPage *>(Navigator::instance().top());
+        QTRY_VERIFY(series && series->loaded() && !series->loadingEpisodes());
+        series->watchedButton()->setFocus();
+        shot(u"marks-series-detail-"_s + lang, 800);
+        Navigator::instance().remove(series);
+        Navigator::instance().remove(page);
+
+        auto *player = ScreenSteps::pushServerPlayer(server, source, {u"Pilot"_s, u"Fourth"_s}, 1, std::nullopt, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying() && player->nextEpisode(), 15000);
+        player->engine()->seek(double(player->engine()->duration()->count() - 8000) / 1000.0);
+        QTRY_VERIFY_WITH_TIMEOUT(player->nextUpCard()->isVisible(), 10000);
+        screenShot(u"next-episode-countdown-"_s + lang);
+        Navigator::instance().remove(player);
+
+        Navigator::instance().open<Screen::MediaServerAdd>(u"Jellyfin"_s);
+        auto *form = qobject_cast<MediaServerAddPage *>(Navigator::instance().top());
+        QTRY_VERIFY(form);
+        form->urlRow()->setText(server.address().mid(7));
+        QTRY_VERIFY_WITH_TIMEOUT(form->quickConnectButton()->isVisible(), 10000);
+        form->quickConnectButton()->setFocus();
+        shot(u"quick-connect-offered-"_s + lang, 600);
+        press(Qt::Key_Select);
+        QuickConnectDialog *dialog = nullptr;
+        QTRY_VERIFY(dialog = m_root->findChild<QuickConnectDialog *>());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->code().isEmpty(), 10000);
+        shot(u"quick-connect-code-"_s + lang, 600);
+        press(Qt::Key_Escape);
+        Navigator::instance().remove(form);
     }
 }
 

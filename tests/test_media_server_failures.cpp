@@ -194,6 +194,11 @@ void MediaServerFailuresTest::sessionEndedMidBrowse()
     QCOMPARE(form->urlRow()->text(), server.address().mid(7));
     QCOMPARE(form->userRow()->text(), LoopbackMediaServer::userName);
     QCOMPARE(form->passwordRow()->text(), QString());
+    // A Jellyfin server's form offers Quick Connect too; Emby's has none.
+    if (dialect == Dialect::Jellyfin)
+        QTRY_VERIFY_WITH_TIMEOUT(form->quickConnectButton()->isVisible(), 10000);
+    else
+        QVERIFY(!form->quickConnectButton());
 
     signInAgain(u"nope"_s);
     QTRY_VERIFY_WITH_TIMEOUT(Toast::visibleTexts().contains(u"The server refused the user name or password"_s), 10000);

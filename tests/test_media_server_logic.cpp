@@ -4,6 +4,8 @@
 #include "core/MediaServerForm.h"
 #include "core/GridPaging.h"
 #include "core/PlaybackReports.h"
+#include "core/ServerFeatures.h"
+#include "core/ServerFeaturesCache.h"
 #include "support/LoopbackMediaServer.h"
 #include "tool/HttpClient.h"
 
@@ -112,6 +114,8 @@ private slots:
     void tool_data();
     void tool();
     void toolFieldsCannotForgeLines();
+    void toolQuickConnect_data();
+    void toolQuickConnect();
     void deviceProfileBytes();
     void reportBodies_data();
     void reportBodies();
@@ -119,6 +123,13 @@ private slots:
     void playbackInfoReply();
     void playbackRequests_data();
     void playbackRequests();
+    void serverFeatures_data();
+    void serverFeatures();
+    void serverFeaturesAskedOncePerServer_data();
+    void serverFeaturesAskedOncePerServer();
+    void marksAndNextUp_data();
+    void marksAndNextUp();
+    void quickConnect();
 
 private:
     // Signs in to the server and returns the source record.
@@ -854,7 +865,7 @@ void MediaServerLogicTest::tool_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("exitCode");
     const QList<std::pair<const char *, int>> modes{
-        {"home", 0}, {"search", 0}, {"item", 0}, {"series", 0}, {"detected", 0}, {"wrong password", 1},
+        {"home", 0}, {"search", 0}, {"item", 0}, {"series", 0}, {"next up", 0}, {"detected", 0}, {"wrong password", 1},
         {"unreachable", 1}, {"bad reply", 1}, {"items not a list", 1}, {"session ended", 3}, {"no password", 2}};
     for (const Dialect d : {Dialect::Emby, Dialect::Jellyfin}) {
         const char *n = d == Dialect::Emby ? "Emby" : "Jellyfin";
@@ -886,6 +897,12 @@ void MediaServerLogicTest::tool()
         args << u"--search"_s << u"movie 000"_s;
     else if (mode == u"item"_s)
         args << u"--item"_s << first;
+    else if (mode == u"next up"_s)
+        args << u"--next-up"_s;
+    if (mode == u"item"_s || mode == u"next up"_s) {
+        server.setPlayed(first, true);
+        server.setPlayed(server.idOf(u"Secrets"_s), true);
+    }
     else if (mode == u"series"_s)
         args << u"--item"_s << server.idOf(u"Lost"_s);
     else if (mode == u"wrong password"_s)
@@ -948,15 +965,18 @@ void MediaServerLogicTest::tool()
     } else if (mode == u"search"_s) {
         QCOMPARE(lines.size(), 9);
         QCOMPARE(lines.first(), u"item\tsearch\t"_s + movie);
+    } else if (mode == u"next up"_s) {
+        QCOMPARE(lines, QStringList{u"item\tnext-up\tEpisode\t%1\tDark\tLies"_s.arg(server.idOf(u"Lies"_s))});
     } else if (mode == u"series"_s) {
         QCOMPARE(lines.first(), u"detail\tSeries\tLost\t2004"_s);
+        QCOMPARE(lines.at(1), u"played\tfalse"_s);
         QVERIFY(!out.contains(u"stream"_s));
         QCOMPARE(lines.mid(lines.size() - 2),
                  (QStringList{u"season\t%1\tSeason 1"_s.arg(server.idOf(u"Season 1"_s)),
                               u"season\t%1\tSeason 2"_s.arg(server.idOf(u"Season 2"_s))}));
     } else {
         const QString prefix = server.address() + server.prefix();
-        QStringList expected{u"detail\tMovie\tMovie 0001\t%1"_s.arg(server.entry(first)->year),
+        QStringList expected{u"detail\tMovie\tMovie 0001\t%1"_s.arg(server.entry(first)->year), u"played\ttrue"_s,
                              u"fact\tArea\tUnited States,United Kingdom"_s, u"fact\tGenres\tDrama,Sci-Fi"_s,
                              u"fact\tDirector\tJane Director"_s, u"fact\tMain Actors\tActor 1,Actor 2"_s};
         for (int i = 1; i <= 8; ++i)
@@ -965,6 +985,60 @@ void MediaServerLogicTest::tool()
                                      u"subtitle\tChinese - SUBRIP - External\t%1/Videos/%2/%2/Subtitles/2/Stream.subrip"_s
                                          .arg(prefix, first)}));
     }
+}
+
+void MediaServerLogicTest::toolQuickConnect_data()
+{
+    QTest::addColumn<Dialect>("dialect");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<int>("exitCode");
+    QTest::addRow("Jellyfin, approved") << Dialect::Jellyfin << QString() << 0;
+    QTest::addRow("Jellyfin 10.8: not offered") << Dialect::Jellyfin << u"10.8.13"_s << 1;
+    QTest::addRow("Emby: not a Jellyfin server") << Dialect::Emby << QString() << 2;
+}
+
+// tarvix-mediaserver --quick-connect: prints the code, waits for its approval and prints the
+// home as after a password sign-in; an older Jellyfin is not asked about it; Emby has none.
+void MediaServerLogicTest::toolQuickConnect()
+{
+    QFETCH(Dialect, dialect);
+    QFETCH(QString, version);
+    LoopbackMediaServer server(dialect);
+    if (!version.isEmpty())
+        server.setVersion(version);
+    server.populate(4);
+    QVERIFY(server.start());
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"TARVIX_MEDIASERVER_USER"_s);
+    env.remove(u"TARVIX_MEDIASERVER_PASSWORD"_s);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(TARVIX_MEDIASERVER_BIN), {u"--quick-connect"_s, u"--timeout"_s, u"20"_s, server.address()});
+    QString out;
+    if (QTest::currentDataTag() == QByteArray("Jellyfin, approved")) {
+        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(tool.readAllStandardOutput())).contains(u'\n'), 15000);
+        QCOMPARE(out, u"code\t"_s + server.quickConnectCode() + u'\n');
+        QVERIFY(server.approveQuickConnect(server.quickConnectCode()));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(tool.state() == QProcess::NotRunning, 30000);
+    out += QString::fromUtf8(tool.readAllStandardOutput());
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    QTEST(tool.exitCode(), "exitCode");
+    for (const QString &token : server.tokens())
+        QVERIFY(!out.contains(token) && !err.contains(token));
+    if (tool.exitCode() != 0) {
+        // The kind the server said it is, then why.
+        QCOMPARE(err, u"Server kind: %1\n"_s.arg(protocolOf(dialect))
+                          + (dialect == Dialect::Jellyfin ? u"Quick Connect is not offered by this server\n"_s
+                                                          : u"Quick Connect needs a Jellyfin server\n"_s));
+        QCOMPARE(server.requests(u"/QuickConnect/Initiate"_s).size(), 0);
+        QCOMPARE(server.requests(u"/QuickConnect/Enabled"_s).size(), 0);
+        return;
+    }
+    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.mid(1, 4), (QStringList{u"tab\tFavorites\t3"_s, u"tab\tResume\t2"_s, u"tab\tMovies\t4"_s,
+                                           u"tab\tShows\t3"_s}));
+    QCOMPARE(server.requests(u"/Users/AuthenticateByName"_s).size(), 0);
 }
 
 // Texts from the server cannot end a field or a line of the tool's output: tabs, line breaks,
@@ -1171,6 +1245,250 @@ void MediaServerLogicTest::playbackRequests()
         QVERIFY(!req.rawQuery.contains(*api.source().token));
         QVERIFY(!req.path.contains(*api.source().token));
     }
+}
+
+void MediaServerLogicTest::serverFeatures_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QJsonValue>("version");
+    // quick connect, trickplay, media segments, chapter markers
+    QTest::addColumn<QString>("gated");
+    const QString jellyfin = u"Jellyfin Server"_s;
+    QTest::addRow("Jellyfin 10.8.13") << jellyfin << QJsonValue(u"10.8.13"_s) << u"----"_s;
+    QTest::addRow("Jellyfin 10.9.0") << jellyfin << QJsonValue(u"10.9.0"_s) << u"QT--"_s;
+    QTest::addRow("Jellyfin 10.9.11") << jellyfin << QJsonValue(u"10.9.11"_s) << u"QT--"_s;
+    QTest::addRow("Jellyfin 10.10.0") << jellyfin << QJsonValue(u"10.10.0"_s) << u"QTS-"_s;
+    QTest::addRow("Jellyfin 10.11.0-rc1") << jellyfin << QJsonValue(u"10.11.0-rc1"_s) << u"QTS-"_s;
+    QTest::addRow("Jellyfin 12.0.0") << jellyfin << QJsonValue(u"12.0.0"_s) << u"QTS-"_s;
+    QTest::addRow("Jellyfin 9.99") << jellyfin << QJsonValue(u"9.99"_s) << u"----"_s;
+    QTest::addRow("Jellyfin garbage") << jellyfin << QJsonValue(u"ten.ten"_s) << u"----"_s;
+    QTest::addRow("Jellyfin one number") << jellyfin << QJsonValue(u"11"_s) << u"----"_s;
+    QTest::addRow("Jellyfin version a number") << jellyfin << QJsonValue(10.10) << u"----"_s;
+    QTest::addRow("Jellyfin without version") << jellyfin << QJsonValue(QJsonValue::Undefined) << u"----"_s;
+    QTest::addRow("Emby 4.8.10.0") << QString() << QJsonValue(u"4.8.10.0"_s) << u"-T-C"_s;
+    QTest::addRow("Emby 4.7.14.0") << QString() << QJsonValue(u"4.7.14.0"_s) << u"----"_s;
+    QTest::addRow("Emby garbage") << QString() << QJsonValue(u"x"_s) << u"----"_s;
+    QTest::addRow("Emby without version") << QString() << QJsonValue(QJsonValue::Undefined) << u"----"_s;
+}
+
+// The features a server offers by its product and version: every gated one needs a version
+// that reads as new enough; next up and played marks are everywhere.
+void MediaServerLogicTest::serverFeatures()
+{
+    QFETCH(QString, product);
+    QFETCH(QJsonValue, version);
+    QFETCH(QString, gated);
+    QJsonObject info{{u"ServerName"_s, u"x"_s}};
+    if (!product.isEmpty())
+        info.insert(u"ProductName"_s, product);
+    if (!version.isUndefined())
+        info.insert(u"Version"_s, version);
+    const ServerFeatures f = ServerFeatures::fromPublicInfo(info);
+    const QString got = QString(f.quickConnect ? u'Q' : u'-') + (f.trickplay ? u'T' : u'-')
+        + (f.mediaSegments ? u'S' : u'-') + (f.chapterMarkers ? u'C' : u'-');
+    QCOMPARE(got, gated);
+    QVERIFY(f.nextUp);
+    QVERIFY(f.playedMarks);
+}
+
+void MediaServerLogicTest::serverFeaturesAskedOncePerServer_data()
+{
+    QTest::addColumn<Dialect>("dialect");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("quickConnect");
+    QTest::addRow("Emby") << Dialect::Emby << QString() << false;
+    QTest::addRow("Jellyfin") << Dialect::Jellyfin << QString() << true;
+    QTest::addRow("Jellyfin 10.8") << Dialect::Jellyfin << u"10.8.13"_s << false;
+}
+
+// Many screens asking about one server make one anonymous request in the dialect's form; each
+// hears the answer once, those of a closed screen not at all; a later ask is answered without
+// a request.
+void MediaServerLogicTest::serverFeaturesAskedOncePerServer()
+{
+    QFETCH(Dialect, dialect);
+    QFETCH(QString, version);
+    QFETCH(bool, quickConnect);
+    LoopbackMediaServer server(dialect);
+    if (!version.isEmpty())
+        server.setVersion(version);
+    QVERIFY(server.start());
+    const MediaServerDialect d = dialect == Dialect::Emby ? MediaServerDialect::Emby : MediaServerDialect::Jellyfin;
+    QVERIFY(!ServerFeaturesCache::known(server.address()));
+
+    QObject context;
+    QList<ServerFeatures> heard;
+    auto gone = std::make_unique<QObject>();
+    bool goneHeard = false;
+    for (int i = 0; i < 3; ++i)
+        ServerFeaturesCache::whenKnown(server.address(), d, &context, [&](const ServerFeatures &f) { heard.append(f); });
+    ServerFeaturesCache::whenKnown(server.address(), d, gone.get(), [&](const ServerFeatures &) { goneHeard = true; });
+    gone.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 3, 15000);
+    QCOMPARE(heard[0].quickConnect, quickConnect);
+    QCOMPARE(heard[0].product, dialect == Dialect::Emby ? ServerFeatures::Product::Emby : ServerFeatures::Product::Jellyfin);
+    QCOMPARE(server.requests().size(), 1);
+    const auto r = server.requests().first();
+    QCOMPARE(r.path, server.prefix() + u"/System/Info/Public"_s);
+    QVERIFY(!r.hasHeader("Authorization") && !r.hasHeader("X-Emby-Token"));
+
+    ServerFeaturesCache::whenKnown(server.address() + u"/"_s, d, &context, [&](const ServerFeatures &f) { heard.append(f); });
+    QVERIFY(ServerFeaturesCache::known(server.address()));
+    QTRY_COMPARE(heard.size(), 4);
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY(!goneHeard);
+}
+
+void MediaServerLogicTest::marksAndNextUp_data()
+{
+    browse_data();
+}
+
+// Watched marks in each dialect's form, the unwatched counts of series they change, the
+// next-up row without what the resume row holds, and the episode after another across seasons.
+void MediaServerLogicTest::marksAndNextUp()
+{
+    QFETCH(Dialect, dialect);
+    LoopbackMediaServer server(dialect);
+    server.populate(4);
+    QVERIFY(server.start());
+    const MediaServerApi api(signedIn(server));
+    const bool emby = dialect == Dialect::Emby;
+    const QString user = server.userId();
+    QObject context;
+
+    for (const QString &name : {u"Opening"_s, u"Second"_s, u"Secrets"_s}) {
+        const QString id = server.idOf(name);
+        Answer<bool> mark;
+        api.setPlayed(id, true, &context, mark.handler());
+        QTRY_VERIFY_WITH_TIMEOUT(mark.done, 15000);
+        QVERIFY2(mark.outcome.ok(), qPrintable(mark.outcome.reason));
+        const auto r = server.requests().last();
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.path, emby ? u"/emby/Users/%1/PlayedItems/%2"_s.arg(user, id) : u"/UserPlayedItems/"_s + id);
+        QCOMPARE(r.rawQuery, emby ? QString() : u"userId="_s + user);
+        QCOMPARE(r.status, 200);
+        QVERIFY(server.entry(id)->played);
+    }
+
+    Answer<MediaItemReader::Page> shows;
+    api.tabPage({.id = server.libraryId(u"Shows"_s), .type = u"tvshows"_s}, 1, MediaServerApi::SortOrder::ByName,
+                &context, shows.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(shows.done, 15000);
+    QStringList marks;
+    for (const Item &i : shows.value.items)
+        marks << *i.name + u' ' + QString::number(i.unplayedCount) + (i.played ? u"+"_s : u"-"_s);
+    QCOMPARE(marks, (QStringList{u"Bluey 1-"_s, u"Dark 1-"_s, u"Lost 5-"_s}));
+
+    // Pilot (after Second) is half watched: the resume row has it, so next up keeps Lies alone.
+    Answer<MediaItemReader::Page> next;
+    api.nextUp(&context, next.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(next.done, 15000);
+    QVERIFY2(next.outcome.ok(), qPrintable(next.outcome.reason));
+    QCOMPARE(next.value.items.size(), 1);
+    QCOMPARE(next.value.items[0].id, server.idOf(u"Lies"_s));
+    const auto nextUp = server.requests(u"/Shows/NextUp"_s);
+    QCOMPARE(nextUp.size(), 1);
+    QCOMPARE(nextUp[0].path, server.prefix() + u"/Shows/NextUp"_s);
+    QCOMPARE(nextUp[0].queryValue(emby ? u"UserId"_s : u"userId"_s), user);
+    QCOMPARE(nextUp[0].queryValue(u"Limit"_s), u"24"_s);
+    QCOMPARE(server.requests(u"/Resume"_s).size(), 1);
+    server.entry(server.idOf(u"Pilot"_s))->positionTicks = 0;
+    Answer<MediaItemReader::Page> again;
+    api.nextUp(&context, again.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(again.done, 15000);
+    QCOMPARE(again.value.items.size(), 2);
+
+    Answer<bool> unmark;
+    api.setPlayed(server.idOf(u"Opening"_s), false, &context, unmark.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(unmark.done, 15000);
+    QCOMPARE(server.requests().last().method, QByteArray("DELETE"));
+    QVERIFY(!server.entry(server.idOf(u"Opening"_s))->played);
+
+    const QString lost = server.idOf(u"Lost"_s);
+    const QList<std::pair<QString, QString>> steps{{u"Fourth"_s, u"Fifth"_s}, {u"Second"_s, u"Pilot"_s},
+                                                   {u"Seventh"_s, QString()}};
+    for (const auto &[from, to] : steps) {
+        Answer<std::optional<Item>> after;
+        api.nextEpisode(lost, server.idOf(from), &context, after.handler());
+        QTRY_VERIFY_WITH_TIMEOUT(after.done, 15000);
+        QVERIFY(after.outcome.ok());
+        QCOMPARE(after.value ? after.value->name.value_or(QString()) : QString(), to);
+        QCOMPARE(server.requests().last().queryValue(u"StartItemId"_s), server.idOf(from));
+    }
+    QCOMPARE(server.undeclared(), QStringList());
+}
+
+// Quick Connect against the server: the sign-in header without a token on each step, the
+// code, a poll before and after the approval, and the exchange giving the record a password
+// sign-in gives (another token); an expired secret and a server with it switched off.
+void MediaServerLogicTest::quickConnect()
+{
+    LoopbackMediaServer server(Dialect::Jellyfin);
+    server.populate(2);
+    QVERIFY(server.start());
+    NetworkFolder f = form(server);
+    const NetworkFolder byPassword = signedIn(server);
+    f.userName = QString();
+    f.password = QString();
+    server.clearRequests();
+    QObject context;
+
+    Answer<bool> enabled;
+    MediaServerApi::quickConnectEnabled(f, &context, enabled.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(enabled.done, 15000);
+    QVERIFY(enabled.value);
+    Answer<MediaServerApi::QuickConnect> started;
+    MediaServerApi::quickConnectInitiate(f, client, &context, started.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(started.done, 15000);
+    QVERIFY2(started.outcome.ok(), qPrintable(started.outcome.reason));
+    QVERIFY(QRegularExpression(u"^[1-9][0-9]{5}$"_s).match(started.value.code).hasMatch());
+    QCOMPARE(started.value.code, server.quickConnectCode());
+    const auto poll = [&] {
+        Answer<MediaServerApi::QuickConnect> state;
+        MediaServerApi::quickConnectPoll(f, client, started.value.secret, &context, state.handler());
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(state.done, 15000); }();
+        return state;
+    };
+    QVERIFY(poll().outcome.ok());
+    QVERIFY(!poll().value.authenticated);
+    Answer<NetworkFolder> early;
+    MediaServerApi::quickConnectSignIn(f, client, started.value.secret, &context, early.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(early.done, 15000);
+    QCOMPARE(early.outcome.status, 404);
+
+    QVERIFY(server.approveQuickConnect(started.value.code));
+    QVERIFY(poll().value.authenticated);
+    Answer<NetworkFolder> record;
+    MediaServerApi::quickConnectSignIn(f, client, started.value.secret, &context, record.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(record.done, 15000);
+    QVERIFY2(record.outcome.ok(), qPrintable(record.outcome.reason));
+    QVERIFY(server.tokens().contains(*record.value.token));
+    NetworkFolder expected = byPassword;
+    expected.token = record.value.token;
+    expected.auth = MediaServerDialects::storedAuthorization(MediaServerDialect::Jellyfin, client, server.userId(),
+                                                             *record.value.token);
+    QCOMPARE(record.value, expected);
+
+    const QByteArray header = MediaServerDialects::signInAuthorization(MediaServerDialect::Jellyfin, client);
+    for (const auto &r : server.requests()) {
+        QVERIFY2(r.path.startsWith(u"/QuickConnect/"_s) || r.path == u"/Users/AuthenticateWithQuickConnect"_s,
+                 qPrintable(r.path));
+        QCOMPARE(r.header("Authorization"), r.path.endsWith(u"/Enabled"_s) ? QByteArray() : header);
+    }
+    QCOMPARE(server.requests(u"/Initiate"_s).first().method, QByteArray("POST"));
+    QCOMPARE(server.requests(u"/AuthenticateWithQuickConnect"_s).last().body,
+             QByteArray("{\"Secret\":\"") + started.value.secret.toLatin1() + "\"}");
+    QCOMPARE(server.undeclared(), QStringList());
+
+    server.expireQuickConnect();
+    QVERIFY(MediaServerApi::isExpired(poll().outcome));
+    server.setQuickConnectEnabled(false);
+    Answer<bool> off;
+    MediaServerApi::quickConnectEnabled(f, &context, off.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(off.done, 15000);
+    QVERIFY(off.outcome.ok());
+    QVERIFY(!off.value);
 }
 
 TARVIX_TEST_GUILESS_MAIN(MediaServerLogicTest)

@@ -1,11 +1,13 @@
-// tarvix-mediaserver [--emby|--jellyfin] ADDRESS [--search TERM | --item ID]
+// tarvix-mediaserver [--emby|--jellyfin] ADDRESS [--search TERM | --item ID | --next-up]
+//                    [--quick-connect [--timeout S]]
 // Signs in to an Emby or Jellyfin server as the sign-in form does (ADDRESS is read as the form
 // reads it: "host:8096" gets "http://") and prints what the movie screens would show, through
 // the same requests and records, as lines of tab-separated fields:
 //   without options, the movie home: "tab TITLE TOTAL" per tab in the home's order, then the
 //   first page of each tab as "item TAB-TITLE TYPE ID NAME YEAR";
 //   --search TERM: "item search TYPE ID NAME YEAR" per result;
-//   --item ID: "detail TYPE NAME YEAR", the facts of the detail page as "fact LABEL VALUE"
+//   --next-up: "item next-up TYPE ID NAME EPISODE" per entry of the next-up row;
+//   --item ID: "detail TYPE NAME YEAR", "played true|false", the facts of the detail page as "fact LABEL VALUE"
 //   (Area, Genres, Director, Main Actors), "person TYPE NAME" per person kept, then for a
 //   video "stream ADDRESS" and one "subtitle TITLE ADDRESS" per external subtitle, as the
 //   player gets them, and for a series "season ID NAME" per season.
@@ -14,13 +16,17 @@
 // Without --emby or --jellyfin the server's public system information (GET
 // /System/Info/Public, then /emby/System/Info/Public) tells which it is, said on stderr. The
 // login comes from TARVIX_MEDIASERVER_USER and TARVIX_MEDIASERVER_PASSWORD; neither it nor the
-// token is printed.
+// token is printed. With --quick-connect (Jellyfin 10.9 and later) no login is read: "code
+// CODE" is printed, to be approved in a signed-in app within the timeout (300 s by default),
+// and then the same lines as after a password sign-in.
 // Exit status: 0 done; 1 the sign-in failed, a request failed or its reply cannot be read (one
-// line saying why); 2 usage; 3 the server ended the session after the sign-in.
+// line saying why, also when Quick Connect is not offered or not approved in time); 2 usage;
+// 3 the server ended the session after the sign-in.
 
 #include "core/MediaItemReader.h"
 #include "core/MediaServerApi.h"
 #include "core/MediaServerForm.h"
+#include "core/QuickConnectFlow.h"
 #include "tool/FieldLines.h"
 #include "tool/HttpClient.h"
 #include "tool/HttpResult.h"
@@ -29,6 +35,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -39,12 +46,16 @@ namespace {
 
 int usage(std::FILE *to, int status)
 {
-    std::fputs("usage: tarvix-mediaserver [--emby|--jellyfin] ADDRESS [--search TERM | --item ID]\n"
+    std::fputs("usage: tarvix-mediaserver [--emby|--jellyfin] ADDRESS [--search TERM | --item ID | --next-up]\n"
+               "                          [--quick-connect [--timeout S]]\n"
                "Signs in to an Emby or Jellyfin server and prints the movie home as Tarvix shows it,\n"
                "the results of a search, or one item with its stream and subtitle addresses.\n"
                "  --emby, --jellyfin  the server's kind (default: asked of the server)\n"
                "  --search TERM       print the results of a search\n"
-               "  --item ID           print one item: its facts, people, stream and subtitles\n"
+               "  --item ID           print one item: its facts, watched mark, people, stream and subtitles\n"
+               "  --next-up           print the next-up row\n"
+               "  --quick-connect     sign in by a code approved in another app (Jellyfin 10.9+)\n"
+               "  --timeout S         how long to wait for the approval (default 300)\n"
                "  --version           print the version\n"
                "The login is read from TARVIX_MEDIASERVER_USER and TARVIX_MEDIASERVER_PASSWORD.\n",
                to);
@@ -85,6 +96,9 @@ int main(int argc, char *argv[])
     QString address;
     std::optional<QString> term;
     std::optional<QString> itemId;
+    bool nextUp = false;
+    bool quickConnect = false;
+    int timeoutS = 300;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
@@ -96,6 +110,15 @@ int main(int argc, char *argv[])
             if (i + 1 >= args.size() || term || itemId)
                 return usage(stderr, 2);
             (arg == u"--search"_s ? term : itemId) = args[++i];
+        } else if (arg == u"--next-up"_s) {
+            nextUp = true;
+        } else if (arg == u"--quick-connect"_s) {
+            quickConnect = true;
+        } else if (arg == u"--timeout"_s) {
+            bool ok = false;
+            timeoutS = i + 1 < args.size() ? args[++i].toInt(&ok) : 0;
+            if (!ok || timeoutS <= 0)
+                return usage(stderr, 2);
         } else if (arg == u"-h"_s || arg == u"--help"_s) {
             return usage(stdout, 0);
         } else if (arg == u"--version"_s) {
@@ -106,14 +129,21 @@ int main(int argc, char *argv[])
             address = arg;
         }
     }
+    if (int(bool(term)) + int(bool(itemId)) + int(nextUp) > 1 || (quickConnect && kind == NetworkFolder::emby))
+        return usage(stderr, 2);
     if (term && term->trimmed().isEmpty()) {
         print({u"Input Keywords"_s}, stderr);
         return 2;
     }
 
+    // Quick Connect needs no login; the form's checks are the same.
     auto checked = MediaServerForm::check(kind.value_or(NetworkFolder::emby), {}, u"http://"_s, address,
-                                          qEnvironmentVariable("TARVIX_MEDIASERVER_USER"),
-                                          qEnvironmentVariable("TARVIX_MEDIASERVER_PASSWORD"));
+                                          quickConnect ? u"-"_s : qEnvironmentVariable("TARVIX_MEDIASERVER_USER"),
+                                          quickConnect ? u"-"_s : qEnvironmentVariable("TARVIX_MEDIASERVER_PASSWORD"));
+    if (quickConnect) {
+        checked.record.userName = QString();
+        checked.record.password = QString();
+    }
     switch (checked.problem) {
     case MediaServerForm::Problem::None: break;
     case MediaServerForm::Problem::UrlEmpty: return usage(stderr, 2);
@@ -133,12 +163,20 @@ int main(int argc, char *argv[])
     auto finish = [&] { app.exit(std::fflush(stdout) == 0 ? 0 : 1); };
     const MediaServerDialects::ClientInfo client{deviceIdFor(*checked.record.userName), getPackageVersion()};
 
-    // Signs in and prints what was asked for.
-    std::function<void()> run = [&] {
-        MediaServerApi::signIn(checked.record, client, &context, [&](const MediaServerApi::Outcome &signedIn, const NetworkFolder &source) {
-            if (!signedIn.ok())
-                return fail(u"Sign-in failed"_s, signedIn);
+    // Prints what was asked for, once signed in.
+    std::function<void(const NetworkFolder &)> show = [&](const NetworkFolder &source) {
+        {
             const auto api = std::make_shared<MediaServerApi>(source);
+            if (nextUp) {
+                api->nextUp(&context, [&](const MediaServerApi::Outcome &o, const MediaItemReader::Page &page) {
+                    if (!o.ok())
+                        return fail(u"Next up failed"_s, o);
+                    for (const Item &item : page.items)
+                        print(itemLine(u"next-up"_s, item));
+                    finish();
+                });
+                return;
+            }
             if (term) {
                 api->search(term->trimmed(), &context, [&](const MediaServerApi::Outcome &o, const MediaItemReader::Page &page) {
                     if (!o.ok())
@@ -157,6 +195,7 @@ int main(int argc, char *argv[])
                     Item item = MediaItemReader::detailOf(reply);
                     api->completeDetails(reply, item);
                     print({u"detail"_s, text(item.type), text(item.name), text(item.year)});
+                    print({u"played"_s, item.played ? u"true"_s : u"false"_s});
                     const QList<std::pair<QString, std::optional<QString>>> facts{
                         {u"Area"_s, item.area}, {u"Genres"_s, item.genres}, {u"Director"_s, item.director},
                         {u"Main Actors"_s, item.actors}};
@@ -209,6 +248,56 @@ int main(int argc, char *argv[])
                 };
                 nextTab();
             });
+        }
+    };
+    // Signs in by Quick Connect: offered by the server's version and switched on, never tried.
+    auto signInByCode = [&] {
+        const QString base = *checked.record.networkAddress;
+        MediaServerApi::serverFeatures(base, MediaServerDialect::Jellyfin, &context,
+                                       [&](const MediaServerApi::Outcome &o, const ServerFeatures &features) {
+            if (!o.ok())
+                return fail(u"Server kind unknown"_s, o);
+            if (!features.quickConnect) {
+                print({u"Quick Connect is not offered by this server"_s}, stderr);
+                return app.exit(1);
+            }
+            MediaServerApi::quickConnectEnabled(checked.record, &context, [&](const MediaServerApi::Outcome &eo, bool on) {
+                if (!eo.ok())
+                    return fail(u"Quick Connect failed"_s, eo);
+                if (!on) {
+                    print({u"Quick Connect is switched off on this server"_s}, stderr);
+                    return app.exit(1);
+                }
+                auto *flow = new QuickConnectFlow(checked.record, client, QuickConnectFlow::pollMs, &context);
+                QObject::connect(flow, &QuickConnectFlow::codeReady, &context, [](const QString &code) {
+                    print({u"code"_s, code});
+                    std::fflush(stdout);
+                });
+                QObject::connect(flow, &QuickConnectFlow::failed, &context, [&](const QString &reason, bool) {
+                    print({u"Quick Connect failed: "_s + reason}, stderr);
+                    app.exit(1);
+                });
+                QObject::connect(flow, &QuickConnectFlow::signedIn, &context, [&](const NetworkFolder &source) { show(source); });
+                flow->start();
+                QTimer::singleShot(timeoutS * 1000, &context, [&] {
+                    print({u"Quick Connect was not approved in time"_s}, stderr);
+                    app.exit(1);
+                });
+            });
+        });
+    };
+    std::function<void()> run = [&] {
+        if (quickConnect) {
+            if (checked.record.protocol != NetworkFolder::jellyfin) {
+                print({u"Quick Connect needs a Jellyfin server"_s}, stderr);
+                return app.exit(2);
+            }
+            return signInByCode();
+        }
+        MediaServerApi::signIn(checked.record, client, &context, [&](const MediaServerApi::Outcome &signedIn, const NetworkFolder &source) {
+            if (!signedIn.ok())
+                return fail(u"Sign-in failed"_s, signedIn);
+            show(source);
         });
     };
     if (kind) {

@@ -358,6 +358,10 @@
         <source>Password Can Not Be Null</source>
         <translation>密码不能为空</translation>
     </message>
+    <message>
+        <source>Quick Connect</source>
+        <translation>快速连接</translation>
+    </message>
 </context>
 <context>
     <name>MediaServerApi</name>
@@ -395,6 +399,10 @@
     <message>
         <source>Resume</source>
         <translation>最近观看</translation>
+    </message>
+    <message>
+        <source>Next up</source>
+        <translation>接下来观看</translation>
     </message>
 </context>
 <context>
@@ -1029,6 +1037,18 @@
         <source>Favorites, marked</source>
         <translation>收藏，已收藏</translation>
     </message>
+    <message>
+        <source>Mark as watched</source>
+        <translation>标记为已看过</translation>
+    </message>
+    <message>
+        <source>Mark as unwatched</source>
+        <translation>标记为未看过</translation>
+    </message>
+    <message>
+        <source>Not marked: %1</source>
+        <translation>未能标记：%1</translation>
+    </message>
 </context>
 <context>
     <name>CastView</name>
@@ -1090,6 +1110,10 @@
         <source>selected</source>
         <translation>已选</translation>
     </message>
+    <message>
+        <source>%1, watched</source>
+        <translation>%1，已看过</translation>
+    </message>
 </context>
 <context>
     <name>MovieSearchPage</name>
@@ -1108,6 +1132,62 @@
     <message>
         <source>Result：Null</source>
         <translation>搜索结果：无</translation>
+    </message>
+</context>
+<context>
+    <name>MovieCard</name>
+    <message>
+        <source>%1, watched</source>
+        <translation>%1，已看过</translation>
+    </message>
+    <message>
+        <source>%1, %2 unwatched</source>
+        <translation>%1，%2 集未看</translation>
+    </message>
+</context>
+<context>
+    <name>NextUpCard</name>
+    <message>
+        <source>Next episode in %1 s</source>
+        <translation>%1 秒后播放下一集</translation>
+    </message>
+</context>
+<context>
+    <name>QuickConnectDialog</name>
+    <message>
+        <source>Quick Connect</source>
+        <translation>快速连接</translation>
+    </message>
+    <message>
+        <source>On a phone or computer already signed in to this server, open Quick Connect and enter this code.</source>
+        <translation>在已登录此服务器的手机或电脑上打开“快速连接”，输入这个代码。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>New code</source>
+        <translation>新代码</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Asking the server for a code…</source>
+        <translation>正在向服务器获取代码…</translation>
+    </message>
+    <message>
+        <source>Approved, signing in…</source>
+        <translation>已批准，正在登录…</translation>
+    </message>
+</context>
+<context>
+    <name>QuickConnectFlow</name>
+    <message>
+        <source>The code has expired</source>
+        <translation>代码已过期</translation>
     </message>
 </context>
 </TS>

@@ -11,6 +11,7 @@
 #include "controls/Theme.h"
 #include "controls/TitleBar.h"
 #include "controls/Toast.h"
+#include "core/ServerFeaturesCache.h"
 #include "media_server/Screens.h"
 #include "screens/SourceOpener.h"
 #include "media_server/MovieGrids.h"
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -183,12 +185,33 @@ void MovieHomePage::_initAll()
     const QString stored = Global::instance().pref->text(StoreKeys::mediaMovieSort).value_or(QStringLiteral("1"));
     m_sort = stored == u"2" || stored == u"3" ? stored : QStringLiteral("1");
     _loadTabs();
+    // Asked as the home opens, beside its first requests, so that the screens opened from here
+    // (the player above all) find what the server offers already known.
+    ServerFeaturesCache::whenKnown(m_api.source().networkAddress.value_or(QString()), m_api.dialect(), this,
+                                   [](const ServerFeatures &) {});
 }
 
 void MovieHomePage::_loadTabs()
 {
+    // The tabs and the next-up row are asked for together; the tabs show once both answered,
+    // the next-up tab after Resume only when it has something (a failed row is left out).
+    struct Load {
+        std::optional<QList<Item>> tabs;
+        std::optional<bool> nextUp;
+        bool shown = false;
+    };
+    auto load = std::make_shared<Load>();
+    const auto show = [this, load] {
+        if (!load->tabs || !load->nextUp || load->shown)
+            return;
+        load->shown = true;
+        QList<Item> tabs = *load->tabs;
+        if (*load->nextUp && tabs.size() >= 2)
+            tabs.insert(2, MediaServerApi::nextUpTab());
+        _showTabs(tabs);
+    };
     auto loading = std::make_shared<LoadingToken>();
-    loading->own(m_api.tabs(this, [this, loading](const MediaServerApi::Outcome &outcome, const QList<Item> &tabs) {
+    loading->own(m_api.tabs(this, [this, loading, load, show](const MediaServerApi::Outcome &outcome, const QList<Item> &tabs) {
         if (outcome.failure == MediaServerApi::Failure::Cancelled) {
             // Back while waiting: leave the screen.
             if (Navigator::instance().top() == this)
@@ -202,8 +225,20 @@ void MovieHomePage::_loadTabs()
                 ServerSession::ended(this, source(), [this] { _loadTabs(); });
             return;
         }
-        _showTabs(tabs);
+        load->tabs = tabs;
+        show();
+        // A slow next-up row keeps the home waiting a moment at most; it is then left out.
+        QTimer::singleShot(nextUpWaitMs, this, [load, show] {
+            if (!load->nextUp) {
+                load->nextUp = false;
+                show();
+            }
+        });
     }));
+    m_api.nextUp(this, [load, show](const MediaServerApi::Outcome &outcome, const MediaItemReader::Page &page) {
+        load->nextUp = outcome.ok() && !page.items.isEmpty();
+        show();
+    });
 }
 
 void MovieHomePage::_showTabs(const QList<Item> &tabs)
@@ -222,7 +257,11 @@ void MovieHomePage::_showTabs(const QList<Item> &tabs)
             m_titleBar->firstButton()->setFocus(Qt::OtherFocusReason);
         return;
     }
-    setCurrentTab(MediaItemReader::firstTab(m_tabs.size()), Navigator::instance().top() == this || onRetry);
+    // The first library, past the next-up tab when there is one.
+    int first = MediaItemReader::firstTab(m_tabs.size());
+    if (first + 1 < m_tabs.size() && MediaServerApi::tabKindOf(m_tabs.at(first)) == MediaServerApi::TabKind::NextUp)
+        ++first;
+    setCurrentTab(first, Navigator::instance().top() == this || onRetry);
 }
 
 void MovieHomePage::setCurrentTab(int index, bool focus)
@@ -234,7 +273,8 @@ void MovieHomePage::setCurrentTab(int index, bool focus)
     TabButton::moveCurrent(m_tabRow, old, index);
     if (!m_grids[index]) {
         const Item &tab = m_tabs.at(index);
-        MovieGridBase *made = tab.type == QStringLiteral("resume")
+        const auto kind = MediaServerApi::tabKindOf(tab);
+        MovieGridBase *made = kind == MediaServerApi::TabKind::Resume || kind == MediaServerApi::TabKind::NextUp
                                   ? static_cast<MovieGridBase *>(new MovieGrideView2(tab, m_api))
                                   : new MovieGrideView(tab, m_api);
         m_grids[index] = made;

@@ -29,6 +29,8 @@ public:
     explicit MovieHomePage(const NetworkFolder &source, QWidget *parent = nullptr);
 
     enum class Area { Tab, Setting, Content };
+    // How long the tabs wait for the next-up row once the libraries are in.
+    static constexpr int nextUpWaitMs = 1500;
     enum Action { SwitchLine = 0, Search = 1, Sort = 2 };
 
     QWidget *initialFocus() override;

@@ -86,6 +86,8 @@ public:
         QStringList genres, countries;
         QJsonArray people;
         QJsonArray mediaStreams;
+        bool played = false;
+        qint64 lastPlayed = 0;     // order of the last play or mark (0: never)
     };
 
     // The route handler gets the request and the captured "{}" segments of its pattern.
@@ -156,6 +158,11 @@ public:
     // "... Fields=<name>" for a name that is not an item field there. Emby checks nothing.
     QStringList undeclared() const { return m_undeclared; }
 
+    // The version the public system information gives ("10.10.3" as Jellyfin, "4.8.10.0" as
+    // Emby), so that a test can play an older server; an empty text leaves "Version" out.
+    void setVersion(const QString &version) { m_version = version; }
+    QString version() const { return m_version; }
+
     QList<Request> requests() const { return m_requests; }
     // Requests whose path (without prefix) ends with suffix.
     QList<Request> requests(const QString &pathSuffix) const;
@@ -188,6 +195,22 @@ public:
     // servers do.
     QList<std::pair<QString, Request>> reports() const;
 
+    // Watched marks, next up and Quick Connect, as each dialect has them. Marks: POST and
+    // DELETE of the user's played item (Emby also POST .../Delete), applied to every episode
+    // of a series or season. Next up (GET /Shows/NextUp; Emby requires UserId): per series with
+    // a watched episode the first unwatched one after the last watched, newest play first.
+    // The episodes of a series take StartItemId and Limit across seasons. Quick Connect
+    // (Jellyfin only): Enabled, Initiate, Connect and the exchange for a token.
+    void setPlayed(const QString &itemId, bool played);
+    void setQuickConnectEnabled(bool enabled) { m_quickConnectEnabled = enabled; }
+    // Approves the pending request with this code as a signed-in user would; false when no
+    // pending request has it.
+    bool approveQuickConnect(const QString &code);
+    // Every pending request expires (as ten minutes after it began).
+    void expireQuickConnect() { m_quickConnect.clear(); }
+    // The code of the newest pending request ("" when none).
+    QString quickConnectCode() const;
+
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -216,10 +239,15 @@ private:
     std::optional<Response> wrongUser(const Request &request, const QString &userInPath) const;
     QString newId();
     void addPlaybackRoutes();
+    void addUserFeatureRoutes();
+    Response nextUp(const Request &request);
+    // The episodes of a series in viewing order (by season, then number).
+    QList<const Entry *> episodesInOrder(const QString &seriesId) const;
     Response playbackInfo(const QString &itemId);
     static Response fileResponse(const Request &request, const QString &path, const QByteArray &contentType);
 
     Dialect m_dialect;
+    QString m_version;
     quint16 m_port = 0;
     QString m_userId;
     QStringList m_tokens;
@@ -245,4 +273,14 @@ private:
     bool m_sendsPlaySessionId = true;
     QString m_lastPlaySessionId;
     int m_nextSession = 1;
+
+    struct QuickConnectRequest {
+        QString secret;
+        QString code;
+        bool authenticated = false;
+        QString token;
+    };
+    QList<QuickConnectRequest> m_quickConnect;
+    bool m_quickConnectEnabled = true;
+    qint64 m_playClock = 0;
 };
