@@ -122,6 +122,8 @@ const QHash<QString, QString> &jellyfinOperations()
          "transcodeReasons audioStreamIndex videoStreamIndex context streamOptions enableAudioVbrEncoding"_s},
         {u"GET /Videos/{}/{}/Subtitles/{}/{}"_s,
          u"itemId mediaSourceId index format endPositionTicks copyTimestamps addVttTimeMap startPositionTicks"_s},
+        {u"GET /MediaSegments/{}"_s, u"includeSegmentTypes"_s},
+        {u"GET /Videos/{}/Trickplay/{}/{}"_s, u"mediaSourceId"_s},
     };
     return operations;
 }
@@ -190,6 +192,7 @@ LoopbackMediaServer::LoopbackMediaServer(Dialect dialect, QObject *parent)
     }
     addBuiltInRoutes();
     addPlaybackRoutes();
+    addExtraRoutes();
 }
 
 LoopbackMediaServer::~LoopbackMediaServer() = default;
@@ -445,6 +448,7 @@ QJsonObject LoopbackMediaServer::itemJson(const Entry &e, bool details) const
         if (e.type == u"Movie"_s || e.type == u"Episode"_s)
             o.insert(u"MediaSources"_s, QJsonArray{QJsonObject{{u"Id"_s, e.id}, {u"Container"_s, u"mkv"_s},
                                                                {u"MediaStreams"_s, e.mediaStreams}}});
+        addExtraMembers(e, o);
     }
     return o;
 }
