@@ -105,6 +105,48 @@ struct Home {
     QList<MediaItemReader::Page> pages;
 };
 
+// What the player offers beside an item's picture, asked for as the player asks, where the
+// server offers it: "segment KIND START_MS END_MS" per skippable segment (END_MS empty for
+// credits that run to the end), then "trickplay WIDTH HEIGHT TILE_W TILE_H COUNT INTERVAL_MS"
+// (for Emby from its BIF archive: one thumbnail per tile). A request that fails prints
+// nothing of its kind: the player plays on without it.
+void printExtras(const std::shared_ptr<MediaServerApi> &api, const QString &itemId, bool segments, bool thumbnails,
+                 QObject *context, std::function<void()> done)
+{
+    auto printThumbnails = [api, itemId, thumbnails, context, done] {
+        if (!thumbnails)
+            return done();
+        const auto line = [](const Trickplay::Info &i) {
+            print({u"trickplay"_s, QString::number(i.width), QString::number(i.height), QString::number(i.tileWidth),
+                   QString::number(i.tileHeight), QString::number(i.thumbnailCount), QString::number(i.intervalMs)});
+        };
+        if (api->dialect() == MediaServerDialect::Jellyfin) {
+            api->trickplay(itemId, itemId, context, [line, done](const MediaServerApi::Outcome &,
+                                                                 const std::optional<Trickplay::Info> &info) {
+                if (info)
+                    line(*info);
+                done();
+            });
+            return;
+        }
+        api->bif(itemId, Trickplay::preferredWidth, context,
+                 [line, done](const MediaServerApi::Outcome &, const std::shared_ptr<Trickplay::BifArchive> &archive) {
+            if (archive)
+                line(archive->describe());
+            done();
+        });
+    };
+    if (!segments)
+        return printThumbnails();
+    api->segments(itemId, context, [printThumbnails](const MediaServerApi::Outcome &,
+                                                     const QList<MediaSegments::Segment> &list) {
+        for (const MediaSegments::Segment &s : list)
+            print({u"segment"_s, MediaSegments::kindName(s.kind), QString::number(s.startMs),
+                   s.endMs ? QString::number(*s.endMs) : QString()});
+        printThumbnails();
+    });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])

@@ -1,8 +1,10 @@
 #include "media_server/ServerVideoPlayerPage.h"
 
+#include "media_server/ServerPlayerExtras.h"
 #include "media_server/ServerSession.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <cmath>
@@ -39,6 +41,9 @@ ServerVideoPlayerPage::ServerVideoPlayerPage(const ServerPlayback &playback, Pla
         index = 0;
     }
     setItems(items, index);
+    m_extras = new ServerPlayerExtras(this, [this] { onCompleted(); });
+    addLayer(m_extras->skipButton());
+    addLayer(m_extras->preview());
     // A coarse timer may fire half a second early; the reports keep to their ten seconds.
     if (m_startMs && *m_startMs > 0)
         m_itemStart = double(*m_startMs) / 1000.0;
@@ -111,6 +116,8 @@ void ServerVideoPlayerPage::openAt(std::optional<qint64> startMs)
 void ServerVideoPlayerPage::resolve(Resolved done)
 {
     const int generation = this->generation();
+    // Segments and thumbnails are asked for beside the playback information, never before it.
+    m_extras->startItem(m_api, currentItem().id.value_or(QString()), extrasOffered());
     m_api.playbackInfo(currentItem().id.value_or(QString()), this,
                        [this, generation, done = std::move(done)](const MediaServerApi::Outcome &outcome,
                                                                   const MediaItemReader::PlaybackInfo &info) {
@@ -151,6 +158,7 @@ void ServerVideoPlayerPage::onLeavingItem(bool finished)
 {
     leaveCurrent(finished);
     m_progress->stop();
+    m_extras->clear();
     // The previous item goes at once: nothing of it is reported as the next one's position.
     engine()->stop();
     m_lastPositionMs = 0;
@@ -226,4 +234,35 @@ void ServerVideoPlayerPage::_updateStoped()
 {
     m_reported = false;
     sendReport(PlaybackReports::Kind::Stop);
+}
+
+void ServerVideoPlayerPage::renderTime()
+{
+    VideoPlayerPage::renderTime();
+    if (m_extras)
+        m_extras->renderPreview();
+}
+
+void ServerVideoPlayerPage::layoutLayers(const QRect &area)
+{
+    VideoPlayerPage::layoutLayers(area);
+    if (m_extras)
+        m_extras->layout(area);
+}
+
+void ServerVideoPlayerPage::keyReleaseEvent(QKeyEvent *event)
+{
+    // Back hides the skip button first; the player stays.
+    const int key = event->key();
+    if (!event->isAutoRepeat() && (key == Qt::Key_Escape || key == Qt::Key_Back) && !overlayShown()
+        && m_extras->dismiss()) {
+        event->accept();
+        return;
+    }
+    VideoPlayerPage::keyReleaseEvent(event);
+}
+
+ServerPlayerExtras::Offers ServerVideoPlayerPage::extrasOffered() const
+{
+    return {};
 }

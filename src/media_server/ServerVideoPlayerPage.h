@@ -3,6 +3,7 @@
 #include "core/MediaServerApi.h"
 #include "core/PlaybackReportQueue.h"
 #include "media_server/Screens.h"
+#include "media_server/ServerPlayerExtras.h"
 #include "player/VideoPlayerPage.h"
 
 class QTimer;
@@ -42,6 +43,9 @@ public:
     qint64 lastPositionMs() const { return m_lastPositionMs; }
     const Item &playingItem() const { return currentItem(); }
 
+    // The skip button and the seek picture.
+    ServerPlayerExtras *extras() const { return m_extras; }
+
     // Title of an entry of the list as the player shows it: the name, or for an episode
     // "<series> <season>: <number> <name>".
     static QString titleOf(const Item &item, int index);
@@ -55,6 +59,9 @@ protected:
     void onOpened() override;
     void onLeavingItem(bool finished) override;
     void onEnding() override;
+    void renderTime() override;
+    void layoutLayers(const QRect &area) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     // The server ended the session: sign in again, then open the item again where it was.
@@ -69,6 +76,8 @@ private:
     void _updateProgress();
     void _updateStoped();
     void sendReport(PlaybackReports::Kind kind);
+    // Whether the server offers segments and thumbnails, by its version.
+    ServerPlayerExtras::Offers extrasOffered() const;
 
     MediaServerApi m_api;
     QPointer<PlaybackReportQueue> m_reports;
@@ -87,4 +96,5 @@ private:
     bool m_reported = false;
     bool m_closed = false;
     QTimer *m_progress;
+    ServerPlayerExtras *m_extras = nullptr;
 };
