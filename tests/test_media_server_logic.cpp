@@ -4,6 +4,8 @@
 #include "core/MediaServerForm.h"
 #include "core/GridPaging.h"
 #include "core/PlaybackReports.h"
+#include "core/ServerFeatures.h"
+#include "core/ServerFeaturesCache.h"
 #include "support/LoopbackMediaServer.h"
 #include "tool/HttpClient.h"
 
@@ -119,6 +121,10 @@ private slots:
     void playbackInfoReply();
     void playbackRequests_data();
     void playbackRequests();
+    void serverFeatures_data();
+    void serverFeatures();
+    void serverFeaturesAskedOncePerServer_data();
+    void serverFeaturesAskedOncePerServer();
 
 private:
     // Signs in to the server and returns the source record.
@@ -1171,6 +1177,98 @@ void MediaServerLogicTest::playbackRequests()
         QVERIFY(!req.rawQuery.contains(*api.source().token));
         QVERIFY(!req.path.contains(*api.source().token));
     }
+}
+
+void MediaServerLogicTest::serverFeatures_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QJsonValue>("version");
+    // quick connect, trickplay, media segments, chapter markers
+    QTest::addColumn<QString>("gated");
+    const QString jellyfin = u"Jellyfin Server"_s;
+    QTest::addRow("Jellyfin 10.8.13") << jellyfin << QJsonValue(u"10.8.13"_s) << u"----"_s;
+    QTest::addRow("Jellyfin 10.9.0") << jellyfin << QJsonValue(u"10.9.0"_s) << u"QT--"_s;
+    QTest::addRow("Jellyfin 10.9.11") << jellyfin << QJsonValue(u"10.9.11"_s) << u"QT--"_s;
+    QTest::addRow("Jellyfin 10.10.0") << jellyfin << QJsonValue(u"10.10.0"_s) << u"QTS-"_s;
+    QTest::addRow("Jellyfin 10.11.0-rc1") << jellyfin << QJsonValue(u"10.11.0-rc1"_s) << u"QTS-"_s;
+    QTest::addRow("Jellyfin 12.0.0") << jellyfin << QJsonValue(u"12.0.0"_s) << u"QTS-"_s;
+    QTest::addRow("Jellyfin 9.99") << jellyfin << QJsonValue(u"9.99"_s) << u"----"_s;
+    QTest::addRow("Jellyfin garbage") << jellyfin << QJsonValue(u"ten.ten"_s) << u"----"_s;
+    QTest::addRow("Jellyfin one number") << jellyfin << QJsonValue(u"11"_s) << u"----"_s;
+    QTest::addRow("Jellyfin version a number") << jellyfin << QJsonValue(10.10) << u"----"_s;
+    QTest::addRow("Jellyfin without version") << jellyfin << QJsonValue(QJsonValue::Undefined) << u"----"_s;
+    QTest::addRow("Emby 4.8.10.0") << QString() << QJsonValue(u"4.8.10.0"_s) << u"-T-C"_s;
+    QTest::addRow("Emby 4.7.14.0") << QString() << QJsonValue(u"4.7.14.0"_s) << u"----"_s;
+    QTest::addRow("Emby garbage") << QString() << QJsonValue(u"x"_s) << u"----"_s;
+    QTest::addRow("Emby without version") << QString() << QJsonValue(QJsonValue::Undefined) << u"----"_s;
+}
+
+// The features a server offers by its product and version: every gated one needs a version
+// that reads as new enough; next up and played marks are everywhere.
+void MediaServerLogicTest::serverFeatures()
+{
+    QFETCH(QString, product);
+    QFETCH(QJsonValue, version);
+    QFETCH(QString, gated);
+    QJsonObject info{{u"ServerName"_s, u"x"_s}};
+    if (!product.isEmpty())
+        info.insert(u"ProductName"_s, product);
+    if (!version.isUndefined())
+        info.insert(u"Version"_s, version);
+    const ServerFeatures f = ServerFeatures::fromPublicInfo(info);
+    const QString got = QString(f.quickConnect ? u'Q' : u'-') + (f.trickplay ? u'T' : u'-')
+        + (f.mediaSegments ? u'S' : u'-') + (f.chapterMarkers ? u'C' : u'-');
+    QCOMPARE(got, gated);
+    QVERIFY(f.nextUp);
+    QVERIFY(f.playedMarks);
+}
+
+void MediaServerLogicTest::serverFeaturesAskedOncePerServer_data()
+{
+    QTest::addColumn<Dialect>("dialect");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("quickConnect");
+    QTest::addRow("Emby") << Dialect::Emby << QString() << false;
+    QTest::addRow("Jellyfin") << Dialect::Jellyfin << QString() << true;
+    QTest::addRow("Jellyfin 10.8") << Dialect::Jellyfin << u"10.8.13"_s << false;
+}
+
+// Many screens asking about one server make one anonymous request in the dialect's form; each
+// hears the answer once, those of a closed screen not at all; a later ask is answered without
+// a request.
+void MediaServerLogicTest::serverFeaturesAskedOncePerServer()
+{
+    QFETCH(Dialect, dialect);
+    QFETCH(QString, version);
+    QFETCH(bool, quickConnect);
+    LoopbackMediaServer server(dialect);
+    if (!version.isEmpty())
+        server.setVersion(version);
+    QVERIFY(server.start());
+    const MediaServerDialect d = dialect == Dialect::Emby ? MediaServerDialect::Emby : MediaServerDialect::Jellyfin;
+    QVERIFY(!ServerFeaturesCache::known(server.address()));
+
+    QObject context;
+    QList<ServerFeatures> heard;
+    auto gone = std::make_unique<QObject>();
+    bool goneHeard = false;
+    for (int i = 0; i < 3; ++i)
+        ServerFeaturesCache::whenKnown(server.address(), d, &context, [&](const ServerFeatures &f) { heard.append(f); });
+    ServerFeaturesCache::whenKnown(server.address(), d, gone.get(), [&](const ServerFeatures &) { goneHeard = true; });
+    gone.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 3, 15000);
+    QCOMPARE(heard[0].quickConnect, quickConnect);
+    QCOMPARE(heard[0].product, dialect == Dialect::Emby ? ServerFeatures::Product::Emby : ServerFeatures::Product::Jellyfin);
+    QCOMPARE(server.requests().size(), 1);
+    const auto r = server.requests().first();
+    QCOMPARE(r.path, server.prefix() + u"/System/Info/Public"_s);
+    QVERIFY(!r.hasHeader("Authorization") && !r.hasHeader("X-Emby-Token"));
+
+    ServerFeaturesCache::whenKnown(server.address() + u"/"_s, d, &context, [&](const ServerFeatures &f) { heard.append(f); });
+    QVERIFY(ServerFeaturesCache::known(server.address()));
+    QTRY_COMPARE(heard.size(), 4);
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY(!goneHeard);
 }
 
 TARVIX_TEST_GUILESS_MAIN(MediaServerLogicTest)

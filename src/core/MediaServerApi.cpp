@@ -154,6 +154,22 @@ HttpCall MediaServerApi::signIn(const NetworkFolder &form, const MediaServerDial
     });
 }
 
+HttpRequest MediaServerApi::publicInfoRequest(const QString &address, MediaServerDialect dialect)
+{
+    HttpRequest request = HttpRequest::get(QUrl(address + MediaServerDialects::pathPrefix(dialect) + u"/System/Info/Public"_s));
+    request.withTimeouts(timeoutMs, timeoutMs).withDeadline(deadlineMs).withMaxBody(maxReplyBytes);
+    return request;
+}
+
+HttpCall MediaServerApi::serverFeatures(const QString &address, MediaServerDialect dialect, QObject *context,
+                                        Handler<ServerFeatures> done)
+{
+    return sendForObject(publicInfoRequest(address, dialect), context,
+                         [done](const Outcome &outcome, const QJsonObject &info) {
+        done(outcome, outcome.ok() ? ServerFeatures::fromPublicInfo(info) : ServerFeatures());
+    });
+}
+
 namespace {
 
 // A finished request with its outcome read by outcome: the JSON object of a good reply, or

@@ -4,6 +4,7 @@
 #include "core/MediaServerDialect.h"
 #include "core/MediaSegments.h"
 #include "core/PlaybackReports.h"
+#include "core/ServerFeatures.h"
 #include "core/Trickplay.h"
 #include "models/Item.h"
 #include "models/NetworkFolder.h"
@@ -87,6 +88,13 @@ public:
     // Signs in; on success the record is the form's record with auth, userID and token set.
     static HttpCall signIn(const NetworkFolder &form, const MediaServerDialects::ClientInfo &client,
                            QObject *context, Handler<NetworkFolder> done);
+
+    // The server's public system information (anonymous): GET <address><prefix>/System/Info/Public.
+    static HttpRequest publicInfoRequest(const QString &address, MediaServerDialect dialect);
+    // What the server at address offers, from its public information. Screens ask
+    // ServerFeaturesCache, which sends this once per server.
+    static HttpCall serverFeatures(const QString &address, MediaServerDialect dialect, QObject *context,
+                                   Handler<ServerFeatures> done);
 
     // Browsing requests, with the source's headers and the time limits above.
     HttpRequest viewsRequest() const;

@@ -11,6 +11,7 @@
 #include "controls/Theme.h"
 #include "controls/TitleBar.h"
 #include "controls/Toast.h"
+#include "core/ServerFeaturesCache.h"
 #include "media_server/Screens.h"
 #include "screens/SourceOpener.h"
 #include "media_server/MovieGrids.h"
@@ -183,6 +184,10 @@ void MovieHomePage::_initAll()
     const QString stored = Global::instance().pref->text(StoreKeys::mediaMovieSort).value_or(QStringLiteral("1"));
     m_sort = stored == u"2" || stored == u"3" ? stored : QStringLiteral("1");
     _loadTabs();
+    // Asked as the home opens, beside its first requests, so that the screens opened from here
+    // (the player above all) find what the server offers already known.
+    ServerFeaturesCache::whenKnown(m_api.source().networkAddress.value_or(QString()), m_api.dialect(), this,
+                                   [](const ServerFeatures &) {});
 }
 
 void MovieHomePage::_loadTabs()

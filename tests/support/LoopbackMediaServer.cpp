@@ -177,6 +177,7 @@ LoopbackMediaServer::Response LoopbackMediaServer::Response::json(const QJsonObj
 LoopbackMediaServer::LoopbackMediaServer(Dialect dialect, QObject *parent)
     : QAbstractHttpServer(parent)
     , m_dialect(dialect)
+    , m_version(dialect == Dialect::Jellyfin ? u"10.10.3"_s : u"4.8.10.0"_s)
 {
     m_userId = QString::fromLatin1(QCryptographicHash::hash("alice", QCryptographicHash::Md5).toHex());
     // Posters of a few sizes: PNG for the small ones, JPEG for the large.
@@ -713,12 +714,11 @@ void LoopbackMediaServer::addBuiltInRoutes()
     addRoute("GET", u"/System/Info/Public"_s, [this](const Request &, const QStringList &) {
         QJsonObject info{{u"ServerName"_s, u"Loopback"_s}, {u"Id"_s, u"0123456789abcdef0123456789abcdef"_s},
                          {u"LocalAddress"_s, address()}};
+        if (!m_version.isEmpty())
+            info.insert(u"Version"_s, m_version);
         if (m_dialect == Dialect::Jellyfin) {
-            info.insert(u"Version"_s, u"10.10.3"_s);
             info.insert(u"ProductName"_s, u"Jellyfin Server"_s);
             info.insert(u"StartupWizardCompleted"_s, true);
-        } else {
-            info.insert(u"Version"_s, u"4.8.10.0"_s);
         }
         return Response::json(info);
     }, false);

@@ -156,6 +156,11 @@ public:
     // "... Fields=<name>" for a name that is not an item field there. Emby checks nothing.
     QStringList undeclared() const { return m_undeclared; }
 
+    // The version the public system information gives ("10.10.3" as Jellyfin, "4.8.10.0" as
+    // Emby), so that a test can play an older server; an empty text leaves "Version" out.
+    void setVersion(const QString &version) { m_version = version; }
+    QString version() const { return m_version; }
+
     QList<Request> requests() const { return m_requests; }
     // Requests whose path (without prefix) ends with suffix.
     QList<Request> requests(const QString &pathSuffix) const;
@@ -241,6 +246,7 @@ private:
     static Response fileResponse(const Request &request, const QString &path, const QByteArray &contentType);
 
     Dialect m_dialect;
+    QString m_version;
     quint16 m_port = 0;
     QString m_userId;
     QStringList m_tokens;
