@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QtEndian>
 #include <QtTest>
 
@@ -79,6 +80,8 @@ private slots:
     void bifArchive();
     void fromTheServer_data();
     void fromTheServer();
+    void tool_data();
+    void tool();
 };
 
 void MediaServerExtrasTest::segmentList_data()
@@ -353,6 +356,59 @@ void MediaServerExtrasTest::fromTheServer()
         answered = true;
     });
     QTRY_VERIFY(answered);
+}
+
+void MediaServerExtrasTest::tool_data()
+{
+    QTest::addColumn<Dialect>("dialect");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addRow("Emby: markers, BIF")
+        << Dialect::Emby << QString()
+        << QStringList{u"segment\tintro\t5000\t20000"_s, u"segment\tcredits\t90000\t"_s,
+                       u"trickplay\t320\t180\t1\t1\t11\t10000"_s};
+    QTest::addRow("Jellyfin 10.10: segments, tiles")
+        << Dialect::Jellyfin << QString()
+        << QStringList{u"segment\trecap\t0\t4000"_s, u"segment\tintro\t5000\t20000"_s,
+                       u"segment\tcredits\t90000\t110000"_s, u"trickplay\t320\t180\t3\t3\t11\t10000"_s};
+    QTest::addRow("Jellyfin 10.9: tiles only")
+        << Dialect::Jellyfin << u"10.9.11"_s << QStringList{u"trickplay\t320\t180\t3\t3\t11\t10000"_s};
+    QTest::addRow("Jellyfin 10.8: none") << Dialect::Jellyfin << u"10.8.13"_s << QStringList();
+}
+
+// The check tool prints an item's segments and thumbnail description as the player reads them,
+// only where the server's version offers them, and asks an old server for none of them.
+void MediaServerExtrasTest::tool()
+{
+    QFETCH(Dialect, dialect);
+    QFETCH(QString, version);
+    LoopbackMediaServer server(dialect);
+    if (!version.isEmpty())
+        server.setVersion(version);
+    server.populate(2);
+    const QString id = server.idOf(u"Movie 0001"_s);
+    server.setSegments(id, {{u"Recap"_s, 0, 4000}, {u"Intro"_s, 5000, 20000}, {u"Outro"_s, 90000, 110000}});
+    server.setThumbnails(id, 11, 10000, 3);
+    QVERIFY(server.start());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"TARVIX_MEDIASERVER_USER"_s, LoopbackMediaServer::userName);
+    env.insert(u"TARVIX_MEDIASERVER_PASSWORD"_s, LoopbackMediaServer::password);
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(TARVIX_MEDIASERVER_BIN),
+               {dialect == Dialect::Emby ? u"--emby"_s : u"--jellyfin"_s, u"--item"_s, id, server.address()});
+    QTRY_VERIFY_WITH_TIMEOUT(tool.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(tool.exitCode(), 0);
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u"segment\t"_s) || line.startsWith(u"trickplay\t"_s))
+            lines << line;
+    }
+    QTEST(lines, "lines");
+    for (const auto &r : server.requests()) {
+        const bool extra = r.path.contains(u"MediaSegments"_s) || r.path.contains(u"index.bif"_s);
+        QVERIFY2(!extra || version.isEmpty(), qPrintable(r.path));
+    }
 }
 
 TARVIX_TEST_GUILESS_MAIN(MediaServerExtrasTest)

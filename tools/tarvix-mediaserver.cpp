@@ -8,7 +8,9 @@
 //   --item ID: "detail TYPE NAME YEAR", the facts of the detail page as "fact LABEL VALUE"
 //   (Area, Genres, Director, Main Actors), "person TYPE NAME" per person kept, then for a
 //   video "stream ADDRESS" and one "subtitle TITLE ADDRESS" per external subtitle, as the
-//   player gets them, and for a series "season ID NAME" per season.
+//   player gets them, then where the server offers them "segment KIND START_MS END_MS" per
+//   skippable segment and "trickplay WIDTH HEIGHT TILE_W TILE_H COUNT INTERVAL_MS", and for a
+//   series "season ID NAME" per season.
 // Fields are printed escaped, so that no text from the server can end a field or a line: a
 // backslash as "\\", tab, line feed and carriage return as "\t", "\n", "\r", any other control
 // character as "\xHH" and the line and paragraph separators as "\u2028" and "\u2029".
@@ -240,8 +242,16 @@ int main(int argc, char *argv[])
                         for (const JSubtitle &s : item.subtitles)
                             print({u"subtitle"_s, s.displayTitle, s.url});
                     }
-                    if (item.type != u"Series"_s)
-                        return finish();
+                    if (item.type != u"Series"_s) {
+                        // What the server offers, by its version, as the player decides it.
+                        MediaServerApi::serverFeatures(api->source().networkAddress.value_or(QString()), api->dialect(), &context,
+                                                       [&, api](const MediaServerApi::Outcome &, const ServerFeatures &f) {
+                            const bool jellyfin = api->dialect() == MediaServerDialect::Jellyfin;
+                            printExtras(api, *itemId, jellyfin ? f.mediaSegments : f.chapterMarkers, f.trickplay,
+                                        &context, finish);
+                        });
+                        return;
+                    }
                     api->seasons(text(item.id), &context, [&](const MediaServerApi::Outcome &so, const QList<Season> &seasons) {
                         if (!so.ok())
                             return fail(u"Seasons failed"_s, so);

@@ -75,10 +75,10 @@ private:
     QList<quint32> m_offsets;   // count() + 1: the last is the end of the data
 };
 
-} // namespace Trickplay
-
 // The width and height a JPEG's frame header gives; nothing when there is none in bytes.
 std::optional<std::pair<int, int>> jpegSize(const QByteArray &bytes);
+
+} // namespace Trickplay
 
 // Fuzz entries: any bytes as a BIF archive, and as an item with a trickplay description;
 // abort when a result breaks its contract.

@@ -200,7 +200,10 @@ void ServerPlayerExtras::layout(const QRect &area)
 void ServerPlayerExtras::renderPreview()
 {
     const SeekTimeline &timeline = m_page->timeline();
-    if (!m_offers.thumbnails || !timeline.seeking() || !m_page->overlayShown()) {
+    // Only an item with thumbnails shows the box (a missing one leaves the time alone in it).
+    const bool pictures = m_api && m_offers.thumbnails
+        && (m_api->dialect() == MediaServerDialect::Jellyfin ? m_trickplay.has_value() : m_bifState != Bif::Missing);
+    if (!pictures || !timeline.seeking() || !m_page->overlayShown()) {
         m_preview->hide();
         return;
     }

@@ -2,6 +2,10 @@
 
 #include "media_server/ServerPlayerExtras.h"
 #include "media_server/ServerSession.h"
+#include "controls/FocusButton.h"
+#include "player/SeekPreview.h"
+
+#include "core/ServerFeaturesCache.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -262,7 +266,17 @@ void ServerVideoPlayerPage::keyReleaseEvent(QKeyEvent *event)
     VideoPlayerPage::keyReleaseEvent(event);
 }
 
-ServerPlayerExtras::Offers ServerVideoPlayerPage::extrasOffered() const
+ServerPlayerExtras::Offers ServerVideoPlayerPage::extrasOffered()
 {
-    return {};
+    // Normally known by now (the movie home asks as it opens); until it is, an item plays
+    // without them and the answer serves the items after it.
+    const QString address = m_api.source().networkAddress.value_or(QString());
+    const auto features = ServerFeaturesCache::known(address);
+    if (!features) {
+        ServerFeaturesCache::whenKnown(address, m_api.dialect(), this,
+                                       [](const ServerFeatures &) {});
+        return {};
+    }
+    const bool jellyfin = m_api.dialect() == MediaServerDialect::Jellyfin;
+    return {jellyfin ? features->mediaSegments : features->chapterMarkers, features->trickplay};
 }

@@ -77,7 +77,7 @@ private:
     void _updateStoped();
     void sendReport(PlaybackReports::Kind kind);
     // Whether the server offers segments and thumbnails, by its version.
-    ServerPlayerExtras::Offers extrasOffered() const;
+    ServerPlayerExtras::Offers extrasOffered();
 
     MediaServerApi m_api;
     QPointer<PlaybackReportQueue> m_reports;

@@ -26,15 +26,13 @@ QByteArray jpeg(const QImage &image)
     return bytes;
 }
 
-// Thumbnail n: a colour of its own with its number, so that a wrong cell shows.
+// Thumbnail n: a colour of its own and a white bar n tenths of its width long, so that a wrong
+// cell shows (no text: the window-free tests have no fonts).
 void drawThumbnail(QPainter &painter, const QRect &cell, int n)
 {
     painter.fillRect(cell, QColor::fromHsv((n * 47) % 360, 200, 90 + (n * 13) % 150));
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(cell.height() / 2);
-    painter.setFont(font);
-    painter.drawText(cell, Qt::AlignCenter, QString::number(n));
+    painter.fillRect(QRect(cell.x(), cell.y() + cell.height() * 3 / 4, cell.width() * (n % 10 + 1) / 10, cell.height() / 8),
+                     Qt::white);
 }
 
 void appendWord(QByteArray &bytes, quint32 value)

@@ -198,7 +198,7 @@ public:
     // {id} at width 320, its tiles served as JPEG at /Videos/{id}/Trickplay/320/{index}.jpg.
     // Emby: the details carry the segments as chapter markers (intro as IntroStart/IntroEnd,
     // credits as CreditsStart; a recap has no marker), and /Videos/{id}/index.bif?Width=320
-    // is the BIF archive. Thumbnail n is a 320x180 picture of its own colour with its number.
+    // is the BIF archive. Thumbnail n is a 320x180 picture of its own colour with a bar.
     struct Segment {
         QString type;           // Jellyfin's: Intro, Recap, Outro, Preview, Commercial, Unknown
         qint64 startMs = 0;
