@@ -397,7 +397,7 @@ void ShellTest::chineseTexts()
     QStringList rows;
     for (auto *cell : settings->findChildren<SettingCell *>())
         rows << cell->title();
-    QCOMPARE(rows, (QStringList{u"视频绘制方式"_s, u"隐私"_s, u"关于"_s}));
+    QCOMPARE(rows, (QStringList{u"视频绘制方式"_s, u"跳过片头"_s, u"跳过前情回顾"_s, u"跳过片尾"_s, u"隐私"_s, u"关于"_s}));
     Language::setChinese(false);
     QVERIFY(!Global::instance().countryCode);
 }
