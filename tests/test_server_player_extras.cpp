@@ -36,6 +36,14 @@ qint64 positionMs(const ServerVideoPlayerPage *player)
     return player->engine()->position().value_or(std::chrono::milliseconds(0)).count();
 }
 
+// A row per dialect.
+void addDialects()
+{
+    QTest::addColumn<Dialect>("dialect");
+    QTest::addRow("Emby") << Dialect::Emby;
+    QTest::addRow("Jellyfin") << Dialect::Jellyfin;
+}
+
 QImage rgb(const QImage &image)
 {
     return image.convertToFormat(QImage::Format_RGB32);
@@ -120,9 +128,7 @@ ServerVideoPlayerPage *ServerPlayerExtrasTest::play(LoopbackMediaServer &server,
 
 void ServerPlayerExtrasTest::skipIntroBySelect_data()
 {
-    QTest::addColumn<Dialect>("dialect");
-    QTest::addRow("Emby") << Dialect::Emby;
-    QTest::addRow("Jellyfin") << Dialect::Jellyfin;
+    addDialects();
 }
 
 // As playback enters the intro, "Skip intro" shows with the keys on it; one Select puts the
@@ -229,9 +235,7 @@ void ServerPlayerExtrasTest::skipCreditsEndsTheItem()
 
 void ServerPlayerExtrasTest::thumbnailWhileSeeking_data()
 {
-    QTest::addColumn<Dialect>("dialect");
-    QTest::addRow("Emby") << Dialect::Emby;
-    QTest::addRow("Jellyfin") << Dialect::Jellyfin;
+    addDialects();
 }
 
 // A held Right shows, above the time line, the thumbnail of the target the time display

@@ -117,7 +117,7 @@
     </message>
 </context>
 <context>
-    <name>ServerPlayerExtras</name>
+    <name>MediaSegments</name>
     <message>
         <source>Skip intro</source>
         <translation>跳过片头</translation>
@@ -507,18 +507,6 @@
 </context>
 <context>
     <name>SettingsPage</name>
-    <message>
-        <source>Skip intro</source>
-        <translation>跳过片头</translation>
-    </message>
-    <message>
-        <source>Skip recap</source>
-        <translation>跳过前情回顾</translation>
-    </message>
-    <message>
-        <source>Skip credits</source>
-        <translation>跳过片尾</translation>
-    </message>
     <message>
         <source>Ask</source>
         <translation>询问</translation>

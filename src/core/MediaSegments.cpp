@@ -2,6 +2,7 @@
 
 #include "tool/StoreKeys.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -131,6 +132,16 @@ QString kindName(Kind kind)
     case Kind::Intro: return u"intro"_s;
     case Kind::Recap: return u"recap"_s;
     case Kind::Credits: return u"credits"_s;
+    }
+    return {};
+}
+
+QString skipLabel(Kind kind)
+{
+    switch (kind) {
+    case Kind::Intro: return QCoreApplication::translate("MediaSegments", "Skip intro");
+    case Kind::Recap: return QCoreApplication::translate("MediaSegments", "Skip recap");
+    case Kind::Credits: return QCoreApplication::translate("MediaSegments", "Skip credits");
     }
     return {};
 }

@@ -40,6 +40,9 @@ std::optional<Segment> at(const QList<Segment> &segments, qint64 positionMs);
 
 // "intro", "recap" or "credits": the name the check tool prints.
 QString kindName(Kind kind);
+// "Skip intro", "Skip recap" or "Skip credits" in the active language: the player's button and
+// the settings' rows.
+QString skipLabel(Kind kind);
 
 // What the player does as playback enters a segment: offers a button (ask, the default) or
 // skips at once. Kept per kind in the settings store under skipChoiceKey(kind) as "ask" or

@@ -61,16 +61,6 @@ ServerPlayerExtras::ServerPlayerExtras(VideoPlayerPage *page, std::function<void
             [this](std::chrono::milliseconds position) { onPosition(position.count()); });
 }
 
-QString ServerPlayerExtras::skipText(MediaSegments::Kind kind)
-{
-    switch (kind) {
-    case MediaSegments::Kind::Intro: return tr("Skip intro");
-    case MediaSegments::Kind::Recap: return tr("Skip recap");
-    case MediaSegments::Kind::Credits: return tr("Skip credits");
-    }
-    return {};
-}
-
 void ServerPlayerExtras::clear()
 {
     ++m_generation;
@@ -132,7 +122,7 @@ void ServerPlayerExtras::offer(const MediaSegments::Segment &segment)
         skip();
         return;
     }
-    m_skip->setText(skipText(segment.kind));
+    m_skip->setText(MediaSegments::skipLabel(segment.kind));
     m_skip->show();
     m_skip->raise();
     layout(m_area);

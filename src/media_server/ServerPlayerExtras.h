@@ -67,9 +67,6 @@ public:
     std::optional<Trickplay::Info> trickplay() const { return m_trickplay; }
     bool skipShown() const;
 
-    // The button's text for a kind, in the active language.
-    static QString skipText(MediaSegments::Kind kind);
-
 private:
     void onPosition(qint64 positionMs);
     void offer(const MediaSegments::Segment &segment);

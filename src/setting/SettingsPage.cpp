@@ -24,6 +24,23 @@
 
 #include <algorithm>
 
+namespace {
+
+MediaSegments::Kind skipKind(int index)
+{
+    static const MediaSegments::Kind kinds[] = {MediaSegments::Kind::Intro, MediaSegments::Kind::Recap,
+                                                MediaSegments::Kind::Credits};
+    return kinds[std::clamp(index, 0, 2)];
+}
+
+MediaSegments::Choice storedSkip(MediaSegments::Kind kind)
+{
+    const auto &store = Global::instance().pref;
+    return MediaSegments::choiceOf(store ? store->text(MediaSegments::skipChoiceKey(kind)).value_or(QString()) : QString());
+}
+
+} // namespace
+
 SettingsPage::SettingsPage(QWidget *parent)
     : Page(parent)
 {
@@ -44,10 +61,8 @@ SettingsPage::SettingsPage(QWidget *parent)
             return cell;
         }
         if (index >= skipIntroRow && index <= skipCreditsRow) {
-            static const char *const titles[] = {QT_TR_NOOP("Skip intro"), QT_TR_NOOP("Skip recap"),
-                                                 QT_TR_NOOP("Skip credits")};
             static const char *const names[] = {"skipIntroRow", "skipRecapRow", "skipCreditsRow"};
-            auto *cell = new SettingCell(tr(titles[index - skipIntroRow]));
+            auto *cell = new SettingCell(MediaSegments::skipLabel(skipKind(index - skipIntroRow)));
             cell->setObjectName(QString::fromLatin1(names[index - skipIntroRow]));
             cell->setValue(skipText(index));
             return cell;
@@ -139,23 +154,6 @@ void SettingsPage::chooseVideoDrawing()
         Toast::show(tr("Video drawing changes when Tarvix starts next"));
     });
 }
-
-namespace {
-
-MediaSegments::Kind skipKind(int index)
-{
-    static const MediaSegments::Kind kinds[] = {MediaSegments::Kind::Intro, MediaSegments::Kind::Recap,
-                                                MediaSegments::Kind::Credits};
-    return kinds[std::clamp(index, 0, 2)];
-}
-
-MediaSegments::Choice storedSkip(MediaSegments::Kind kind)
-{
-    const auto &store = Global::instance().pref;
-    return MediaSegments::choiceOf(store ? store->text(MediaSegments::skipChoiceKey(kind)).value_or(QString()) : QString());
-}
-
-} // namespace
 
 QString SettingsPage::skipText(int row)
 {
