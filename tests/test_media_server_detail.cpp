@@ -15,6 +15,7 @@
 #include "core/MediaServerForm.h"
 #include "media_server/DetailParts.h"
 #include "media_server/MediaServerAddPage.h"
+#include "controls/Icons.h"
 #include "media_server/MovieCard.h"
 #include "media_server/MovieDetailPage.h"
 #include "media_server/MovieSearchPage.h"
@@ -83,6 +84,8 @@ private slots:
     void movieDetailFacts();
     void favouriteToggle_data() { dialects(); }
     void favouriteToggle();
+    void watchedMarks_data() { dialects(); }
+    void watchedMarks();
     void startDialogHandsOver_data();
     void startDialogHandsOver();
     void detailFailureKeepsPageUsable();
@@ -203,7 +206,8 @@ void MediaServerDetailTest::movieDetailFacts()
     QVERIFY(rightmost != page->cast()->cards().at(0));
     rightmost->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Up);
-    QVERIFY2(focused() == page->playButton() || focused() == page->favoriteButton(),
+    QVERIFY2(focused() == page->playButton() || focused() == page->favoriteButton()
+                 || focused() == page->watchedButton(),
              qPrintable(focused() ? focused()->objectName() : u"none"_s));
     QCOMPARE(TestSupport::unnamedFocusables(page), QStringList());
     press(Qt::Key_Escape);
@@ -277,6 +281,83 @@ void MediaServerDetailTest::favouriteToggle()
     QTRY_VERIFY(Toast::visibleTexts().contains(MediaServerApi::outcomeOf(refused).reason));
     QCOMPARE(focused(), again->favoriteButton());
     QVERIFY(!server.entry(id)->favorite);
+}
+
+// Mark as watched and unwatched by keys: each dialect's route, the button's label at once,
+// the ticks of a series' episodes, the state after a reload; a failed mark says why beside
+// the button and leaves the old state (and the focus).
+void MediaServerDetailTest::watchedMarks()
+{
+    QFETCH(Dialect, dialect);
+    LoopbackMediaServer server(dialect);
+    server.populate(4);
+    QVERIFY(server.start());
+    const NetworkFolder source = signIn(server);
+    const bool emby = dialect == Dialect::Emby;
+    const QString lost = server.idOf(u"Lost"_s);
+    const auto marks = [&](const QString &id) { return server.requests(u"PlayedItems/"_s + id); };
+    const QString path = emby ? u"/emby/Users/%1/PlayedItems/%2"_s.arg(server.userId(), lost) : u"/UserPlayedItems/"_s + lost;
+
+    auto *series = ScreenSteps::openDetail<SeriesDetailPage>(server, source, u"Lost"_s);
+    QVERIFY(series);
+    QTRY_VERIFY(!series->loadingEpisodes());
+    QCOMPARE(series->watchedButton()->label(), u"Mark as watched"_s);
+    const auto ticks = [&] {
+        QString shown;
+        for (const TextButton *b : series->episodeButtons())
+            shown += b->cornerGlyph() == Icons::check ? u'✓' : u'-';
+        return shown;
+    };
+    QCOMPARE(ticks(), u"----"_s);
+    series->watchedButton()->setFocus();
+    press(Qt::Key_Select);
+    QCOMPARE(series->watchedButton()->label(), u"Mark as unwatched"_s);
+    QTRY_COMPARE(marks(lost).size(), 1);
+    QCOMPARE(marks(lost)[0].method, QByteArray("POST"));
+    QCOMPARE(marks(lost)[0].path, path);
+    QCOMPARE(marks(lost)[0].rawQuery, emby ? QString() : u"userId="_s + server.userId());
+    QTRY_COMPARE(ticks(), u"✓✓✓✓"_s);
+    QVERIFY(series->episodeButtons().at(0)->accessibleName().endsWith(u"watched"_s));
+    QCOMPARE(focused(), series->watchedButton());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(Navigator::instance().top() != series);
+
+    series = ScreenSteps::openDetail<SeriesDetailPage>(server, source, u"Lost"_s);
+    QVERIFY(series);
+    QTRY_VERIFY(!series->loadingEpisodes());
+    QVERIFY(series->played());
+    QCOMPARE(series->watchedButton()->label(), u"Mark as unwatched"_s);
+    QTRY_COMPARE(ticks(), u"✓✓✓✓"_s);
+    series->watchedButton()->setFocus();
+    press(Qt::Key_Select);
+    QTRY_COMPARE(marks(lost).size(), 2);
+    QCOMPARE(marks(lost)[1].method, QByteArray("DELETE"));
+    QCOMPARE(marks(lost)[1].path, path);
+    QTRY_COMPARE(ticks(), u"----"_s);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(Navigator::instance().top() != series);
+
+    const QString movie = server.idOf(u"Movie 0002"_s);
+    server.setFault(u"PlayedItems/"_s + movie, {.status = 500});
+    auto *page = ScreenSteps::openDetail<MovieDetailPage>(server, source, u"Movie 0002"_s);
+    QVERIFY(page);
+    QTRY_VERIFY(page->markFailure()->isHidden());
+    page->watchedButton()->setFocus();
+    press(Qt::Key_Select);
+    QTRY_VERIFY(page->markFailure()->isVisible());
+    HttpResult refused;
+    refused.kind = HttpResult::Kind::Status;
+    refused.status = 500;
+    QVERIFY(page->markFailure()->text().contains(MediaServerApi::outcomeOf(refused).reason));
+    QVERIFY(!page->played());
+    QCOMPARE(page->watchedButton()->label(), u"Mark as watched"_s);
+    QCOMPARE(focused(), page->watchedButton());
+    QVERIFY(!server.entry(movie)->played);
+    server.clearFaults();
+    press(Qt::Key_Select);
+    QTRY_VERIFY(server.entry(movie)->played);
+    QVERIFY(page->markFailure()->isHidden());
+    QCOMPARE(page->watchedButton()->label(), u"Mark as unwatched"_s);
 }
 
 void MediaServerDetailTest::startDialogHandsOver_data()

@@ -125,6 +125,9 @@ private slots:
     void serverFeatures();
     void serverFeaturesAskedOncePerServer_data();
     void serverFeaturesAskedOncePerServer();
+    void marksAndNextUp_data();
+    void marksAndNextUp();
+    void quickConnect();
 
 private:
     // Signs in to the server and returns the source record.
@@ -1269,6 +1272,158 @@ void MediaServerLogicTest::serverFeaturesAskedOncePerServer()
     QTRY_COMPARE(heard.size(), 4);
     QCOMPARE(server.requests().size(), 1);
     QVERIFY(!goneHeard);
+}
+
+void MediaServerLogicTest::marksAndNextUp_data()
+{
+    browse_data();
+}
+
+// Watched marks in each dialect's form, the unwatched counts of series they change, the
+// next-up row without what the resume row holds, and the episode after another across seasons.
+void MediaServerLogicTest::marksAndNextUp()
+{
+    QFETCH(Dialect, dialect);
+    LoopbackMediaServer server(dialect);
+    server.populate(4);
+    QVERIFY(server.start());
+    const MediaServerApi api(signedIn(server));
+    const bool emby = dialect == Dialect::Emby;
+    const QString user = server.userId();
+    QObject context;
+
+    for (const QString &name : {u"Opening"_s, u"Second"_s, u"Secrets"_s}) {
+        const QString id = server.idOf(name);
+        Answer<bool> mark;
+        api.setPlayed(id, true, &context, mark.handler());
+        QTRY_VERIFY_WITH_TIMEOUT(mark.done, 15000);
+        QVERIFY2(mark.outcome.ok(), qPrintable(mark.outcome.reason));
+        const auto r = server.requests().last();
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.path, emby ? u"/emby/Users/%1/PlayedItems/%2"_s.arg(user, id) : u"/UserPlayedItems/"_s + id);
+        QCOMPARE(r.rawQuery, emby ? QString() : u"userId="_s + user);
+        QCOMPARE(r.status, 200);
+        QVERIFY(server.entry(id)->played);
+    }
+
+    Answer<MediaItemReader::Page> shows;
+    api.tabPage({.id = server.libraryId(u"Shows"_s), .type = u"tvshows"_s}, 1, MediaServerApi::SortOrder::ByName,
+                &context, shows.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(shows.done, 15000);
+    QStringList marks;
+    for (const Item &i : shows.value.items)
+        marks << *i.name + u' ' + QString::number(i.unplayedCount) + (i.played ? u"+"_s : u"-"_s);
+    QCOMPARE(marks, (QStringList{u"Bluey 1-"_s, u"Dark 1-"_s, u"Lost 5-"_s}));
+
+    // Pilot (after Second) is half watched: the resume row has it, so next up keeps Lies alone.
+    Answer<MediaItemReader::Page> next;
+    api.nextUp(&context, next.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(next.done, 15000);
+    QVERIFY2(next.outcome.ok(), qPrintable(next.outcome.reason));
+    QCOMPARE(next.value.items.size(), 1);
+    QCOMPARE(next.value.items[0].id, server.idOf(u"Lies"_s));
+    const auto nextUp = server.requests(u"/Shows/NextUp"_s);
+    QCOMPARE(nextUp.size(), 1);
+    QCOMPARE(nextUp[0].path, server.prefix() + u"/Shows/NextUp"_s);
+    QCOMPARE(nextUp[0].queryValue(emby ? u"UserId"_s : u"userId"_s), user);
+    QCOMPARE(nextUp[0].queryValue(u"Limit"_s), u"24"_s);
+    QCOMPARE(server.requests(u"/Resume"_s).size(), 1);
+    server.entry(server.idOf(u"Pilot"_s))->positionTicks = 0;
+    Answer<MediaItemReader::Page> again;
+    api.nextUp(&context, again.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(again.done, 15000);
+    QCOMPARE(again.value.items.size(), 2);
+
+    Answer<bool> unmark;
+    api.setPlayed(server.idOf(u"Opening"_s), false, &context, unmark.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(unmark.done, 15000);
+    QCOMPARE(server.requests().last().method, QByteArray("DELETE"));
+    QVERIFY(!server.entry(server.idOf(u"Opening"_s))->played);
+
+    const QString lost = server.idOf(u"Lost"_s);
+    const QList<std::pair<QString, QString>> steps{{u"Fourth"_s, u"Fifth"_s}, {u"Second"_s, u"Pilot"_s},
+                                                   {u"Seventh"_s, QString()}};
+    for (const auto &[from, to] : steps) {
+        Answer<std::optional<Item>> after;
+        api.nextEpisode(lost, server.idOf(from), &context, after.handler());
+        QTRY_VERIFY_WITH_TIMEOUT(after.done, 15000);
+        QVERIFY(after.outcome.ok());
+        QCOMPARE(after.value ? after.value->name.value_or(QString()) : QString(), to);
+        QCOMPARE(server.requests().last().queryValue(u"StartItemId"_s), server.idOf(from));
+    }
+    QCOMPARE(server.undeclared(), QStringList());
+}
+
+// Quick Connect against the server: the sign-in header without a token on each step, the
+// code, a poll before and after the approval, and the exchange giving the record a password
+// sign-in gives (another token); an expired secret and a server with it switched off.
+void MediaServerLogicTest::quickConnect()
+{
+    LoopbackMediaServer server(Dialect::Jellyfin);
+    server.populate(2);
+    QVERIFY(server.start());
+    NetworkFolder f = form(server);
+    const NetworkFolder byPassword = signedIn(server);
+    f.userName = QString();
+    f.password = QString();
+    server.clearRequests();
+    QObject context;
+
+    Answer<bool> enabled;
+    MediaServerApi::quickConnectEnabled(f, &context, enabled.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(enabled.done, 15000);
+    QVERIFY(enabled.value);
+    Answer<MediaServerApi::QuickConnect> started;
+    MediaServerApi::quickConnectInitiate(f, client, &context, started.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(started.done, 15000);
+    QVERIFY2(started.outcome.ok(), qPrintable(started.outcome.reason));
+    QVERIFY(QRegularExpression(u"^[1-9][0-9]{5}$"_s).match(started.value.code).hasMatch());
+    QCOMPARE(started.value.code, server.quickConnectCode());
+    const auto poll = [&] {
+        Answer<MediaServerApi::QuickConnect> state;
+        MediaServerApi::quickConnectPoll(f, client, started.value.secret, &context, state.handler());
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(state.done, 15000); }();
+        return state;
+    };
+    QVERIFY(poll().outcome.ok());
+    QVERIFY(!poll().value.authenticated);
+    Answer<NetworkFolder> early;
+    MediaServerApi::quickConnectSignIn(f, client, started.value.secret, &context, early.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(early.done, 15000);
+    QCOMPARE(early.outcome.status, 404);
+
+    QVERIFY(server.approveQuickConnect(started.value.code));
+    QVERIFY(poll().value.authenticated);
+    Answer<NetworkFolder> record;
+    MediaServerApi::quickConnectSignIn(f, client, started.value.secret, &context, record.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(record.done, 15000);
+    QVERIFY2(record.outcome.ok(), qPrintable(record.outcome.reason));
+    QVERIFY(server.tokens().contains(*record.value.token));
+    NetworkFolder expected = byPassword;
+    expected.token = record.value.token;
+    expected.auth = MediaServerDialects::storedAuthorization(MediaServerDialect::Jellyfin, client, server.userId(),
+                                                             *record.value.token);
+    QCOMPARE(record.value, expected);
+
+    const QByteArray header = MediaServerDialects::signInAuthorization(MediaServerDialect::Jellyfin, client);
+    for (const auto &r : server.requests()) {
+        QVERIFY2(r.path.startsWith(u"/QuickConnect/"_s) || r.path == u"/Users/AuthenticateWithQuickConnect"_s,
+                 qPrintable(r.path));
+        QCOMPARE(r.header("Authorization"), r.path.endsWith(u"/Enabled"_s) ? QByteArray() : header);
+    }
+    QCOMPARE(server.requests(u"/Initiate"_s).first().method, QByteArray("POST"));
+    QCOMPARE(server.requests(u"/AuthenticateWithQuickConnect"_s).last().body,
+             QByteArray("{\"Secret\":\"") + started.value.secret.toLatin1() + "\"}");
+    QCOMPARE(server.undeclared(), QStringList());
+
+    server.expireQuickConnect();
+    QVERIFY(MediaServerApi::isExpired(poll().outcome));
+    server.setQuickConnectEnabled(false);
+    Answer<bool> off;
+    MediaServerApi::quickConnectEnabled(f, &context, off.handler());
+    QTRY_VERIFY_WITH_TIMEOUT(off.done, 15000);
+    QVERIFY(off.outcome.ok());
+    QVERIFY(!off.value);
 }
 
 TARVIX_TEST_GUILESS_MAIN(MediaServerLogicTest)

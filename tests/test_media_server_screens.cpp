@@ -11,7 +11,10 @@
 #include "core/SourceStore.h"
 #include "files/LibrarySettingPage.h"
 #include "core/MediaServerApi.h"
+#include "core/ServerFeaturesCache.h"
 #include "media_server/MediaServerAddPage.h"
+#include "media_server/NextUpCard.h"
+#include "media_server/QuickConnectDialog.h"
 #include "media_server/ServerVideoPlayerPage.h"
 #include "player/MediaEngine.h"
 #include "player/VideoDrawing.h"
@@ -71,6 +74,10 @@ private slots:
     void signInAddsTheSource_data();
     void signInAddsTheSource();
     void failedSignInKeepsTheForm();
+    void quickConnect_data();
+    void quickConnect();
+    void nextEpisodeCountdown_data();
+    void nextEpisodeCountdown();
     void schemeDropDown();
     void menuEntriesReadable();
     void playerStreamsAndReports_data();
@@ -272,16 +279,80 @@ void MediaServerScreensTest::reportsAcrossCompletion()
     server.setMediaFile(MediaFixtures::instance().videoWithAudio());
     QVERIFY(server.start());
     const NetworkFolder source = server.signedInSource();
-    const QString pilot = server.idOf(u"Pilot"_s);
-    const QString fourth = server.idOf(u"Fourth"_s);
-    auto *player = play(server, source, {u"Pilot"_s, u"Fourth"_s}, 0, std::nullopt, 10000);
+    // The last two episodes of the series: after the last the server has no next one.
+    const QString pilot = server.idOf(u"Sixth"_s);
+    const QString fourth = server.idOf(u"Seventh"_s);
+    auto *player = play(server, source, {u"Sixth"_s, u"Seventh"_s}, 0, std::nullopt, 10000);
     QPointer<ServerVideoPlayerPage> gone(player);
     QTRY_COMPARE_WITH_TIMEOUT(player->currentIndex(), 1, 15000);
-    QCOMPARE(player->titleText(), u"Lost Season 1: 2 Fourth"_s);
+    QCOMPARE(player->titleText(), u"Lost Season 2: 2 Seventh"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!gone, 15000);
     QTRY_COMPARE(reportLines(server), (QStringList{u"Playing "_s + pilot, u"Stopped "_s + pilot,
                                                    u"Playing "_s + fourth, u"Stopped "_s + fourth}));
     QCOMPARE(server.requests(u"/PlaybackInfo"_s).size(), 2);
+}
+
+void MediaServerScreensTest::nextEpisodeCountdown_data()
+{
+    QTest::addColumn<Dialect>("dialect");
+    QTest::addColumn<QString>("key");
+    QTest::addRow("Emby, Select plays it now") << Dialect::Emby << u"select"_s;
+    QTest::addRow("Jellyfin, Select plays it now") << Dialect::Jellyfin << u"select"_s;
+    QTest::addRow("Jellyfin, the countdown runs out") << Dialect::Jellyfin << QString();
+    QTest::addRow("Emby, Back stays, then leaves") << Dialect::Emby << u"back"_s;
+}
+
+// The last episode of a season, its next one in the next season: the card counts down over
+// the last seconds with the next episode's name; Select (or the end) plays it in the same
+// player, the reports of the first complete before the next starts; Back hides the card and
+// the player leaves at the end.
+void MediaServerScreensTest::nextEpisodeCountdown()
+{
+    QFETCH(Dialect, dialect);
+    QFETCH(QString, key);
+    LoopbackMediaServer server(dialect);
+    server.populate(2);
+    server.setMediaFile(MediaFixtures::instance().longVideo());
+    QVERIFY(server.start());
+    const NetworkFolder source = server.signedInSource();
+    const QString fourth = server.idOf(u"Fourth"_s);
+    const QString fifth = server.idOf(u"Fifth"_s);
+    auto *player = play(server, source, {u"Pilot"_s, u"Fourth"_s}, 1, std::nullopt, 10000);
+    QPointer<ServerVideoPlayerPage> alive(player);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->nextEpisode(), 10000);
+    QCOMPARE(player->nextEpisode()->id, fifth);
+    QVERIFY(player->nextUpCard()->isHidden());
+    const qint64 length = player->engine()->duration()->count();
+    player->engine()->seek(double(length - 6000) / 1000.0);
+    QTRY_VERIFY_WITH_TIMEOUT(player->nextUpCard()->isVisible(), 10000);
+    QVERIFY(player->nextUpCard()->seconds() >= 1 && player->nextUpCard()->seconds() <= 10);
+    QVERIFY(player->nextUpCard()->countdownText().startsWith(u"Next episode in "_s));
+    QCOMPARE(player->nextUpCard()->nameText(), u"Fifth"_s);
+    QCOMPARE(focused(), static_cast<QWidget *>(player));
+    const int before = player->nextUpCard()->seconds();
+    if (key.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(player->nextUpCard()->seconds() < before || player->playingItem().id == fifth, 5000);
+    if (key == u"back"_s) {
+        press(Qt::Key_Escape);
+        QVERIFY(player->nextUpCard()->isHidden());
+        QVERIFY(alive);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, 15000);
+        QTRY_COMPARE(reportLines(server).last(), u"Stopped "_s + fourth);
+        QCOMPARE(server.requests(u"/Items/%1/PlaybackInfo"_s.arg(fifth)).size(), 0);
+        return;
+    }
+    if (key == u"select"_s)
+        press(Qt::Key_Select);
+    QTRY_COMPARE_WITH_TIMEOUT(player->playingItem().id, fifth, 15000);
+    QCOMPARE(player->titleText(), u"Lost Season 2: 3 Fifth"_s);
+    QCOMPARE(focused(), static_cast<QWidget *>(player));
+    QVERIFY(!player->overlayShown());
+    QTRY_VERIFY_WITH_TIMEOUT(reportLines(server).contains(u"Playing "_s + fifth), 15000);
+    const QStringList lines = reportLines(server);
+    QCOMPARE(lines.mid(0, 2), (QStringList{u"Playing "_s + fourth, u"Stopped "_s + fourth}));
+    QVERIFY(lines.indexOf(u"Stopped "_s + fourth) < lines.indexOf(u"Playing "_s + fifth));
+    QVERIFY(player->nextUpCard()->isHidden());
 }
 
 // The start report says where playback starts (a resumed movie: its saved point, not 0); a
@@ -457,6 +528,107 @@ void MediaServerScreensTest::signInAddsTheSource()
     const auto stored = SourceStore(*Global::instance().pref).sources(SourceStore::Area::Movie);
     QCOMPARE(stored, library->sources());
     QCOMPARE(server.requests().size(), 1);
+}
+
+void MediaServerScreensTest::quickConnect_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("then");
+    QTest::addRow("approved") << u"10.10.3"_s << true << u"approve"_s;
+    QTest::addRow("expired, then a new code") << u"10.9.0"_s << true << u"expire"_s;
+    QTest::addRow("Back while polling") << u"12.0.0"_s << true << u"back"_s;
+    QTest::addRow("switched off") << u"10.10.3"_s << false << QString();
+    QTest::addRow("Jellyfin 10.8") << u"10.8.13"_s << true << QString();
+}
+
+// Quick Connect on the Jellyfin form, by keys: offered once the typed address answers that it
+// has it (an old server is never asked, one switched off gets no Initiate); the code shows
+// large; an approval stores the source as a password sign-in does; an expired code offers a
+// new one; Back ends the polling.
+void MediaServerScreensTest::quickConnect()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, enabled);
+    QFETCH(QString, then);
+    LoopbackMediaServer server(Dialect::Jellyfin);
+    server.setVersion(version);
+    server.setQuickConnectEnabled(enabled);
+    server.populate(2);
+    QVERIFY(server.start());
+    auto *form = openForm(u"Jellyfin"_s);
+    QVERIFY(form);
+    QTRY_COMPARE(focused(), form->urlRow()->field());
+    QTest::keyClicks(focused(), server.address().mid(7));
+    TextButton *offer = form->quickConnectButton();
+    QVERIFY(offer);
+    const auto quick = [&] {
+        int n = 0;
+        for (const auto &r : server.requests())
+            n += r.path.startsWith(u"/QuickConnect/"_s) || r.path.contains(u"QuickConnect"_s) ? 1 : 0;
+        return n;
+    };
+    if (then.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(ServerFeaturesCache::known(server.address()), 10000);
+        if (enabled)
+            QTest::qWait(300); // nothing is to come: give a wrong request the time to show
+        else
+            QTRY_COMPARE(server.requests(u"/QuickConnect/Enabled"_s).size(), 1);
+        QVERIFY(offer->isHidden());
+        QCOMPARE(server.requests(u"/QuickConnect/Initiate"_s).size(), 0);
+        if (enabled)
+            QCOMPARE(quick(), 0);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(offer->isVisible(), 10000);
+    form->saveButton()->setFocus();
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), offer);
+    press(Qt::Key_Select);
+    QuickConnectDialog *dialog = nullptr;
+    QTRY_VERIFY(dialog = m_root->findChild<QuickConnectDialog *>());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->code().isEmpty(), 10000);
+    QCOMPARE(dialog->code(), server.quickConnectCode());
+    QVERIFY(dialog->actionButton()->hasFocus());
+
+    if (then == u"back"_s) {
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!m_root->findChild<QuickConnectDialog *>());
+        const int sent = quick();
+        QTest::qWait(QuickConnectDialog::pollMs + 500); // a poll would have gone by now
+        QCOMPARE(quick(), sent);
+        QCOMPARE(Navigator::instance().top(), form);
+        return;
+    }
+    if (then == u"expire"_s) {
+        server.expireQuickConnect();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->statusText(), u"The code has expired"_s, 10000);
+        QCOMPARE(dialog->actionButton()->text(), u"New code"_s);
+        QCOMPARE(focused(), dialog->actionButton());
+        const QString old = dialog->code();
+        press(Qt::Key_Select);
+        QTRY_COMPARE(server.requests(u"/QuickConnect/Initiate"_s).size(), 2);
+        QTRY_COMPARE(dialog->code(), server.quickConnectCode());
+        QVERIFY(dialog->code() != old);
+    }
+    QVERIFY(server.approveQuickConnect(dialog->code()));
+    LibrarySettingPage *library = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(library = qobject_cast<LibrarySettingPage *>(Navigator::instance().top()), 10000);
+    QCOMPARE(library->sources().size(), 1);
+    const NetworkFolder added = library->sources().first();
+    QCOMPARE(added.name, u"MyJellyfin"_s);
+    QCOMPARE(added.networkAddress, server.address());
+    QCOMPARE(added.protocol, u"Jellyfin"_s);
+    QCOMPARE(added.type, NetworkFolder::movie);
+    QCOMPARE(added.userName, LoopbackMediaServer::userName);
+    QCOMPARE(added.userID, server.userId());
+    QVERIFY(server.tokens().contains(*added.token));
+    QVERIFY(added.auth->startsWith(u"MediaBrowser "_s));
+    QVERIFY(added.auth->endsWith(u"Token=\""_s + *added.token + u'"'));
+    QCOMPARE(SourceStore(*Global::instance().pref).sources(SourceStore::Area::Movie), library->sources());
+    const QByteArray header = server.requests(u"/QuickConnect/Initiate"_s).first().header("Authorization");
+    QVERIFY(header.startsWith("MediaBrowser Client=") && !header.contains("Token"));
+    QCOMPARE(server.requests(u"/AuthenticateWithQuickConnect"_s).last().header("Authorization"), header);
 }
 
 // A wrong password says so; the form stays open and filled, and nothing is stored.

@@ -5,6 +5,7 @@
 #include "controls/FocusList.h"
 #include "controls/IconButton.h"
 #include "controls/ImageCache.h"
+#include "controls/Icons.h"
 #include "controls/Navigator.h"
 #include "controls/TextButton.h"
 #include "controls/TitleBar.h"
@@ -88,6 +89,8 @@ private slots:
     void resumeRow();
     void resumeCardPlaysAndRowReloads_data() { dialects(); }
     void resumeCardPlaysAndRowReloads();
+    void nextUpRowAndMarks_data() { dialects(); }
+    void nextUpRowAndMarks();
     void changesShowOnReturn();
     void changesFromSearchShowOnReturn();
     void failedLoads_data();
@@ -358,8 +361,11 @@ void MovieHomeTest::pagingOnHeldDown()
     QTest::qWait(200);
     QCOMPARE(pageStarts(server, server.libraryId(u"Movies"_s)), (QStringList{u"0"_s, u"48"_s, u"96"_s}));
     QVERIFY(!grid->paging().hasMore());
-    for (const auto &r : server.requests())
-        QCOMPARE(r.queryValue(u"Limit"_s).isEmpty() || r.queryValue(u"Limit"_s) == u"48"_s, true);
+    // The rows of the home (resume, next up) ask for their own 24.
+    for (const auto &r : server.requests()) {
+        if (!r.path.endsWith(u"/Resume"_s) && !r.path.endsWith(u"/NextUp"_s))
+            QCOMPARE(r.queryValue(u"Limit"_s).isEmpty() || r.queryValue(u"Limit"_s) == u"48"_s, true);
+    }
 }
 
 // A sort chosen in the menu (after paging) reloads the grid from page 1 in that order, is
@@ -463,9 +469,11 @@ void MovieHomeTest::resumeRow()
     QVERIFY2(lines.contains(u"Lost Season 1|3. Pilot"_s), qPrintable(lines.join(u", "_s)));
     QCOMPARE(MovieCard2::secondLine({.year = u"Six 六"_s, .indexNumber = 6}), u"6. Six 六"_s);
     QVERIFY2(lines.contains(u"Movie 0002 |1976"_s), qPrintable(lines.join(u", "_s)));
+    // Once for the row, once as the home opened to leave its titles out of next up.
     const auto resume = server.requests(dialect == Dialect::Emby ? u"/Items/Resume"_s : u"/UserItems/Resume"_s);
-    QCOMPARE(resume.size(), 1);
-    QCOMPARE(resume[0].queryValue(u"Limit"_s), u"24"_s);
+    QCOMPARE(resume.size(), 2);
+    for (const auto &r : resume)
+        QCOMPARE(r.queryValue(u"Limit"_s), u"24"_s);
     press(Qt::Key_Down);
     QTRY_VERIFY(qobject_cast<MovieCard2 *>(focused()));
     QCOMPARE(grid->columns(), 4);
@@ -535,7 +543,12 @@ void MovieHomeTest::resumeCardPlaysAndRowReloads()
         names << i.name.value_or(QString());
     QCOMPARE(names, (QStringList{u"Opening"_s, u"Second"_s, u"Pilot"_s, u"Fourth"_s}));
     QCOMPARE(player->currentIndex(), 2);
-    const auto episodes = server.requests(u"/Episodes"_s);
+    // The season's list (the player later asks for the episode after Pilot on its own).
+    QList<LoopbackMediaServer::Request> episodes;
+    for (const auto &r : server.requests(u"/Episodes"_s)) {
+        if (r.queryValue(u"StartItemId"_s).isEmpty())
+            episodes << r;
+    }
     QCOMPARE(episodes.size(), 1);
     QCOMPARE(episodes[0].queryValue(u"SeasonId"_s), items.at(pilot).seasonId.value_or(QString()));
     // Jellyfin knows none of these item fields (and returns them anyway).
@@ -558,6 +571,58 @@ void MovieHomeTest::resumeCardPlaysAndRowReloads()
     QVERIFY2(after >= 550, qPrintable(QString::number(after)));
     QTRY_VERIFY(!grid->loading());
     QTRY_VERIFY(qobject_cast<MovieCard2 *>(focused()));
+}
+
+// With episodes watched, "Next up" follows Resume (the first library still opens first) with
+// the next episode of each series, less what Resume holds; its card plays like a resume card.
+// The library shows a watched tick and a series' count of unwatched episodes.
+void MovieHomeTest::nextUpRowAndMarks()
+{
+    QFETCH(Dialect, dialect);
+    LoopbackMediaServer server(dialect);
+    server.populate(10);
+    for (const QString &name : {u"Opening"_s, u"Second"_s, u"Secrets"_s, u"Movie 0001"_s})
+        server.setPlayed(server.idOf(name), true);
+    QVERIFY(server.start());
+    MovieHomePage *page = openLoaded(server);
+    QStringList tabs;
+    for (const Item &tab : page->tabs())
+        tabs << tab.name.value_or(QString());
+    QCOMPARE(tabs, (QStringList{u"Favorites"_s, u"Resume"_s, u"Next up"_s, u"Movies"_s, u"Shows"_s}));
+    QCOMPARE(page->currentTab(), 3);
+    auto *movies = page->currentGrid();
+    QCOMPARE(MovieCard::markOf(movies->items().at(0)), QString(Icons::check));
+    QVERIFY(MovieCard::markOf(movies->items().at(1)).isEmpty());
+    QVERIFY(qobject_cast<MovieCard *>(movies->list()->cellAt(0))->accessibleName().endsWith(u"watched"_s));
+    QCOMPARE(server.requests(u"/Shows/NextUp"_s).size(), 1);
+
+    press(Qt::Key_Left);
+    QCOMPARE(page->currentTab(), 2);
+    auto *grid = qobject_cast<MovieGrideView2 *>(page->currentGrid());
+    QVERIFY(grid);
+    QTRY_VERIFY(grid->loaded());
+    QStringList lines;
+    for (const Item &i : grid->items())
+        lines << MovieCard2::firstLine(i) + u'|' + MovieCard2::secondLine(i);
+    // Lost's next, Pilot, is half watched: it stays in Resume alone.
+    QCOMPARE(lines, (QStringList{u"Dark Season 1|2. Lies"_s}));
+    press(Qt::Key_Down);
+    QTRY_VERIFY(qobject_cast<MovieCard2 *>(focused()));
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    QCOMPARE(page->currentTab(), 2);
+    QCOMPARE(grid->list()->currentIndex(), 0);
+
+    press(Qt::Key_Up);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    QCOMPARE(page->currentTab(), 4);
+    auto *shows = page->currentGrid();
+    QTRY_VERIFY(shows->loaded());
+    QStringList counts;
+    for (const Item &i : shows->items())
+        counts << *i.name + u' ' + MovieCard::markOf(i);
+    QCOMPARE(counts, (QStringList{u"Bluey 1"_s, u"Dark 1"_s, u"Lost 5"_s}));
 }
 
 // What is changed on a detail page shows when the user comes back: after watching a movie

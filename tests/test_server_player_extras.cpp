@@ -3,6 +3,7 @@
 #include "controls/Navigator.h"
 #include "core/ServerFeaturesCache.h"
 #include "core/Trickplay.h"
+#include "media_server/NextUpCard.h"
 #include "media_server/ServerPlayerExtras.h"
 #include "media_server/ServerVideoPlayerPage.h"
 #include "player/MediaEngine.h"
@@ -65,6 +66,7 @@ private slots:
     void backHidesTheButton();
     void skipsByItselfWhenSetTo();
     void skipCreditsEndsTheItem();
+    void skipCreditsGoesToTheNextEpisodeCard();
     void thumbnailWhileSeeking_data();
     void thumbnailWhileSeeking();
     void oldServerShowsNone();
@@ -72,7 +74,8 @@ private slots:
 private:
     // A server of the dialect with "Movie 0001" playing the long video, its features known.
     std::unique_ptr<LoopbackMediaServer> server(Dialect dialect, const QString &version = QString());
-    ServerVideoPlayerPage *play(LoopbackMediaServer &server, std::optional<qint64> startMs = std::nullopt);
+    ServerVideoPlayerPage *play(LoopbackMediaServer &server, std::optional<qint64> startMs = std::nullopt,
+                                const QStringList &names = {u"Movie 0001"_s}, int index = 0);
 
     std::unique_ptr<MyApp> m_root;
     NetworkFolder m_source;
@@ -118,9 +121,10 @@ std::unique_ptr<LoopbackMediaServer> ServerPlayerExtrasTest::server(Dialect dial
     return server;
 }
 
-ServerVideoPlayerPage *ServerPlayerExtrasTest::play(LoopbackMediaServer &server, std::optional<qint64> startMs)
+ServerVideoPlayerPage *ServerPlayerExtrasTest::play(LoopbackMediaServer &server, std::optional<qint64> startMs,
+                                                   const QStringList &names, int index)
 {
-    auto *player = ScreenSteps::pushServerPlayer(server, m_source, {u"Movie 0001"_s}, 0, startMs,
+    auto *player = ScreenSteps::pushServerPlayer(server, m_source, names, index, startMs,
                                                  ServerVideoPlayerPage::progressIntervalMs, QString());
     [&] { QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000); }();
     return player;
@@ -231,6 +235,26 @@ void ServerPlayerExtrasTest::skipCreditsEndsTheItem()
     press(Qt::Key_Select);
     QTRY_VERIFY(!player);
     QTRY_VERIFY(!server->requests(u"/Sessions/Playing/Stopped"_s).isEmpty());
+}
+
+// Credits of an episode with a next one: Select goes to the countdown card of the next
+// episode, over the last seconds, instead of leaving at once.
+void ServerPlayerExtrasTest::skipCreditsGoesToTheNextEpisodeCard()
+{
+    auto server = this->server(Dialect::Jellyfin);
+    QVERIFY(server);
+    server->setSegments(server->idOf(u"Fourth"_s), {{u"Outro"_s, 60000, 110000}});
+    auto *player = play(*server, 56000, {u"Pilot"_s, u"Fourth"_s}, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(player->nextEpisode(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->extras()->skipButton()->isVisible(), 10000);
+    QCOMPARE(player->extras()->skipButton()->text(), u"Skip credits"_s);
+    QVERIFY(player->nextUpCard()->isHidden());
+    press(Qt::Key_Select);
+    QTRY_VERIFY_WITH_TIMEOUT(player->nextUpCard()->isVisible(), 10000);
+    const qint64 length = player->engine()->duration()->count();
+    QTRY_VERIFY_WITH_TIMEOUT(positionMs(player) >= length - ServerVideoPlayerPage::countdownMs - 500, 10000);
+    QVERIFY(!player->extras()->skipButton()->isVisible());
+    QCOMPARE(player->playingItem().id, server->idOf(u"Fourth"_s));
 }
 
 void ServerPlayerExtrasTest::thumbnailWhileSeeking_data()

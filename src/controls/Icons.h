@@ -33,4 +33,5 @@ inline constexpr QChar repeatOne{0xe041};
 inline constexpr QChar search{0xe8b6};
 inline constexpr QChar sort{0xe164};
 inline constexpr QChar favorite{0xe87d};
+inline constexpr QChar check{0xe5ca};
 } // namespace Icons

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 TextButton::TextButton(const QString &text, QWidget *parent)
     : FocusButton(parent)
     , m_fill(Theme::grey)
@@ -22,6 +24,12 @@ void TextButton::setTextPixelSize(int px)
 {
     m_textPx = px;
     updateGeometry();
+    update();
+}
+
+void TextButton::setCornerGlyph(QChar glyph)
+{
+    m_corner = glyph;
     update();
 }
 
@@ -56,4 +64,9 @@ void TextButton::paintEvent(QPaintEvent *)
     p.setPen(Qt::white);
     p.setFont(Theme::textFont(m_textPx));
     p.drawText(rect(), Qt::AlignCenter, text());
+    if (!m_corner.isNull()) {
+        const int px = std::max(8, height() * 2 / 5);
+        p.setFont(Theme::iconFont(px));
+        p.drawText(QRect(width() - px - 2, 1, px, px), Qt::AlignCenter, QString(m_corner));
+    }
 }

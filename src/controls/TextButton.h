@@ -11,6 +11,9 @@ public:
 
     void setFill(const QColor &fill);
     void setTextPixelSize(int px);
+    // A small icon-font glyph in the top right corner (a null QChar: none), such as a tick.
+    void setCornerGlyph(QChar glyph);
+    QChar cornerGlyph() const { return m_corner; }
     QSize sizeHint() const override;
 
 protected:
@@ -20,4 +23,5 @@ protected:
 private:
     QColor m_fill;
     int m_textPx = 24;
+    QChar m_corner;
 };

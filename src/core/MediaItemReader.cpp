@@ -62,6 +62,14 @@ int totalOf(const QJsonObject &reply)
     return v.isDouble() ? int(std::clamp(v.toDouble(), -1.0, 2147483647.0)) : -1;
 }
 
+// The watched mark and, for a series or season, the count of episodes not watched.
+void readMarks(const QJsonObject &o, Item &item)
+{
+    const QJsonObject user = o.value("UserData"_L1).toObject();
+    item.played = user.value("Played"_L1).toBool();
+    item.unplayedCount = int(std::clamp<qint64>(integer(user, "UnplayedItemCount"_L1), 0, 1000000));
+}
+
 // A library or favourites entry as the poster grid shows it; nothing for other kinds.
 std::optional<Item> posterOf(const QJsonObject &o)
 {
@@ -72,6 +80,7 @@ std::optional<Item> posterOf(const QJsonObject &o)
         item.type = type;
         item.name = text(o, "Name"_L1);
         item.image = primaryImage(o);
+        readMarks(o, item);
     } else if (type == u"Episode"_s) {
         // An episode stands for its series.
         item.id = text(o, "SeriesId"_L1);
@@ -105,6 +114,7 @@ Item resumeOf(const QJsonObject &o)
     item.playbackPositionTicks = std::max<qint64>(0, integer(user, "PlaybackPositionTicks"_L1));
     const double percent = user.value("PlayedPercentage"_L1).toDouble();
     item.playedFraction = std::isfinite(percent) ? std::clamp(percent / 100, 0.0, 1.0) : 0;
+    readMarks(o, item);
     if (item.type == u"Episode"_s) {
         item.name = item.seriesName;
         item.year = textOrEmpty(o, "Name"_L1);
@@ -180,9 +190,11 @@ QList<Item> episodes(const QJsonObject &reply)
         item.seriesName = text(o, "SeriesName"_L1);
         item.seasonId = text(o, "SeasonId"_L1);
         item.seasonName = text(o, "SeasonName"_L1);
+        item.image = primaryImage(o);
         item.indexNumber = int(std::clamp<qint64>(integer(o, "IndexNumber"_L1), 0, 1000000));
         item.playbackPositionTicks =
             std::max<qint64>(0, integer(o.value("UserData"_L1).toObject(), "PlaybackPositionTicks"_L1));
+        readMarks(o, item);
         list.append(item);
     }
     return list;
@@ -248,6 +260,7 @@ void readDetails(const QJsonObject &reply, Item &item)
     item.mediaSourceId = source ? source->id : QString();
     item.playbackPositionTicks =
         std::max<qint64>(0, integer(reply.value("UserData"_L1).toObject(), "PlaybackPositionTicks"_L1));
+    readMarks(reply, item);
 }
 
 Item detailOf(const QJsonObject &reply)

@@ -7,11 +7,20 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+Item nextUpResumeTab()
+{
+    Item tab;
+    tab.id = u"resume"_s;
+    tab.type = u"resume"_s;
+    return tab;
+}
 
 QString segment(const QString &id)
 {
@@ -57,11 +66,22 @@ MediaServerApi::TabKind MediaServerApi::tabKindOf(const Item &tab)
     const QString type = tab.type.value_or(QString());
     if (type == u"resume"_s)
         return TabKind::Resume;
+    if (type == u"nextup"_s)
+        return TabKind::NextUp;
     if (type == u"favorite"_s)
         return TabKind::Favorites;
     if (type == u"tvshows"_s)
         return TabKind::Series;
     return TabKind::Movies;
+}
+
+Item MediaServerApi::nextUpTab()
+{
+    Item tab;
+    tab.id = u"nextup"_s;
+    tab.type = u"nextup"_s;
+    tab.name = QCoreApplication::translate("MovieHomePage", "Next up");
+    return tab;
 }
 
 MediaServerApi::MediaServerApi(NetworkFolder source)
@@ -134,23 +154,126 @@ HttpCall MediaServerApi::signIn(const NetworkFolder &form, const MediaServerDial
 {
     return sendForObject(signInRequest(form, client), context,
                          [form, client, done](const Outcome &outcome, const QJsonObject &reply) {
-        if (!outcome.ok()) {
-            done(outcome, {});
-            return;
-        }
-        const QJsonValue token = reply.value("AccessToken"_L1);
-        const QJsonValue userId = reply.value("User"_L1).toObject().value("Id"_L1);
-        if (!token.isString() || token.toString().isEmpty() || !userId.isString() || userId.toString().isEmpty()) {
-            done(failed(Failure::BadReply, outcome.status), {});
-            return;
-        }
-        // Browsing needs the token alone: the password is not kept.
-        NetworkFolder record = SourceSecrets::signedIn(form);
-        record.userID = userId.toString();
-        record.token = token.toString();
-        record.auth = MediaServerDialects::storedAuthorization(MediaServerDialects::of(form), client,
-                                                               *record.userID, *record.token);
-        done(outcome, record);
+        signedInRecord(form, client, outcome, reply, done);
+    });
+}
+
+void MediaServerApi::signedInRecord(const NetworkFolder &form, const MediaServerDialects::ClientInfo &client,
+                                    const Outcome &outcome, const QJsonObject &reply, const Handler<NetworkFolder> &done)
+{
+    if (!outcome.ok()) {
+        done(outcome, {});
+        return;
+    }
+    const QJsonValue token = reply.value("AccessToken"_L1);
+    const QJsonObject user = reply.value("User"_L1).toObject();
+    const QJsonValue userId = user.value("Id"_L1);
+    if (!token.isString() || token.toString().isEmpty() || !userId.isString() || userId.toString().isEmpty()) {
+        done(failed(Failure::BadReply, outcome.status), {});
+        return;
+    }
+    // Browsing needs the token alone: the password is not kept.
+    NetworkFolder record = SourceSecrets::signedIn(form);
+    record.userID = userId.toString();
+    record.token = token.toString();
+    // Signed in without typing a name (Quick Connect): the server's name of the user.
+    if (record.userName.value_or(QString()).isEmpty())
+        record.userName = user.value("Name"_L1).toString();
+    record.auth = MediaServerDialects::storedAuthorization(MediaServerDialects::of(form), client,
+                                                           *record.userID, *record.token);
+    done(outcome, record);
+}
+
+HttpRequest MediaServerApi::quickConnectRequest(const QByteArray &method, const NetworkFolder &form,
+                                                const MediaServerDialects::ClientInfo &client, const QString &path)
+{
+    const MediaServerDialect dialect = MediaServerDialects::of(form);
+    HttpRequest request(method, QUrl(form.networkAddress.value_or(QString()) + MediaServerDialects::pathPrefix(dialect) + path));
+    if (!client.deviceId.isEmpty())
+        request.withHeader(MediaServerDialects::authorizationHeader(dialect),
+                           MediaServerDialects::signInAuthorization(dialect, client));
+    request.withTimeouts(timeoutMs, timeoutMs).withDeadline(deadlineMs).withMaxBody(maxReplyBytes);
+    return request;
+}
+
+HttpRequest MediaServerApi::quickConnectEnabledRequest(const NetworkFolder &form)
+{
+    return quickConnectRequest("GET", form, {}, u"/QuickConnect/Enabled"_s);
+}
+
+HttpRequest MediaServerApi::quickConnectInitiateRequest(const NetworkFolder &form,
+                                                        const MediaServerDialects::ClientInfo &client)
+{
+    return quickConnectRequest("POST", form, client, u"/QuickConnect/Initiate"_s);
+}
+
+HttpRequest MediaServerApi::quickConnectPollRequest(const NetworkFolder &form,
+                                                    const MediaServerDialects::ClientInfo &client, const QString &secret)
+{
+    HttpRequest request = quickConnectRequest("GET", form, client, u"/QuickConnect/Connect"_s);
+    request.withQuery(u"secret"_s, secret);
+    return request;
+}
+
+HttpRequest MediaServerApi::quickConnectSignInRequest(const NetworkFolder &form,
+                                                      const MediaServerDialects::ClientInfo &client, const QString &secret)
+{
+    HttpRequest request = quickConnectRequest("POST", form, client, u"/Users/AuthenticateWithQuickConnect"_s);
+    request.withBody(QJsonDocument(QJsonObject{{u"Secret"_s, secret}}).toJson(QJsonDocument::Compact), "application/json");
+    return request;
+}
+
+HttpCall MediaServerApi::quickConnectEnabled(const NetworkFolder &form, QObject *context, Handler<bool> done)
+{
+    return HttpClient::send(quickConnectEnabledRequest(form), context, [done](const HttpResult &r) {
+        const Outcome outcome = outcomeOf(r);
+        // The reply is a bare JSON boolean; anything else reads as switched off.
+        done(outcome, outcome.ok() && r.body.trimmed() == "true");
+    });
+}
+
+namespace {
+
+std::optional<MediaServerApi::QuickConnect> quickConnectOf(const QJsonObject &reply)
+{
+    const QString secret = reply.value("Secret"_L1).toString();
+    const QString code = reply.value("Code"_L1).toString();
+    if (secret.isEmpty() || code.isEmpty())
+        return std::nullopt;
+    return MediaServerApi::QuickConnect{secret, code, reply.value("Authenticated"_L1).toBool()};
+}
+
+} // namespace
+
+HttpCall MediaServerApi::quickConnectInitiate(const NetworkFolder &form, const MediaServerDialects::ClientInfo &client,
+                                              QObject *context, Handler<QuickConnect> done)
+{
+    return sendForObject(quickConnectInitiateRequest(form, client), context,
+                         [done](const Outcome &outcome, const QJsonObject &reply) {
+        if (!outcome.ok())
+            return done(outcome, {});
+        const auto started = quickConnectOf(reply);
+        done(started ? outcome : failed(Failure::BadReply, outcome.status), started.value_or(QuickConnect()));
+    });
+}
+
+HttpCall MediaServerApi::quickConnectPoll(const NetworkFolder &form, const MediaServerDialects::ClientInfo &client,
+                                          const QString &secret, QObject *context, Handler<QuickConnect> done)
+{
+    return sendForObject(quickConnectPollRequest(form, client, secret), context,
+                         [done, secret](const Outcome &outcome, const QJsonObject &reply) {
+        if (!outcome.ok())
+            return done(outcome, {});
+        done(outcome, QuickConnect{secret, reply.value("Code"_L1).toString(), reply.value("Authenticated"_L1).toBool()});
+    });
+}
+
+HttpCall MediaServerApi::quickConnectSignIn(const NetworkFolder &form, const MediaServerDialects::ClientInfo &client,
+                                            const QString &secret, QObject *context, Handler<NetworkFolder> done)
+{
+    return sendForObject(quickConnectSignInRequest(form, client, secret), context,
+                         [form, client, done](const Outcome &outcome, const QJsonObject &reply) {
+        signedInRecord(form, client, outcome, reply, done);
     });
 }
 
@@ -280,6 +403,8 @@ HttpRequest MediaServerApi::tabRequest(const Item &tab, int page, SortOrder sort
 {
     using MediaServerDialects::UserRoute;
     switch (tabKindOf(tab)) {
+    case TabKind::NextUp:
+        return nextUpRequest();
     case TabKind::Resume: {
         HttpRequest request = userRoute(UserRoute::Resume);
         request.withQuery(u"Fields"_s, fields(u"BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,ProductionYear"_s));
@@ -329,6 +454,36 @@ HttpRequest MediaServerApi::favoriteRequest(const QString &itemId, bool mark) co
 {
     HttpRequest request = userRoute(MediaServerDialects::UserRoute::FavoriteItem, itemId);
     request.method = mark ? "POST" : "DELETE";
+    return request;
+}
+
+HttpRequest MediaServerApi::playedRequest(const QString &itemId, bool played) const
+{
+    HttpRequest request = userRoute(MediaServerDialects::UserRoute::PlayedItem, itemId);
+    request.method = played ? "POST" : "DELETE";
+    return request;
+}
+
+HttpRequest MediaServerApi::nextUpRequest() const
+{
+    HttpRequest request = browse("GET", u"/Shows/NextUp"_s);
+    const auto [name, value] = userQuery();
+    request.withQuery(name, value)
+        .withQuery(u"Limit"_s, QString::number(resumeLimit))
+        .withQuery(u"Fields"_s, u"PrimaryImageAspectRatio"_s)
+        .withQuery(u"ImageTypeLimit"_s, u"1"_s)
+        .withQuery(u"EnableImageTypes"_s, imageTypes);
+    return request;
+}
+
+HttpRequest MediaServerApi::nextEpisodeRequest(const QString &seriesId, const QString &episodeId) const
+{
+    HttpRequest request = browse("GET", u"/Shows/"_s + segment(seriesId) + u"/Episodes"_s);
+    const auto [name, value] = userQuery();
+    request.withQuery(name, value)
+        .withQuery(u"StartItemId"_s, episodeId)
+        .withQuery(u"Limit"_s, u"2"_s)
+        .withQuery(u"ImageTypeLimit"_s, u"1"_s);
     return request;
 }
 
@@ -432,6 +587,8 @@ HttpCall MediaServerApi::tabs(QObject *context, Handler<QList<Item>> done) const
 HttpCall MediaServerApi::tabPage(const Item &tab, int page, SortOrder sort, QObject *context,
                                  Handler<MediaItemReader::Page> done) const
 {
+    if (tabKindOf(tab) == TabKind::NextUp)
+        return nextUp(context, std::move(done));
     const bool resume = tabKindOf(tab) == TabKind::Resume;
     return sendForList(tabRequest(tab, page, sort), context,
                          [resume, done](const Outcome &outcome, const QJsonObject &reply) {
@@ -495,6 +652,7 @@ HttpCall MediaServerApi::details(const Item &item, QObject *context, Handler<Det
             api.completeDetails(reply, details.item);
             details.favorite = MediaItemReader::isFavorite(reply);
             details.resumeTicks = details.item.playbackPositionTicks;
+            details.played = details.item.played;
         }
         done(outcome, details);
     });
@@ -528,8 +686,74 @@ HttpCall MediaServerApi::episodes(const QString &seriesId, const QString &season
 void MediaServerApi::setFavorite(const QString &itemId, bool mark, QObject *context, Handler<bool> done,
                                  std::function<void()> taken) const
 {
+    sendMark(favoriteRequest(itemId, mark), context, std::move(done), std::move(taken));
+}
+
+void MediaServerApi::setPlayed(const QString &itemId, bool played, QObject *context, Handler<bool> done,
+                               std::function<void()> taken) const
+{
+    sendMark(playedRequest(itemId, played), context, std::move(done), std::move(taken));
+}
+
+HttpCall MediaServerApi::nextUp(QObject *context, Handler<MediaItemReader::Page> done) const
+{
+    // Both rows in parallel; the row is handed over once both answered. A failed resume row
+    // drops nothing.
+    struct Rows {
+        std::optional<QSet<QString>> resumed;
+        std::optional<std::pair<Outcome, MediaItemReader::Page>> next;
+    };
+    auto rows = std::make_shared<Rows>();
+    const auto deliver = [rows, done] {
+        if (!rows->resumed || !rows->next)
+            return;
+        auto [outcome, page] = *rows->next;
+        QList<Item> kept;
+        for (const Item &item : std::as_const(page.items)) {
+            if (!rows->resumed->contains(item.id.value_or(QString())))
+                kept.append(item);
+        }
+        page.items = kept;
+        done(outcome, page);
+    };
+    sendForList(tabRequest(nextUpResumeTab(), 1, SortOrder::ByName), context,
+                [rows, deliver](const Outcome &outcome, const QJsonObject &reply) {
+        QSet<QString> ids;
+        if (outcome.ok()) {
+            for (const Item &item : MediaItemReader::resumeList(reply).items)
+                ids.insert(item.id.value_or(QString()));
+        }
+        rows->resumed = ids;
+        deliver();
+    });
+    return sendForList(nextUpRequest(), context, [rows, deliver](const Outcome &outcome, const QJsonObject &reply) {
+        rows->next = std::pair(outcome, outcome.ok() ? MediaItemReader::resumeList(reply) : MediaItemReader::Page());
+        deliver();
+    });
+}
+
+HttpCall MediaServerApi::nextEpisode(const QString &seriesId, const QString &episodeId, QObject *context,
+                                     Handler<std::optional<Item>> done) const
+{
+    return sendForList(nextEpisodeRequest(seriesId, episodeId), context,
+                       [done, episodeId](const Outcome &outcome, const QJsonObject &reply) {
+        std::optional<Item> next;
+        if (outcome.ok()) {
+            const QList<Item> list = MediaItemReader::episodes(reply);
+            // The list starts at the episode itself; a server that ignores the start gives
+            // no next one rather than a wrong one.
+            if (list.size() >= 2 && list.first().id == episodeId)
+                next = list.at(1);
+        }
+        done(outcome, next);
+    });
+}
+
+void MediaServerApi::sendMark(const HttpRequest &request, QObject *context, Handler<bool> done,
+                              std::function<void()> taken)
+{
     const QPointer<QObject> asker(context);
-    HttpClient::send(favoriteRequest(itemId, mark), QCoreApplication::instance(),
+    HttpClient::send(request, QCoreApplication::instance(),
                      [asker, done, taken](const HttpResult &r) {
         const Outcome outcome = outcomeOf(r);
         if (outcome.ok() && taken)

@@ -67,8 +67,11 @@ public:
     };
     static Sort sortOf(SortOrder order);
     // The kinds of the movie home's tabs: a movie library, a series library ("tvshows"), the
-    // favourites ("favorite") and the resume row ("resume"), by the tab's type.
-    enum class TabKind { Movies, Series, Favorites, Resume };
+    // favourites ("favorite"), the resume row ("resume") and the next-up row ("nextup"), by
+    // the tab's type.
+    enum class TabKind { Movies, Series, Favorites, Resume, NextUp };
+    // The next-up tab, placed after the resume row when it has something to show.
+    static Item nextUpTab();
     static TabKind tabKindOf(const Item &tab);
     static constexpr int pageSize = 48;
     static constexpr int resumeLimit = 24;
@@ -96,6 +99,35 @@ public:
     static HttpCall serverFeatures(const QString &address, MediaServerDialect dialect, QObject *context,
                                    Handler<ServerFeatures> done);
 
+    // Quick Connect (Jellyfin): a sign-in approved in another signed-in app by a six-digit
+    // code. Every request carries the sign-in header (the client, no token); the form's record
+    // gives the address and protocol.
+    struct QuickConnect {
+        QString secret;
+        QString code;
+        bool authenticated = false;
+    };
+    // The poll's failure when the server no longer knows the secret (expired): a new code is
+    // needed.
+    static bool isExpired(const Outcome &outcome) { return outcome.failure == Failure::Status && outcome.status == 404; }
+    static HttpRequest quickConnectEnabledRequest(const NetworkFolder &form);
+    static HttpRequest quickConnectInitiateRequest(const NetworkFolder &form, const MediaServerDialects::ClientInfo &client);
+    static HttpRequest quickConnectPollRequest(const NetworkFolder &form, const MediaServerDialects::ClientInfo &client,
+                                               const QString &secret);
+    static HttpRequest quickConnectSignInRequest(const NetworkFolder &form, const MediaServerDialects::ClientInfo &client,
+                                                 const QString &secret);
+    // Whether the server has Quick Connect switched on (its bare true or false).
+    static HttpCall quickConnectEnabled(const NetworkFolder &form, QObject *context, Handler<bool> done);
+    // Starts a request: its secret and the code to show. A reply without both is BadReply.
+    static HttpCall quickConnectInitiate(const NetworkFolder &form, const MediaServerDialects::ClientInfo &client,
+                                         QObject *context, Handler<QuickConnect> done);
+    static HttpCall quickConnectPoll(const NetworkFolder &form, const MediaServerDialects::ClientInfo &client,
+                                     const QString &secret, QObject *context, Handler<QuickConnect> done);
+    // The approved request exchanged for a token: the record as signIn makes it, the user name
+    // the server's.
+    static HttpCall quickConnectSignIn(const NetworkFolder &form, const MediaServerDialects::ClientInfo &client,
+                                       const QString &secret, QObject *context, Handler<NetworkFolder> done);
+
     // Browsing requests, with the source's headers and the time limits above.
     HttpRequest viewsRequest() const;
     // The request of one page of a home tab by its kind (the favourites and the resume row have
@@ -103,6 +135,13 @@ public:
     HttpRequest tabRequest(const Item &tab, int page, SortOrder sort) const;
     HttpRequest detailsRequest(const QString &itemId) const;
     HttpRequest favoriteRequest(const QString &itemId, bool mark) const;
+    // Marks an item (a series or season: every episode of it) watched, or not.
+    HttpRequest playedRequest(const QString &itemId, bool played) const;
+    // The next unwatched episode of each series in progress, newest first.
+    HttpRequest nextUpRequest() const;
+    // The episode after episodeId in its series' viewing order (across seasons): the episodes
+    // from episodeId on, two at most.
+    HttpRequest nextEpisodeRequest(const QString &seriesId, const QString &episodeId) const;
     HttpRequest seasonsRequest(const QString &seriesId) const;
     // The episodes of a season as the series page asks for them, and as the resume row does.
     HttpRequest episodesRequest(const QString &seriesId, const QString &seasonId) const;
@@ -126,6 +165,7 @@ public:
         Item item;
         bool favorite = false;
         qint64 resumeTicks = 0;
+        bool played = false;
     };
     // Writes a detail reply into item: the reader's facts (MediaItemReader::readDetails), the
     // direct stream address of the first media source (of the item itself when the reply has
@@ -150,6 +190,15 @@ public:
     // context lives (its own guard is its owner's).
     void setFavorite(const QString &itemId, bool mark, QObject *context = nullptr, Handler<bool> done = {},
                      std::function<void()> taken = {}) const;
+    // Marks an item watched or not, as setFavorite sends a favourite mark.
+    void setPlayed(const QString &itemId, bool played, QObject *context = nullptr, Handler<bool> done = {},
+                   std::function<void()> taken = {}) const;
+    // The next-up row, read as the resume row is (MediaItemReader::resumeList), without the
+    // titles of the resume row (asked for at the same time): a half-watched episode is in both.
+    HttpCall nextUp(QObject *context, Handler<MediaItemReader::Page> done) const;
+    // The episode after episodeId (none: it is the last the server has).
+    HttpCall nextEpisode(const QString &seriesId, const QString &episodeId, QObject *context,
+                         Handler<std::optional<Item>> done) const;
     HttpCall playbackInfo(const QString &itemId, QObject *context, Handler<MediaItemReader::PlaybackInfo> done) const;
     // A report; its reply is not read. done (if any) gets the outcome.
     HttpCall report(PlaybackReports::Kind kind, const PlaybackReports::Report &report, QObject *context,
@@ -201,6 +250,14 @@ public:
     static QString reasonOf(Failure failure, int status, const QString &name = QString());
 
 private:
+    // A mark the application sends whatever becomes of the screen that asked (setFavorite).
+    static void sendMark(const HttpRequest &request, QObject *context, Handler<bool> done, std::function<void()> taken);
+    // An anonymous Quick Connect request of the form's server with the sign-in header.
+    static HttpRequest quickConnectRequest(const QByteArray &method, const NetworkFolder &form,
+                                           const MediaServerDialects::ClientInfo &client, const QString &path);
+    // The record of a sign-in's reply (AuthenticationResult); BadReply without token or user.
+    static void signedInRecord(const NetworkFolder &form, const MediaServerDialects::ClientInfo &client,
+                               const Outcome &outcome, const QJsonObject &reply, const Handler<NetworkFolder> &done);
     // The stream address of streamId and the external subtitles of source (of item itemId)
     // written into item; no source: no subtitles.
     void writeMediaSource(const QString &itemId, const QString &streamId,

@@ -13,7 +13,8 @@ const Forms table[] = {
     {
         .pathPrefix = u"/emby"_s,
         .userRoutes = {u"/Users/{u}/Views"_s, u"/Users/{u}/Items"_s, u"/Users/{u}/Items/Resume"_s,
-                       u"/Users/{u}/Items/{id}"_s, u"/Users/{u}/FavoriteItems/{id}"_s},
+                       u"/Users/{u}/Items/{id}"_s, u"/Users/{u}/FavoriteItems/{id}"_s,
+                       u"/Users/{u}/PlayedItems/{id}"_s},
         .userInQuery = false,
         .userQueryName = u"UserId"_s,
         .includeExternalContentName = u"IncludeExternalContent"_s,
@@ -38,7 +39,7 @@ const Forms table[] = {
     {
         .pathPrefix = QString(),
         .userRoutes = {u"/UserViews"_s, u"/Items"_s, u"/UserItems/Resume"_s, u"/Items/{id}"_s,
-                       u"/UserFavoriteItems/{id}"_s},
+                       u"/UserFavoriteItems/{id}"_s, u"/UserPlayedItems/{id}"_s},
         .userInQuery = true,
         .userQueryName = u"userId"_s,
         .includeExternalContentName = u"includeExternalContent"_s,

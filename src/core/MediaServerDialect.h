@@ -25,7 +25,7 @@ using QueryMembers = QList<std::pair<QString, QString>>;
 
 // The routes of the user's own data. In a path "{u}" stands for the user id and "{id}" for an
 // item id (both encoded as path segments).
-enum class UserRoute { Views, Items, Resume, Item, FavoriteItem };
+enum class UserRoute { Views, Items, Resume, Item, FavoriteItem, PlayedItem };
 
 // Every difference between the dialects, in one place: paths, headers and query members. The
 // rest of a request (its other query members, the bodies, the replies) is the same in both.

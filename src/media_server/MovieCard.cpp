@@ -35,6 +35,37 @@ MovieCardBase::Picture MovieCardBase::pictureOf(const MediaServerApi &api, const
     return {};
 }
 
+QString MovieCardBase::markOf(const Item &item)
+{
+    if (item.played)
+        return QString(Icons::check);
+    if (item.type == QStringLiteral("Series") && item.unplayedCount > 0)
+        return item.unplayedCount > 99 ? QStringLiteral("99+") : QString::number(item.unplayedCount);
+    return {};
+}
+
+void MovieCardBase::paintMark(QPainter &p, const QRectF &card) const
+{
+    const QString mark = markOf(m_item);
+    if (mark.isEmpty())
+        return;
+    const qreal size = units().spf(16);
+    const bool tick = m_item.played;
+    const QFont font = tick ? Theme::iconFont(units().sp(12)) : Theme::textFont(units().sp(8), true);
+    const qreal width = tick ? size : std::max(size, QFontMetricsF(font).horizontalAdvance(mark) + units().spf(8));
+    const qreal inset = units().spf(4);
+    const QRectF badge(card.right() - inset - width, card.top() + inset, width, size);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tick ? QColor(0, 0, 0, 170) : Theme::focusBlue);
+    p.drawRoundedRect(badge, size / 2, size / 2);
+    p.setPen(Qt::white);
+    p.setFont(font);
+    p.drawText(badge, Qt::AlignCenter, mark);
+    p.restore();
+}
+
 MovieCard *MovieCard::of(const MediaServerApi &api, const Item &item)
 {
     return new MovieCard(item, pictureOf(api, item, false, 600, 800));
@@ -52,7 +83,13 @@ MovieCard::MovieCard(Item item, Picture picture, QWidget *parent)
     : MovieCardBase(std::move(item), std::move(picture), parent)
 {
     setObjectName(QStringLiteral("movieCard"));
-    setAccessibleName(text());
+    const Item &i = this->item();
+    if (i.played)
+        setAccessibleName(tr("%1, watched").arg(text()));
+    else if (!markOf(i).isEmpty())
+        setAccessibleName(tr("%1, %n unwatched", nullptr, i.unplayedCount).arg(text()));
+    else
+        setAccessibleName(text());
 }
 
 QSize MovieCard::pictureSize() const
@@ -75,6 +112,7 @@ void MovieCard::paintEvent(QPaintEvent *)
     p.setFont(nameFont());
     p.setPen(Qt::white);
     p.drawText(band.adjusted(units().spf(4), 0, -units().spf(4), 0), Qt::AlignCenter, shownName());
+    paintMark(p, card);
     if (highlighted()) {
         p.setClipping(false);
         p.setPen(QPen(Theme::focusBlue, units().spf(2)));

@@ -20,6 +20,13 @@ public:
                              int backWidth);
 
     const Item &item() const { return m_item; }
+    // The mark in the card's top right corner: a tick for a watched title, else for a series
+    // the number of its episodes not watched ("" for none).
+    static QString markOf(const Item &item);
+
+protected:
+    // Draws the mark (markOf) in the top right corner of card.
+    void paintMark(QPainter &p, const QRectF &card) const;
 
 private:
     Item m_item;

@@ -29,8 +29,10 @@ MovieDetailPage::MovieDetailPage(const ServerItemChoice &choice, QWidget *parent
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_play);
     buttons->addWidget(m_favoriteButton);
+    buttons->addWidget(m_watchedButton);
     buttons->addStretch(1);
     left->addLayout(buttons);
+    left->addWidget(m_markFailure);
     left->addStretch(1);
     row->addLayout(left);
     auto *right = new QVBoxLayout;
@@ -92,6 +94,7 @@ void MovieDetailPage::_reloadUserData()
         m_resumeTicks = details.resumeTicks;
         m_item.playbackPositionTicks = details.resumeTicks;
         showFavorite(details.favorite);
+        showPlayed(details.played);
     });
 }
 

@@ -307,8 +307,36 @@ void MovieGrideView::changeSort(const QString &sort)
 
 void MovieGrideView::choose(int index)
 {
-    if (index >= 0 && index < m_items.size())
-        MovieCard::open(m_api.source(), m_items.at(index), changeForwarder());
+    if (index < 0 || index >= m_items.size())
+        return;
+    // A title marked or played there shows its new mark in place: the focus and the scroll
+    // stay where the user left them.
+    const UserDataChanged forward = changeForwarder();
+    const QPointer<MovieGrideView> self(this);
+    const Item item = m_items.at(index);
+    MovieCard::open(m_api.source(), item, [self, forward, item](UserDataChange change) {
+        if (self && change != UserDataChange::Favorite)
+            self->refreshMarks(item);
+        forward(change);
+    });
+}
+
+void MovieGrideView::refreshMarks(const Item &item)
+{
+    m_api.details(item, this, [this](const MediaServerApi::Outcome &outcome, const MediaServerApi::Details &details) {
+        if (!outcome.ok())
+            return;
+        for (int i = 0; i < m_items.size(); ++i) {
+            Item &shown = m_items[i];
+            if (shown.id != details.item.id)
+                continue;
+            if (shown.played == details.item.played && shown.unplayedCount == details.item.unplayedCount)
+                continue;
+            shown.played = details.item.played;
+            shown.unplayedCount = details.item.unplayedCount;
+            list()->change(i);
+        }
+    });
 }
 
 MovieCardBase *MovieGrideView::makeCard(int index)
@@ -383,7 +411,7 @@ void MovieGrideView2::openPlayer(ServerPlayback playback)
 
 bool MovieGrideView2::showsChangesOf(UserDataChange kind) const
 {
-    return kind == UserDataChange::Played;
+    return kind == UserDataChange::Played || kind == UserDataChange::Watched;
 }
 
 void MovieGrideView2::startLoading()

@@ -115,6 +115,8 @@ private:
     void loadMore();
     void load(GridPaging::Ticket ticket);
     void choose(int index);
+    // Reads the marks of item again and redraws its cards.
+    void refreshMarks(const Item &item);
 
     GridPaging m_paging;
     QString m_sort;

@@ -192,8 +192,23 @@ void MovieHomePage::_initAll()
 
 void MovieHomePage::_loadTabs()
 {
+    // The tabs and the next-up row are asked for together; the tabs show once both answered,
+    // the next-up tab after Resume only when it has something (a failed row is left out).
+    struct Load {
+        std::optional<QList<Item>> tabs;
+        std::optional<bool> nextUp;
+    };
+    auto load = std::make_shared<Load>();
+    const auto show = [this, load] {
+        if (!load->tabs || !load->nextUp)
+            return;
+        QList<Item> tabs = *load->tabs;
+        if (*load->nextUp && tabs.size() >= 2)
+            tabs.insert(2, MediaServerApi::nextUpTab());
+        _showTabs(tabs);
+    };
     auto loading = std::make_shared<LoadingToken>();
-    loading->own(m_api.tabs(this, [this, loading](const MediaServerApi::Outcome &outcome, const QList<Item> &tabs) {
+    loading->own(m_api.tabs(this, [this, loading, load, show](const MediaServerApi::Outcome &outcome, const QList<Item> &tabs) {
         if (outcome.failure == MediaServerApi::Failure::Cancelled) {
             // Back while waiting: leave the screen.
             if (Navigator::instance().top() == this)
@@ -207,8 +222,13 @@ void MovieHomePage::_loadTabs()
                 ServerSession::ended(this, source(), [this] { _loadTabs(); });
             return;
         }
-        _showTabs(tabs);
+        load->tabs = tabs;
+        show();
     }));
+    m_api.nextUp(this, [load, show](const MediaServerApi::Outcome &outcome, const MediaItemReader::Page &page) {
+        load->nextUp = outcome.ok() && !page.items.isEmpty();
+        show();
+    });
 }
 
 void MovieHomePage::_showTabs(const QList<Item> &tabs)
@@ -227,7 +247,11 @@ void MovieHomePage::_showTabs(const QList<Item> &tabs)
             m_titleBar->firstButton()->setFocus(Qt::OtherFocusReason);
         return;
     }
-    setCurrentTab(MediaItemReader::firstTab(m_tabs.size()), Navigator::instance().top() == this || onRetry);
+    // The first library, past the next-up tab when there is one.
+    int first = MediaItemReader::firstTab(m_tabs.size());
+    if (first + 1 < m_tabs.size() && MediaServerApi::tabKindOf(m_tabs.at(first)) == MediaServerApi::TabKind::NextUp)
+        ++first;
+    setCurrentTab(first, Navigator::instance().top() == this || onRetry);
 }
 
 void MovieHomePage::setCurrentTab(int index, bool focus)
@@ -239,7 +263,8 @@ void MovieHomePage::setCurrentTab(int index, bool focus)
     TabButton::moveCurrent(m_tabRow, old, index);
     if (!m_grids[index]) {
         const Item &tab = m_tabs.at(index);
-        MovieGridBase *made = tab.type == QStringLiteral("resume")
+        const auto kind = MediaServerApi::tabKindOf(tab);
+        MovieGridBase *made = kind == MediaServerApi::TabKind::Resume || kind == MediaServerApi::TabKind::NextUp
                                   ? static_cast<MovieGridBase *>(new MovieGrideView2(tab, m_api))
                                   : new MovieGrideView(tab, m_api);
         m_grids[index] = made;

@@ -13,9 +13,9 @@
 #include <optional>
 
 // What the user changed of an item of a media server, once the server has taken it: a
-// playback of it was reported stopped (its resume point), or it was marked or unmarked as a
-// favourite. Screens that show such data load it again.
-enum class UserDataChange { Played, Favorite };
+// playback of it was reported stopped (its resume point), it was marked or unmarked as a
+// favourite, or as watched. Screens that show such data load it again.
+enum class UserDataChange { Played, Favorite, Watched };
 using UserDataChanged = std::function<void(UserDataChange)>;
 
 // An item of a media-server source, as a detail page is opened with it, and what the opener

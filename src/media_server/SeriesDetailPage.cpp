@@ -4,6 +4,7 @@
 #include "controls/FlowLayout.h"
 #include "controls/FocusList.h"
 #include "controls/IconButton.h"
+#include "controls/Icons.h"
 #include "controls/LoadingToken.h"
 #include "controls/Navigator.h"
 #include "controls/ScrollColumn.h"
@@ -83,7 +84,14 @@ SeriesDetailPage::SeriesDetailPage(const ServerItemChoice &choice, QWidget *pare
     }
     column->addStretch(1);
     m_favoriteButton->setParent(infoColumn);
-    column->addWidget(m_favoriteButton, 0, Qt::AlignLeft);
+    m_watchedButton->setParent(infoColumn);
+    m_markFailure->setParent(infoColumn);
+    auto *marks = new QHBoxLayout;
+    marks->addWidget(m_favoriteButton);
+    marks->addWidget(m_watchedButton);
+    marks->addStretch(1);
+    column->addWidget(m_markFailure);
+    column->addLayout(marks);
     info->addWidget(infoColumn, 1);
 
     m_seasonRow = new FocusList(FocusList::Flow::Horizontal, content);
@@ -115,9 +123,10 @@ SeriesDetailPage::SeriesDetailPage(const ServerItemChoice &choice, QWidget *pare
     m_scroll->column()->addWidget(m_cast);
     m_scroll->addGap(10);
     m_scroll->column()->addStretch(1);
-    units().apply(this, [this, info, infoColumn, column] {
+    units().apply(this, [this, info, infoColumn, column, marks] {
         const auto &u = units();
         info->setSpacing(u.w(12));
+        marks->setSpacing(u.w(8));
         column->setSpacing(u.h(3));
         infoColumn->setFixedHeight(u.w(160));
         m_seasonRow->setFixedHeight(u.h(22));
@@ -270,9 +279,12 @@ void SeriesDetailPage::_reloadUserData()
         };
         const bool sameList = ids(list) == ids(m_episodes);
         m_episodes = list;
-        // The same episodes: their buttons (and the focus on one) stay as they are.
+        // The same episodes: their buttons (and the focus on one) stay as they are, with their
+        // new marks.
         if (!sameList)
             _showEpisodes();
+        else
+            _markEpisodeButtons();
     });
 }
 
@@ -285,7 +297,6 @@ void SeriesDetailPage::_showEpisodes()
     for (int i = 0; i < m_episodes.size(); ++i) {
         auto *button = new TextButton(QString::number(i + 1), m_episodeBox);
         button->setObjectName(QStringLiteral("episodeButton"));
-        button->setAccessibleName(QString::number(i + 1) + u' ' + m_episodes.at(i).name.value_or(QString()));
         button->setFill(Theme::tileBackground);
         button->setFixedSize(u.w(30), u.h(20));
         button->setTextPixelSize(u.sp(10));
@@ -295,11 +306,22 @@ void SeriesDetailPage::_showEpisodes()
         button->show();
         m_episodeButtons << button;
     }
+    _markEpisodeButtons();
     m_episodeFlow->invalidate();
     // The focus was on a button of the list replaced: keep it in the page.
     if (hadFocus)
         (m_seasonRow->isVisible() ? static_cast<QWidget *>(m_seasonRow->ensureCell(m_selected)) : m_favoriteButton)
             ->setFocus(Qt::OtherFocusReason);
+}
+
+void SeriesDetailPage::_markEpisodeButtons()
+{
+    for (qsizetype i = 0; i < m_episodeButtons.size() && i < m_episodes.size(); ++i) {
+        const Item &episode = m_episodes.at(i);
+        const QString name = QString::number(i + 1) + u' ' + episode.name.value_or(QString());
+        m_episodeButtons[i]->setCornerGlyph(episode.played ? Icons::check : QChar());
+        m_episodeButtons[i]->setAccessibleName(episode.played ? tr("%1, watched").arg(name) : name);
+    }
 }
 
 void SeriesDetailPage::_chooseEpisode(int index)

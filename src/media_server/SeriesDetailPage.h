@@ -51,6 +51,8 @@ private:
     void _selectSeason(int index);
     void _loadEpisodes();
     void _showEpisodes();
+    // The watched ticks of the episode buttons.
+    void _markEpisodeButtons();
     void _chooseEpisode(int index);
 
     QList<Season> m_seasons;

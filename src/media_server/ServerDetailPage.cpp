@@ -54,6 +54,16 @@ ServerDetailPage::ServerDetailPage(const ServerItemChoice &choice, QWidget *pare
     m_favoriteButton->setLabelBeside(true);
     m_favoriteButton->setFill(Theme::tileBackground);
     connect(m_favoriteButton, &QAbstractButton::clicked, this, &ServerDetailPage::_toggleFavorite);
+    m_watchedButton = new IconButton(Icons::check, content);
+    m_watchedButton->setObjectName(QStringLiteral("watchedButton"));
+    m_watchedButton->setLabelBeside(true);
+    m_watchedButton->setFill(Theme::tileBackground);
+    connect(m_watchedButton, &QAbstractButton::clicked, this, &ServerDetailPage::_toggleWatched);
+    m_markFailure = new QLabel(content);
+    m_markFailure->setObjectName(QStringLiteral("markFailure"));
+    m_markFailure->setWordWrap(true);
+    m_markFailure->setStyleSheet(QStringLiteral("color: #ff8a80; background: transparent;"));
+    m_markFailure->hide();
     m_cast = new CastView(content);
     units().apply(this, [this] {
         const auto &u = units();
@@ -61,6 +71,10 @@ ServerDetailPage::ServerDetailPage(const ServerItemChoice &choice, QWidget *pare
         m_favoriteButton->setGlyphPixelSize(u.sp(11));
         m_favoriteButton->setLabel(tr("Favorites"), u.sp(10));
         m_favoriteButton->setFixedSize(u.w(70), u.h(20));
+        m_watchedButton->setGlyphPixelSize(u.sp(11));
+        m_watchedButton->setFixedSize(u.w(110), u.h(20));
+        m_markFailure->setFont(Theme::textFont(u.sp(8)));
+        _showWatched();
     });
     _showFavorite();
 }
@@ -144,7 +158,9 @@ void ServerDetailPage::showDetails(const MediaServerApi::Details &details)
 {
     m_item = details.item;
     m_favorite = details.favorite;
+    m_played = details.played;
     _showFavorite();
+    _showWatched();
     showFacts();
     m_cast->setPeople(m_item.people, [this](const People &person) {
         if (person.id.isEmpty() || person.primaryImageTag.isEmpty())
@@ -157,6 +173,47 @@ void ServerDetailPage::showFavorite(bool favorite)
 {
     m_favorite = favorite;
     _showFavorite();
+}
+
+void ServerDetailPage::showPlayed(bool played)
+{
+    m_played = played;
+    m_item.played = played;
+    _showWatched();
+}
+
+void ServerDetailPage::_toggleWatched()
+{
+    const QString id = m_item.id.value_or(QString());
+    if (id.isEmpty())
+        return;
+    const bool mark = !m_played;
+    const UserDataChanged changed = m_changed;
+    std::function<void()> taken;
+    if (changed)
+        taken = [changed] { changed(UserDataChange::Watched); };
+    m_markFailure->hide();
+    m_api.setPlayed(id, mark, this, [this, mark](const MediaServerApi::Outcome &outcome, bool) {
+        if (outcome.failure == MediaServerApi::Failure::Cancelled)
+            return;
+        if (!outcome.ok()) {
+            // The server keeps the old state: the button shows it again, and why, beside it.
+            if (m_played == mark)
+                showPlayed(!mark);
+            m_markFailure->setText(tr("Not marked: %1").arg(outcome.reason));
+            m_markFailure->show();
+            return;
+        }
+        // What the mark changed besides (a series' episodes, a movie's resume point).
+        _reloadUserData();
+    }, taken);
+    showPlayed(mark);
+}
+
+void ServerDetailPage::_showWatched()
+{
+    m_watchedButton->setLabel(m_played ? tr("Mark as unwatched") : tr("Mark as watched"), units().sp(10));
+    m_watchedButton->setAccessibleName(m_watchedButton->label());
 }
 
 void ServerDetailPage::_toggleFavorite()

@@ -37,6 +37,11 @@ public:
     const NetworkFolder &source() const { return m_api.source(); }
     bool favorite() const { return m_favorite; }
     IconButton *favoriteButton() const { return m_favoriteButton; }
+    // "Mark as watched" or "Mark as unwatched", and why the last mark failed (hidden after a
+    // mark the server took).
+    bool played() const { return m_played; }
+    IconButton *watchedButton() const { return m_watchedButton; }
+    QLabel *markFailure() const { return m_markFailure; }
     CastView *cast() const { return m_cast; }
     DetailPicture *picture() const { return m_picture; }
     TitleBar *titleBar() const { return m_titleBar; }
@@ -59,11 +64,14 @@ protected:
     void showDetails(const MediaServerApi::Details &details);
     // Shows the favourite flag of fresh details, nothing else.
     void showFavorite(bool favorite);
+    // Shows the watched mark of fresh details.
+    void showPlayed(bool played);
     // Plays from the beginning when ticks is below 1; else asks where to start first.
     void playFrom(qint64 ticks, const std::function<void(std::optional<qint64> startMs)> &play);
     void openPlayer(const Item &item, const QString &title, std::optional<qint64> startMs, const QList<Item> &items,
                     int index);
     void _toggleFavorite();
+    void _toggleWatched();
     // A load failed: panel shows why, and its Retry (or a new sign-in) runs retry; Retry takes
     // the focus when the page is on top.
     void showLoadFailure(FailurePanel *panel, const MediaServerApi::Outcome &outcome, std::function<void()> retry);
@@ -78,11 +86,14 @@ protected:
     MediaServerApi m_api;
     Item m_item;
     bool m_favorite = false;
+    bool m_played = false;
     TitleBar *m_titleBar;
     ScrollColumn *m_scroll;
     DetailPicture *m_picture;
     QLabel *m_name;
     IconButton *m_favoriteButton;
+    IconButton *m_watchedButton;
+    QLabel *m_markFailure;
     CastView *m_cast;
     QList<ClampedText *> m_facts;
     FailurePanel *m_failure;
@@ -91,6 +102,7 @@ private:
     // What Retry runs, per panel.
     QHash<FailurePanel *, std::function<void()>> m_retries;
     void _showFavorite();
+    void _showWatched();
     void _refresh();
 
     // What the opener is told of the changes made here.

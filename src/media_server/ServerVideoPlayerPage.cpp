@@ -1,11 +1,12 @@
 #include "media_server/ServerVideoPlayerPage.h"
 
+#include "controls/FocusButton.h"
+#include "core/ServerFeaturesCache.h"
+#include "media_server/NextUpCard.h"
 #include "media_server/ServerPlayerExtras.h"
 #include "media_server/ServerSession.h"
-#include "controls/FocusButton.h"
 #include "player/SeekPreview.h"
-
-#include "core/ServerFeaturesCache.h"
+#include "tool/Units.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -24,9 +25,12 @@ ServerVideoPlayerPage::ServerVideoPlayerPage(const ServerPlayback &playback, Pla
     , m_title(playback.title)
     , m_startMs(playback.startMs)
     , m_progress(new QTimer(this))
+    , m_nextCard(new NextUpCard)
 {
     setObjectName(QStringLiteral("ServerVideoPlayerPage"));
     setShowsBuffering(true);
+    addLayer(m_nextCard);
+    m_nextCard->hide();
     // The item handed over is the one to play; a list that does not hold it at the index plays
     // it alone. The list's entry keeps its own name (the resume row names an episode after its
     // series) and takes what only the opener knew: where it streams from and its saved point.
@@ -45,7 +49,7 @@ ServerVideoPlayerPage::ServerVideoPlayerPage(const ServerPlayback &playback, Pla
         index = 0;
     }
     setItems(items, index);
-    m_extras = new ServerPlayerExtras(this, [this] { onCompleted(); });
+    m_extras = new ServerPlayerExtras(this, [this] { skipToEnd(); });
     addLayer(m_extras->skipButton());
     addLayer(m_extras->preview());
     // A coarse timer may fire half a second early; the reports keep to their ten seconds.
@@ -108,7 +112,10 @@ void ServerVideoPlayerPage::_initAll()
     m_playSessionId = m_localSessionId;
     // Every position as it is, the beginning too: a seek back to 0:00 is where the user is.
     connect(engine(), &MediaEngine::positionChanged, this,
-            [this](std::chrono::milliseconds position) { m_lastPositionMs = position.count(); });
+            [this](std::chrono::milliseconds position) {
+        m_lastPositionMs = position.count();
+        followCountdown(position.count());
+    });
     openAt(m_startMs);
 }
 
@@ -156,6 +163,7 @@ void ServerVideoPlayerPage::onOpened()
     if (!m_reported)
         _updateStartPlay();
     m_progress->start();
+    askNextEpisode();
 }
 
 void ServerVideoPlayerPage::onLeavingItem(bool finished)
@@ -168,6 +176,9 @@ void ServerVideoPlayerPage::onLeavingItem(bool finished)
     m_lastPositionMs = 0;
     m_itemStart.reset();
     m_title.reset();
+    m_next.reset();
+    m_nextDismissed = false;
+    m_nextCard->hide();
 }
 
 void ServerVideoPlayerPage::leaveCurrent(bool finished)
@@ -247,17 +258,129 @@ void ServerVideoPlayerPage::renderTime()
         m_extras->renderPreview();
 }
 
+void ServerVideoPlayerPage::askNextEpisode()
+{
+    const Item &item = currentItem();
+    if (item.type != u"Episode"_s || item.seriesId.value_or(QString()).isEmpty())
+        return;
+    const int generation = this->generation();
+    m_api.nextEpisode(*item.seriesId, item.id.value_or(QString()), this,
+                      [this, generation](const MediaServerApi::Outcome &outcome, const std::optional<Item> &next) {
+        // A failure leaves the list's order to decide what follows.
+        if (generation != this->generation() || !outcome.ok() || !next)
+            return;
+        m_next = next;
+        const QString id = next->id.value_or(QString());
+        const QString tag = next->image.value_or(QString());
+        m_nextCard->setEpisode(next->name.value_or(QString()),
+                               tag.isEmpty() ? QUrl() : QUrl(m_api.imageUrl(id, MediaServerApi::Image::Primary, tag, 400)),
+                               m_api.headers());
+        followCountdown(m_lastPositionMs);
+    });
+}
+
+void ServerVideoPlayerPage::followCountdown(qint64 positionMs)
+{
+    const auto duration = engine()->duration();
+    const qint64 left = duration ? duration->count() - positionMs : -1;
+    if (!m_next || m_nextDismissed || !duration || duration->count() <= 0 || left > countdownMs || left < 0) {
+        m_nextCard->hide();
+        return;
+    }
+    m_nextCard->setSeconds(int((left + 999) / 1000));
+    if (!m_nextCard->isVisible()) {
+        m_nextCard->show();
+        m_nextCard->raise();
+    }
+}
+
+bool ServerVideoPlayerPage::countingDown() const
+{
+    return m_nextCard->isVisible() && !overlayShown();
+}
+
+void ServerVideoPlayerPage::onCompleted()
+{
+    if (m_next && !m_nextDismissed) {
+        playNextEpisode();
+        return;
+    }
+    // Back hid the card: the credits played to their end, and the player leaves.
+    if (m_nextDismissed) {
+        leave();
+        return;
+    }
+    VideoPlayerPage::onCompleted();
+}
+
+void ServerVideoPlayerPage::playNextEpisode()
+{
+    if (!m_next)
+        return;
+    const Item next = *m_next;
+    // The stop report of this episode goes first (the queue keeps the order).
+    onLeavingItem(true);
+    QList<Item> list = items();
+    int index = -1;
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).id == next.id)
+            index = i;
+    }
+    // An episode of another season joins the list after this one.
+    if (index < 0) {
+        list.insert(currentIndex() + 1, next);
+        index = currentIndex() + 1;
+        setItems(list, currentIndex());
+    }
+    setCurrentIndex(index);
+    render();
+    openCurrent(std::nullopt);
+    focusVideo();
+}
+
 void ServerVideoPlayerPage::layoutLayers(const QRect &area)
 {
     VideoPlayerPage::layoutLayers(area);
     if (m_extras)
         m_extras->layout(area);
+    const auto &u = units();
+    m_nextCard->applyUnits();
+    const QSize size(u.w(210), u.h(58));
+    m_nextCard->setGeometry(area.width() - size.width() - u.w(12), area.height() - size.height() - u.h(54),
+                            size.width(), size.height());
+}
+
+void ServerVideoPlayerPage::keyPressEvent(QKeyEvent *event)
+{
+    if (countingDown() && FocusButton::isActivateKey(event->key())) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            m_selectDown = true;
+        return;
+    }
+    VideoPlayerPage::keyPressEvent(event);
 }
 
 void ServerVideoPlayerPage::keyReleaseEvent(QKeyEvent *event)
 {
-    // Back hides the skip button first; the player stays.
     const int key = event->key();
+    if (countingDown() && !event->isAutoRepeat()) {
+        if (FocusButton::isActivateKey(key) && m_selectDown) {
+            m_selectDown = false;
+            event->accept();
+            playNextEpisode();
+            return;
+        }
+        if (key == Qt::Key_Escape || key == Qt::Key_Back) {
+            // The credits go on; at their end the player leaves.
+            event->accept();
+            m_nextDismissed = true;
+            m_nextCard->hide();
+            return;
+        }
+    }
+    m_selectDown = false;
+    // Back hides the skip button first; the player stays.
     if (!event->isAutoRepeat() && (key == Qt::Key_Escape || key == Qt::Key_Back) && !overlayShown()
         && m_extras->dismiss()) {
         event->accept();
@@ -279,4 +402,18 @@ ServerPlayerExtras::Offers ServerVideoPlayerPage::extrasOffered()
     }
     const bool jellyfin = m_api.dialect() == MediaServerDialect::Jellyfin;
     return {jellyfin ? features->mediaSegments : features->chapterMarkers, features->trickplay};
+}
+
+void ServerVideoPlayerPage::skipToEnd()
+{
+    const auto duration = engine()->duration();
+    if (m_next && !m_nextDismissed && duration && duration->count() > countdownMs) {
+        // The countdown card takes over: Select plays the next episode, Back stays.
+        const qint64 countdownStart = duration->count() - countdownMs;
+        if (m_lastPositionMs < countdownStart)
+            engine()->seek(double(countdownStart) / 1000.0);
+        followCountdown(std::max(m_lastPositionMs, countdownStart));
+        return;
+    }
+    onCompleted();
 }

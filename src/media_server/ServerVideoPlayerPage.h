@@ -6,6 +6,7 @@
 #include "media_server/ServerPlayerExtras.h"
 #include "player/VideoPlayerPage.h"
 
+class NextUpCard;
 class QTimer;
 
 // The video player of Emby and Jellyfin items: asks the server how to play each item (sending
@@ -50,6 +51,13 @@ public:
     // "<series> <season>: <number> <name>".
     static QString titleOf(const Item &item, int index);
 
+    // The countdown to the next episode: shown over the last countdownMs of an episode when the
+    // server has a next one. Select plays it at once in this player; Back hides the card, the
+    // episode plays to its end and the player then leaves; at the end the next one plays.
+    static constexpr int countdownMs = 10000;
+    NextUpCard *nextUpCard() const { return m_nextCard; }
+    const std::optional<Item> &nextEpisode() const { return m_next; }
+
 protected:
     void _initAll() override;
     QString overlayTitle() const override;
@@ -60,7 +68,9 @@ protected:
     void onLeavingItem(bool finished) override;
     void onEnding() override;
     void renderTime() override;
+    void onCompleted() override;
     void layoutLayers(const QRect &area) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
@@ -78,6 +88,13 @@ private:
     void sendReport(PlaybackReports::Kind kind);
     // Whether the server offers segments and thumbnails, by its version.
     ServerPlayerExtras::Offers extrasOffered();
+    // Skipped credits: to the countdown to the next episode when there is one, else the end.
+    void skipToEnd();
+    // The next episode: asked of the server as an episode opens, announced by the card.
+    void askNextEpisode();
+    void followCountdown(qint64 positionMs);
+    bool countingDown() const;
+    void playNextEpisode();
 
     MediaServerApi m_api;
     QPointer<PlaybackReportQueue> m_reports;
@@ -97,4 +114,9 @@ private:
     bool m_closed = false;
     QTimer *m_progress;
     ServerPlayerExtras *m_extras = nullptr;
+    NextUpCard *m_nextCard;
+    std::optional<Item> m_next;
+    // Back hid the card: no next episode after this one.
+    bool m_nextDismissed = false;
+    bool m_selectDown = false;
 };

@@ -94,6 +94,8 @@ QString Item::toJson() const
     const double fraction = std::isfinite(playedFraction) ? playedFraction : 0;
     members.emplace_back(u"playedFraction"_s,
                          QString::number(fraction, 'g', QLocale::FloatingPointShortest));
+    members.emplace_back(u"played"_s, played ? u"true"_s : u"false"_s);
+    members.emplace_back(u"unplayedCount"_s, QString::number(unplayedCount));
     return JsonText::object(members);
 }
 
@@ -110,5 +112,7 @@ Item Item::fromJson(const QJsonObject &object)
     item.indexNumber = object.value(u"indexNumber"_s).toInt();
     item.playbackPositionTicks = object.value(u"playbackPositionTicks"_s).toInteger();
     item.playedFraction = object.value(u"playedFraction"_s).toDouble();
+    item.played = object.value(u"played"_s).toBool();
+    item.unplayedCount = object.value(u"unplayedCount"_s).toInt();
     return item;
 }

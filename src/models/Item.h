@@ -36,6 +36,8 @@ struct Item final {
     QList<JSubtitle> subtitles;
     qint64 playbackPositionTicks = 0;      // saved position in ticks of 100 ns
     double playedFraction = 0;             // 0 to 1
+    bool played = false;                   // the user has watched it (a folder: all of it)
+    int unplayedCount = 0;                 // a series or season: its episodes not watched
 
     // Compact JSON text with every field under its own name, in the order above; absent texts
     // as null, people and subtitles as arrays of their objects.

@@ -109,6 +109,16 @@ const QHash<QString, QString> &jellyfinOperations()
         {u"POST /Sessions/Playing/Progress"_s, QString()},
         {u"POST /Sessions/Playing/Stopped"_s, QString()},
         {u"POST /Users/AuthenticateByName"_s, QString()},
+        {u"GET /Shows/NextUp"_s,
+         u"userId startIndex limit fields seriesId parentId enableImages imageTypeLimit enableImageTypes "
+         "enableUserData nextUpDateCutoff enableTotalRecordCount disableFirstEpisode enableResumable "
+         "enableRewatching"_s},
+        {u"POST /UserPlayedItems/{}"_s, u"userId datePlayed"_s},
+        {u"DELETE /UserPlayedItems/{}"_s, u"userId"_s},
+        {u"GET /QuickConnect/Enabled"_s, QString()},
+        {u"POST /QuickConnect/Initiate"_s, QString()},
+        {u"GET /QuickConnect/Connect"_s, u"secret"_s},
+        {u"POST /Users/AuthenticateWithQuickConnect"_s, QString()},
         {u"GET /Items/{}/Images/{}"_s,
          u"maxWidth maxHeight width height quality fillWidth fillHeight tag format percentPlayed unplayedCount blur "
          "backgroundColor foregroundLayer imageIndex"_s},
@@ -194,6 +204,7 @@ LoopbackMediaServer::LoopbackMediaServer(Dialect dialect, QObject *parent)
     addBuiltInRoutes();
     addPlaybackRoutes();
     addExtraRoutes();
+    addUserFeatureRoutes();
 }
 
 LoopbackMediaServer::~LoopbackMediaServer() = default;
@@ -436,7 +447,16 @@ QJsonObject LoopbackMediaServer::itemJson(const Entry &e, bool details) const
     if (e.indexNumber > 0)
         o.insert(u"IndexNumber"_s, e.indexNumber);
     QJsonObject user{{u"PlaybackPositionTicks"_s, e.positionTicks}, {u"IsFavorite"_s, e.favorite},
-                     {u"Played"_s, false}, {u"Key"_s, e.id}};
+                     {u"Played"_s, e.played}, {u"Key"_s, e.id}};
+    if (e.type == u"Series"_s || e.type == u"Season"_s) {
+        int unplayed = 0;
+        for (const Entry &c : m_entries) {
+            if (c.type == u"Episode"_s && (c.seriesId == e.id || c.seasonId == e.id) && !c.played)
+                ++unplayed;
+        }
+        user.insert(u"UnplayedItemCount"_s, unplayed);
+        user.insert(u"Played"_s, unplayed == 0);
+    }
     if (e.positionTicks > 0)
         user.insert(u"PlayedPercentage"_s, e.playedPercentage);
     o.insert(u"UserData"_s, user);
@@ -648,6 +668,19 @@ void LoopbackMediaServer::addBuiltInRoutes()
         if (auto refused = wrongUser(r, {}))
             return *refused;
         const QString season = r.queryValue(u"SeasonId"_s);
+        if (const QString start = r.queryValue(u"StartItemId"_s); !start.isEmpty() && type == u"Episode"_s) {
+            QList<const Entry *> all = episodesInOrder(seriesId);
+            while (!all.isEmpty() && all.first()->id != start)
+                all.removeFirst();
+            bool limited = false;
+            const int limit = r.queryValue(u"Limit"_s).toInt(&limited);
+            QJsonArray list;
+            for (const Entry *e : std::as_const(all)) {
+                if (!limited || list.size() < limit)
+                    list.append(itemJson(*e));
+            }
+            return Response::json({{u"Items"_s, list}, {u"TotalRecordCount"_s, all.size()}});
+        }
         QList<const Entry *> found;
         for (const Entry &e : std::as_const(m_entries)) {
             if (e.type == type && e.seriesId == seriesId && (season.isEmpty() || e.seasonId == season))
@@ -934,8 +967,10 @@ void LoopbackMediaServer::addPlaybackRoutes()
         addRoute("POST", path, [](const Request &, const QStringList &) { return Response{204, "text/plain", {}, {}}; });
     addRoute("POST", u"/Sessions/Playing/Stopped"_s, [this](const Request &r, const QStringList &) {
         const QJsonObject report = QJsonDocument::fromJson(r.body).object();
-        if (Entry *e = entry(report.value(u"ItemId"_s).toString()))
+        if (Entry *e = entry(report.value(u"ItemId"_s).toString())) {
             e->positionTicks = report.value(u"PositionTicks"_s).toInteger();
+            e->lastPlayed = ++m_playClock;
+        }
         return Response{204, "text/plain", {}, {}};
     });
     addRoute("GET", u"/Videos/{}/stream"_s, [this](const Request &r, const QStringList &c) {
@@ -959,4 +994,181 @@ void LoopbackMediaServer::addPlaybackRoutes()
 
 void LoopbackMediaServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)
 {
+}
+
+void LoopbackMediaServer::setPlayed(const QString &itemId, bool played)
+{
+    Entry *target = entry(itemId);
+    if (!target)
+        return;
+    const qint64 at = ++m_playClock;
+    for (Entry &e : m_entries) {
+        const bool within = e.id == itemId
+            || (e.type == u"Episode"_s && (e.seriesId == itemId || e.seasonId == itemId));
+        if (!within)
+            continue;
+        e.played = played;
+        e.positionTicks = 0;
+        e.playedPercentage = 0;
+        e.lastPlayed = played ? at : 0;
+    }
+}
+
+QList<const LoopbackMediaServer::Entry *> LoopbackMediaServer::episodesInOrder(const QString &seriesId) const
+{
+    QList<const Entry *> list;
+    for (const Entry &e : m_entries) {
+        if (e.type == u"Episode"_s && e.seriesId == seriesId)
+            list.append(&e);
+    }
+    auto seasonNumber = [this](const Entry *e) {
+        const auto it = m_index.constFind(e->seasonId);
+        return it == m_index.cend() ? 0 : m_entries[*it].indexNumber;
+    };
+    std::stable_sort(list.begin(), list.end(), [&](const Entry *a, const Entry *b) {
+        return std::pair(seasonNumber(a), a->indexNumber) < std::pair(seasonNumber(b), b->indexNumber);
+    });
+    return list;
+}
+
+LoopbackMediaServer::Response LoopbackMediaServer::nextUp(const Request &request)
+{
+    if (m_dialect == Dialect::Emby && request.queryValue(u"UserId"_s).isEmpty())
+        return status(400);
+    if (auto refused = wrongUser(request, {}))
+        return *refused;
+    const QString onlySeries = request.queryValue(u"SeriesId"_s);
+    QList<std::pair<qint64, const Entry *>> found;
+    for (const Entry &s : m_entries) {
+        if (s.type != u"Series"_s || (!onlySeries.isEmpty() && s.id != onlySeries))
+            continue;
+        const QList<const Entry *> episodes = episodesInOrder(s.id);
+        qsizetype last = -1;
+        qint64 when = 0;
+        for (qsizetype i = 0; i < episodes.size(); ++i) {
+            if (episodes[i]->played) {
+                last = i;
+                when = std::max(when, episodes[i]->lastPlayed);
+            }
+        }
+        if (last < 0)
+            continue;
+        for (qsizetype i = last + 1; i < episodes.size(); ++i) {
+            if (!episodes[i]->played) {
+                found.append({when, episodes[i]});
+                break;
+            }
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    bool limited = false;
+    const int limit = request.queryValue(u"Limit"_s).toInt(&limited);
+    QJsonArray list;
+    for (const auto &[when, e] : std::as_const(found)) {
+        if (!limited || list.size() < limit)
+            list.append(itemJson(*e));
+    }
+    return Response::json({{u"Items"_s, list}, {u"TotalRecordCount"_s, found.size()}});
+}
+
+bool LoopbackMediaServer::approveQuickConnect(const QString &code)
+{
+    for (QuickConnectRequest &q : m_quickConnect) {
+        if (q.code == code && !q.authenticated) {
+            q.authenticated = true;
+            q.token = QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, u'0')
+                + QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, u'0');
+            return true;
+        }
+    }
+    return false;
+}
+
+QString LoopbackMediaServer::quickConnectCode() const
+{
+    return m_quickConnect.isEmpty() ? QString() : m_quickConnect.last().code;
+}
+
+void LoopbackMediaServer::addUserFeatureRoutes()
+{
+    const bool emby = m_dialect == Dialect::Emby;
+    auto mark = [this](const QString &id, bool played) {
+        Entry *e = entry(id);
+        if (!e)
+            return status(404);
+        setPlayed(id, played);
+        return Response::json({{u"Played"_s, e->played}, {u"PlaybackPositionTicks"_s, e->positionTicks},
+                               {u"IsFavorite"_s, e->favorite}, {u"PlayCount"_s, played ? 1 : 0},
+                               {u"Key"_s, e->id}, {u"ItemId"_s, e->id}});
+    };
+    addRoute("GET", u"/Shows/NextUp"_s, [this](const Request &r, const QStringList &) { return nextUp(r); });
+    if (emby) {
+        addRoute("POST", u"/Users/{}/PlayedItems/{}"_s, [this, mark](const Request &r, const QStringList &c) {
+            return wrongUser(r, c[0]).value_or(mark(c[1], true));
+        });
+        addRoute("DELETE", u"/Users/{}/PlayedItems/{}"_s, [this, mark](const Request &r, const QStringList &c) {
+            return wrongUser(r, c[0]).value_or(mark(c[1], false));
+        });
+        addRoute("POST", u"/Users/{}/PlayedItems/{}/Delete"_s, [this, mark](const Request &r, const QStringList &c) {
+            return wrongUser(r, c[0]).value_or(mark(c[1], false));
+        });
+        return;
+    }
+    addRoute("POST", u"/UserPlayedItems/{}"_s, [this, mark](const Request &r, const QStringList &c) {
+        return wrongUser(r, {}).value_or(mark(c[0], true));
+    });
+    addRoute("DELETE", u"/UserPlayedItems/{}"_s, [this, mark](const Request &r, const QStringList &c) {
+        return wrongUser(r, {}).value_or(mark(c[0], false));
+    });
+
+    // Quick Connect: requests live in memory; every call but Enabled is 401 while switched off.
+    auto result = [](const QuickConnectRequest &q) {
+        return QJsonObject{{u"Authenticated"_s, q.authenticated}, {u"Secret"_s, q.secret}, {u"Code"_s, q.code},
+                           {u"DeviceId"_s, u"x"_s}, {u"DeviceName"_s, u"Win"_s}, {u"AppName"_s, u"Tarvix"_s},
+                           {u"AppVersion"_s, u"1"_s}, {u"DateAdded"_s, u"2025-03-01T10:00:00.0000000Z"_s}};
+    };
+    addRoute("GET", u"/QuickConnect/Enabled"_s, [this](const Request &, const QStringList &) {
+        return Response{200, "application/json; charset=utf-8", m_quickConnectEnabled ? "true" : "false", {}};
+    }, false);
+    addRoute("POST", u"/QuickConnect/Initiate"_s, [this, result](const Request &r, const QStringList &) {
+        if (!m_quickConnectEnabled)
+            return Response{401, "text/plain", "Quick connect is disabled", {}};
+        if (!hasClientFields(r))
+            return status(400);
+        QuickConnectRequest q;
+        for (int i = 0; i < 4; ++i)
+            q.secret += QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, u'0').toUpper();
+        q.code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
+        m_quickConnect.append(q);
+        return Response::json(result(q));
+    }, false);
+    auto find = [this](const QString &secret) -> QuickConnectRequest * {
+        for (QuickConnectRequest &q : m_quickConnect) {
+            if (!secret.isEmpty() && q.secret == secret)
+                return &q;
+        }
+        return nullptr;
+    };
+    addRoute("GET", u"/QuickConnect/Connect"_s, [this, find, result](const Request &r, const QStringList &) {
+        if (!m_quickConnectEnabled)
+            return status(401);
+        const QuickConnectRequest *q = find(r.queryValue(u"secret"_s));
+        return q ? Response::json(result(*q)) : status(404);
+    }, false);
+    addRoute("POST", u"/Users/AuthenticateWithQuickConnect"_s, [this, find](const Request &r, const QStringList &) {
+        if (!m_quickConnectEnabled)
+            return status(401);
+        const QJsonValue secret = QJsonDocument::fromJson(r.body).object().value(u"Secret"_s);
+        if (!secret.isString())
+            return status(400);
+        const QuickConnectRequest *q = find(secret.toString());
+        if (!q || !q->authenticated)
+            return status(404);
+        if (!m_tokens.contains(q->token))
+            m_tokens.append(q->token);
+        return Response::json({{u"User"_s, QJsonObject{{u"Id"_s, m_userId}, {u"Name"_s, userName}}},
+                               {u"AccessToken"_s, q->token},
+                               {u"ServerId"_s, u"loopback"_s},
+                               {u"SessionInfo"_s, QJsonObject{{u"UserId"_s, m_userId}}}});
+    }, false);
 }

@@ -86,6 +86,8 @@ public:
         QStringList genres, countries;
         QJsonArray people;
         QJsonArray mediaStreams;
+        bool played = false;
+        qint64 lastPlayed = 0;     // order of the last play or mark (0: never)
     };
 
     // The route handler gets the request and the captured "{}" segments of its pattern.
@@ -213,6 +215,21 @@ public:
     // The bytes served for a Jellyfin tile image and for an Emby BIF archive (empty: none).
     QByteArray trickplayTile(const QString &itemId, int index) const;
     QByteArray bifArchive(const QString &itemId) const;
+    // Watched marks, next up and Quick Connect, as each dialect has them. Marks: POST and
+    // DELETE of the user's played item (Emby also POST .../Delete), applied to every episode
+    // of a series or season. Next up (GET /Shows/NextUp; Emby requires UserId): per series with
+    // a watched episode the first unwatched one after the last watched, newest play first.
+    // The episodes of a series take StartItemId and Limit across seasons. Quick Connect
+    // (Jellyfin only): Enabled, Initiate, Connect and the exchange for a token.
+    void setPlayed(const QString &itemId, bool played);
+    void setQuickConnectEnabled(bool enabled) { m_quickConnectEnabled = enabled; }
+    // Approves the pending request with this code as a signed-in user would; false when no
+    // pending request has it.
+    bool approveQuickConnect(const QString &code);
+    // Every pending request expires (as ten minutes after it began).
+    void expireQuickConnect() { m_quickConnect.clear(); }
+    // The code of the newest pending request ("" when none).
+    QString quickConnectCode() const;
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -242,6 +259,10 @@ private:
     std::optional<Response> wrongUser(const Request &request, const QString &userInPath) const;
     QString newId();
     void addPlaybackRoutes();
+    void addUserFeatureRoutes();
+    Response nextUp(const Request &request);
+    // The episodes of a series in viewing order (by season, then number).
+    QList<const Entry *> episodesInOrder(const QString &seriesId) const;
     Response playbackInfo(const QString &itemId);
     static Response fileResponse(const Request &request, const QString &path, const QByteArray &contentType);
 
@@ -282,4 +303,14 @@ private:
     QHash<QString, Thumbnails> m_thumbnails;
     QString m_lastPlaySessionId;
     int m_nextSession = 1;
+
+    struct QuickConnectRequest {
+        QString secret;
+        QString code;
+        bool authenticated = false;
+        QString token;
+    };
+    QList<QuickConnectRequest> m_quickConnect;
+    bool m_quickConnectEnabled = true;
+    qint64 m_playClock = 0;
 };
