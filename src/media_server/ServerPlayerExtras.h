@@ -25,9 +25,10 @@ class VideoPlayerPage;
 // The segments and the thumbnails' description are asked for when an item is resolved, beside
 // its playback information, and never hold up its first picture. The button shows in the
 // bottom-right corner as playback enters a segment, with the keys on it when the controls are
-// hidden, so one Select skips to the segment's end (credits without an end: to the end of the
-// item, or the next episode's countdown); it goes by itself after skipShownMs, and Back hides it. A kind set to skip in the
-// settings (MediaSegments::skipChoiceKey) is skipped at once, without a button.
+// hidden, so one Select skips to the segment's end (credits that run to the end of the item:
+// to the next episode's countdown when there is one, else the item ends); it goes by itself
+// after skipShownMs, and Back hides it. A kind set to skip in the settings
+// (MediaSegments::skipChoiceKey) is skipped at once, without a button.
 // Thumbnails come as Jellyfin tile images through the image cache, or as Emby's BIF archive
 // (fetched once per item, at the first seek); a thumbnail not (yet) there leaves the time
 // alone in the box. Everything here ends with the page: requests and images belong to it.
