@@ -10,6 +10,7 @@
 #include "atv/MenuRow.h"
 #include "atv/TvPlayerPage.h"
 #include "controls/FailurePanel.h"
+#include "controls/FocusButton.h"
 #include "controls/IconButton.h"
 #include "controls/Icons.h"
 #include "controls/ImageCache.h"
@@ -17,6 +18,7 @@
 #include "controls/TextButton.h"
 #include "controls/TextFieldRow.h"
 #include "core/FileKinds.h"
+#include "core/ServerFeaturesCache.h"
 #include "files/AudioPlayerPage.h"
 #include "files/FileVideoPlayerPage.h"
 #include "files/PhotoSwiper.h"
@@ -32,9 +34,11 @@
 #include "media_server/MusicHomePage.h"
 #include "media_server/MusicSearchPage.h"
 #include "media_server/SeriesDetailPage.h"
+#include "media_server/ServerPlayerExtras.h"
 #include "media_server/ServerVideoPlayerPage.h"
 #include "player/MediaEngine.h"
 #include "player/MprisService.h"
+#include "player/SeekPreview.h"
 #include "player/VideoDrawing.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/LoopbackMediaServer.h"
@@ -86,6 +90,7 @@ private slots:
     void serverMarksAndNextUp();
     void filePlayers();
     void mediaControls();
+    void serverPlayerExtras();
 
 private:
     // Saves what the window shows as name.png, after waitMs for it to settle.
@@ -569,6 +574,36 @@ void Shots::mediaControls()
     QFile out(QDir(g_folder).filePath(u"mpris.txt"_s));
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(log.toUtf8());
+}
+
+// The media-server player's "Skip intro" button and the thumbnail over the progress bar while
+// seeking (Jellyfin tiles).
+void Shots::serverPlayerExtras()
+{
+    for (bool chinese : {false, true}) {
+        restart(chinese);
+        const QString lang = chinese ? u"zh"_s : u"en"_s;
+        LoopbackMediaServer server(Dialect::Jellyfin);
+        server.populate(2);
+        server.setMediaFile(MediaFixtures::instance().longVideo());
+        const QString id = server.idOf(u"Movie 0001"_s);
+        server.setSegments(id, {{u"Intro"_s, 1000, 60000}});
+        server.setThumbnails(id, 11, 10000, 3);
+        QVERIFY(server.start());
+        const NetworkFolder source = server.signedInSource();
+        bool known = false;
+        ServerFeaturesCache::whenKnown(*source.networkAddress, MediaServerDialect::Jellyfin, this,
+                                       [&](const ServerFeatures &) { known = true; });
+        QTRY_VERIFY(known);
+        ServerVideoPlayerPage *player =
+            ScreenSteps::pushServerPlayer(server, source, {u"Movie 0001"_s}, 0, std::nullopt, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->extras()->skipButton()->isVisible(), 15000);
+        shot(u"skip-intro-"_s + lang, 300);
+        TestSupport::hold(Qt::Key_Right, 450);
+        QTRY_VERIFY(!player->extras()->preview()->image().isNull());
+        shot(u"seek-thumbnail-"_s + lang, 100);
+        Navigator::instance().remove(player);
+    }
 }
 
 int main(int argc, char *argv[])

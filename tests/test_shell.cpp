@@ -290,8 +290,10 @@ void ShellTest::settingsAndAboutByKeys()
     QCOMPARE(settings->findChild<TitleBar *>()->title(), u"Settings"_s);
     QCOMPARE(focused()->objectName(), u"videoDrawingRow"_s);
     QCOMPARE(TestSupport::unnamedFocusables(settings), QStringList());
-    press(Qt::Key_Down);
-    QCOMPARE(focused()->objectName(), u"privacyRow"_s);
+    for (const QString &row : {u"skipIntroRow"_s, u"skipRecapRow"_s, u"skipCreditsRow"_s, u"privacyRow"_s}) {
+        press(Qt::Key_Down);
+        QCOMPARE(focused()->objectName(), row);
+    }
     press(Qt::Key_Down);
     QCOMPARE(focused()->objectName(), u"aboutRow"_s);
     press(Qt::Key_Return);
@@ -324,7 +326,8 @@ void ShellTest::privacyAddressByRegion()
     for (bool chinese : {true, false}) {
         Language::setChinese(chinese);
         Navigator::instance().push(new SettingsPage);
-        press(Qt::Key_Down);
+        for (int i = 0; i < 4; ++i)
+            press(Qt::Key_Down);
         press(Qt::Key_Select);
         Navigator::instance().pop();
     }
@@ -394,7 +397,7 @@ void ShellTest::chineseTexts()
     QStringList rows;
     for (auto *cell : settings->findChildren<SettingCell *>())
         rows << cell->title();
-    QCOMPARE(rows, (QStringList{u"视频绘制方式"_s, u"隐私"_s, u"关于"_s}));
+    QCOMPARE(rows, (QStringList{u"视频绘制方式"_s, u"跳过片头"_s, u"跳过前情回顾"_s, u"跳过片尾"_s, u"隐私"_s, u"关于"_s}));
     Language::setChinese(false);
     QVERIFY(!Global::instance().countryCode);
 }

@@ -10,7 +10,9 @@
 //   --item ID: "detail TYPE NAME YEAR", "played true|false", the facts of the detail page as "fact LABEL VALUE"
 //   (Area, Genres, Director, Main Actors), "person TYPE NAME" per person kept, then for a
 //   video "stream ADDRESS" and one "subtitle TITLE ADDRESS" per external subtitle, as the
-//   player gets them, and for a series "season ID NAME" per season.
+//   player gets them, then where the server offers them "segment KIND START_MS END_MS" per
+//   skippable segment and "trickplay WIDTH HEIGHT TILE_W TILE_H COUNT INTERVAL_MS", and for a
+//   series "season ID NAME" per season.
 // Fields are printed escaped (tool/FieldLines.h), so that no text from the server can end a
 // field or a line.
 // Without --emby or --jellyfin the server's public system information (GET
@@ -86,6 +88,48 @@ struct Home {
     QList<Item> tabs;
     QList<MediaItemReader::Page> pages;
 };
+
+// What the player offers beside an item's picture, asked for as the player asks, where the
+// server offers it: "segment KIND START_MS END_MS" per skippable segment (END_MS empty for
+// credits that run to the end), then "trickplay WIDTH HEIGHT TILE_W TILE_H COUNT INTERVAL_MS"
+// (for Emby from its BIF archive: one thumbnail per tile). A request that fails prints
+// nothing of its kind: the player plays on without it.
+void printExtras(const std::shared_ptr<MediaServerApi> &api, const QString &itemId, bool segments, bool thumbnails,
+                 QObject *context, std::function<void()> done)
+{
+    auto printThumbnails = [api, itemId, thumbnails, context, done] {
+        if (!thumbnails)
+            return done();
+        const auto line = [](const Trickplay::Info &i) {
+            print({u"trickplay"_s, QString::number(i.width), QString::number(i.height), QString::number(i.tileWidth),
+                   QString::number(i.tileHeight), QString::number(i.thumbnailCount), QString::number(i.intervalMs)});
+        };
+        if (api->dialect() == MediaServerDialect::Jellyfin) {
+            api->trickplay(itemId, itemId, context, [line, done](const MediaServerApi::Outcome &,
+                                                                 const std::optional<Trickplay::Info> &info) {
+                if (info)
+                    line(*info);
+                done();
+            });
+            return;
+        }
+        api->bif(itemId, Trickplay::preferredWidth, context,
+                 [line, done](const MediaServerApi::Outcome &, const std::shared_ptr<Trickplay::BifArchive> &archive) {
+            if (archive)
+                line(archive->describe());
+            done();
+        });
+    };
+    if (!segments)
+        return printThumbnails();
+    api->segments(itemId, context, [printThumbnails](const MediaServerApi::Outcome &,
+                                                     const QList<MediaSegments::Segment> &list) {
+        for (const MediaSegments::Segment &s : list)
+            print({u"segment"_s, MediaSegments::kindName(s.kind), QString::number(s.startMs),
+                   s.endMs ? QString::number(*s.endMs) : QString()});
+        printThumbnails();
+    });
+}
 
 } // namespace
 
@@ -208,8 +252,16 @@ int main(int argc, char *argv[])
                         for (const JSubtitle &s : item.subtitles)
                             print({u"subtitle"_s, s.displayTitle, s.url});
                     }
-                    if (item.type != u"Series"_s)
-                        return finish();
+                    if (item.type != u"Series"_s) {
+                        // What the server offers, by its version, as the player decides it.
+                        MediaServerApi::serverFeatures(api->source().networkAddress.value_or(QString()), api->dialect(), &context,
+                                                       [&, api](const MediaServerApi::Outcome &, const ServerFeatures &f) {
+                            const bool jellyfin = api->dialect() == MediaServerDialect::Jellyfin;
+                            printExtras(api, *itemId, jellyfin ? f.mediaSegments : f.chapterMarkers, f.trickplay,
+                                        &context, finish);
+                        });
+                        return;
+                    }
                     api->seasons(text(item.id), &context, [&](const MediaServerApi::Outcome &so, const QList<Season> &seasons) {
                         if (!so.ok())
                             return fail(u"Seasons failed"_s, so);

@@ -117,6 +117,21 @@
     </message>
 </context>
 <context>
+    <name>MediaSegments</name>
+    <message>
+        <source>Skip intro</source>
+        <translation>跳过片头</translation>
+    </message>
+    <message>
+        <source>Skip recap</source>
+        <translation>跳过前情回顾</translation>
+    </message>
+    <message>
+        <source>Skip credits</source>
+        <translation>跳过片尾</translation>
+    </message>
+</context>
+<context>
     <name>ServerVideoPlayerPage</name>
     <message>
         <source>This video cannot be played</source>
@@ -500,6 +515,14 @@
 </context>
 <context>
     <name>SettingsPage</name>
+    <message>
+        <source>Ask</source>
+        <translation>询问</translation>
+    </message>
+    <message>
+        <source>Automatically</source>
+        <translation>自动跳过</translation>
+    </message>
     <message>
         <source>Video drawing</source>
         <translation>视频绘制方式</translation>

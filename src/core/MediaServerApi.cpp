@@ -783,3 +783,70 @@ QString MediaServerApi::subtitleUrl(const QString &itemId, const QString &mediaS
                    + QString::number(index) + u"/Stream."_s + segment(codec))
         .toString(QUrl::FullyEncoded);
 }
+
+HttpRequest MediaServerApi::segmentsRequest(const QString &itemId) const
+{
+    if (m_dialect == MediaServerDialect::Jellyfin)
+        return browse("GET", u"/MediaSegments/"_s + segment(itemId));
+    return detailsRequest(itemId);
+}
+
+HttpCall MediaServerApi::segments(const QString &itemId, QObject *context,
+                                  Handler<QList<MediaSegments::Segment>> done) const
+{
+    const bool list = m_dialect == MediaServerDialect::Jellyfin;
+    return send(segmentsRequest(itemId), context, [list, done](const Outcome &outcome, const QJsonObject &reply) {
+        if (!outcome.ok()) {
+            done(outcome, {});
+            return;
+        }
+        done(outcome, list ? MediaSegments::fromSegmentList(reply) : MediaSegments::fromChapters(reply));
+    });
+}
+
+HttpCall MediaServerApi::trickplay(const QString &itemId, const QString &mediaSourceId, QObject *context,
+                                   Handler<std::optional<Trickplay::Info>> done) const
+{
+    return send(detailsRequest(itemId), context,
+                [itemId, mediaSourceId, done](const Outcome &outcome, const QJsonObject &reply) {
+        done(outcome, outcome.ok() ? Trickplay::fromItem(reply, mediaSourceId, itemId) : std::nullopt);
+    });
+}
+
+QString MediaServerApi::trickplayTileUrl(const QString &itemId, const QString &mediaSourceId, int width,
+                                         int index) const
+{
+    HttpRequest r(QByteArrayLiteral("GET"),
+                  address(u"/Videos/"_s + segment(itemId) + u"/Trickplay/"_s + QString::number(width) + u'/'
+                          + QString::number(index) + u".jpg"_s));
+    if (!mediaSourceId.isEmpty())
+        r.withQuery(u"mediaSourceId"_s, mediaSourceId);
+    return r.address().toString(QUrl::FullyEncoded);
+}
+
+HttpRequest MediaServerApi::bifRequest(const QString &itemId, int width) const
+{
+    HttpRequest request = browse("GET", u"/Videos/"_s + segment(itemId) + u"/index.bif"_s);
+    request.withQuery(u"Width"_s, QString::number(width)).withMaxBody(maxBifBytes);
+    return request;
+}
+
+HttpCall MediaServerApi::bif(const QString &itemId, int width, QObject *context,
+                             Handler<std::shared_ptr<Trickplay::BifArchive>> done) const
+{
+    MediaServerApi api = *this;
+    return HttpClient::send(bifRequest(itemId, width), context, [api, done](const HttpResult &r) {
+        Outcome outcome = api.sessionOutcomeOf(r);
+        outcome.status = r.status;
+        if (!outcome.ok()) {
+            done(outcome, nullptr);
+            return;
+        }
+        auto archive = Trickplay::BifArchive::read(r.body);
+        if (!archive) {
+            done(failed(Failure::BadReply, r.status), nullptr);
+            return;
+        }
+        done(outcome, std::make_shared<Trickplay::BifArchive>(std::move(*archive)));
+    });
+}

@@ -2,8 +2,10 @@
 
 #include "core/MediaItemReader.h"
 #include "core/MediaServerDialect.h"
+#include "core/MediaSegments.h"
 #include "core/PlaybackReports.h"
 #include "core/ServerFeatures.h"
+#include "core/Trickplay.h"
 #include "models/Item.h"
 #include "models/NetworkFolder.h"
 #include "tool/HttpCall.h"
@@ -14,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class HttpResult;
 
@@ -208,6 +211,23 @@ public:
     HttpCall send(const HttpRequest &request, QObject *context, Handler<QJsonObject> done) const;
     // send() for a list reply: one whose "Items" is not an array is BadReply.
     HttpCall sendForList(const HttpRequest &request, QObject *context, Handler<QJsonObject> done) const;
+
+    // What the player shows beside the picture, where the server offers it (the caller decides
+    // that by the server's version; nothing here tries a route to find out).
+    // The skippable segments of an item: Jellyfin's GET /MediaSegments/{id}, or the markers
+    // among the chapters of Emby's item details.
+    HttpRequest segmentsRequest(const QString &itemId) const;
+    HttpCall segments(const QString &itemId, QObject *context, Handler<QList<MediaSegments::Segment>> done) const;
+    // Jellyfin's trickplay description of an item (from its details), for its media source.
+    HttpCall trickplay(const QString &itemId, const QString &mediaSourceId, QObject *context,
+                       Handler<std::optional<Trickplay::Info>> done) const;
+    // One Jellyfin tile image: /Videos/{id}/Trickplay/{width}/{index}.jpg?mediaSourceId=.
+    QString trickplayTileUrl(const QString &itemId, const QString &mediaSourceId, int width, int index) const;
+    // Emby's BIF archive of an item's thumbnails: GET /Videos/{id}/index.bif?Width=, at most
+    // maxBifBytes; a reply that is no archive is BadReply.
+    static constexpr qint64 maxBifBytes = 32 * 1024 * 1024;
+    HttpRequest bifRequest(const QString &itemId, int width) const;
+    HttpCall bif(const QString &itemId, int width, QObject *context, Handler<std::shared_ptr<Trickplay::BifArchive>> done) const;
 
     // Addresses for the image cache and the player.
     enum class Image { Primary, Backdrop };

@@ -1,8 +1,11 @@
 #include "media_server/ServerVideoPlayerPage.h"
 
 #include "controls/FocusButton.h"
+#include "core/ServerFeaturesCache.h"
 #include "media_server/NextUpCard.h"
+#include "media_server/ServerPlayerExtras.h"
 #include "media_server/ServerSession.h"
+#include "player/SeekPreview.h"
 #include "tool/Units.h"
 
 #include <QCoreApplication>
@@ -46,6 +49,9 @@ ServerVideoPlayerPage::ServerVideoPlayerPage(const ServerPlayback &playback, Pla
         index = 0;
     }
     setItems(items, index);
+    m_extras = new ServerPlayerExtras(this, [this] { skipToEnd(); });
+    addLayer(m_extras->skipButton());
+    addLayer(m_extras->preview());
     // A coarse timer may fire half a second early; the reports keep to their ten seconds.
     if (m_startMs && *m_startMs > 0)
         m_itemStart = double(*m_startMs) / 1000.0;
@@ -121,6 +127,8 @@ void ServerVideoPlayerPage::openAt(std::optional<qint64> startMs)
 void ServerVideoPlayerPage::resolve(Resolved done)
 {
     const int generation = this->generation();
+    // Segments and thumbnails are asked for beside the playback information, never before it.
+    m_extras->startItem(m_api, currentItem().id.value_or(QString()), extrasOffered());
     m_api.playbackInfo(currentItem().id.value_or(QString()), this,
                        [this, generation, done = std::move(done)](const MediaServerApi::Outcome &outcome,
                                                                   const MediaItemReader::PlaybackInfo &info) {
@@ -162,6 +170,7 @@ void ServerVideoPlayerPage::onLeavingItem(bool finished)
 {
     leaveCurrent(finished);
     m_progress->stop();
+    m_extras->clear();
     // The previous item goes at once: nothing of it is reported as the next one's position.
     engine()->stop();
     m_lastPositionMs = 0;
@@ -240,6 +249,13 @@ void ServerVideoPlayerPage::_updateStoped()
 {
     m_reported = false;
     sendReport(PlaybackReports::Kind::Stop);
+}
+
+void ServerVideoPlayerPage::renderTime()
+{
+    VideoPlayerPage::renderTime();
+    if (m_extras)
+        m_extras->renderPreview();
 }
 
 void ServerVideoPlayerPage::askNextEpisode()
@@ -325,6 +341,8 @@ void ServerVideoPlayerPage::playNextEpisode()
 void ServerVideoPlayerPage::layoutLayers(const QRect &area)
 {
     VideoPlayerPage::layoutLayers(area);
+    if (m_extras)
+        m_extras->layout(area);
     const auto &u = units();
     m_nextCard->applyUnits();
     const QSize size(u.w(240), u.h(50));
@@ -362,5 +380,40 @@ void ServerVideoPlayerPage::keyReleaseEvent(QKeyEvent *event)
         }
     }
     m_selectDown = false;
+    // Back hides the skip button first; the player stays.
+    if (!event->isAutoRepeat() && (key == Qt::Key_Escape || key == Qt::Key_Back) && !overlayShown()
+        && m_extras->dismiss()) {
+        event->accept();
+        return;
+    }
     VideoPlayerPage::keyReleaseEvent(event);
+}
+
+ServerPlayerExtras::Offers ServerVideoPlayerPage::extrasOffered()
+{
+    // Normally known by now (the movie home asks as it opens); until it is, an item plays
+    // without them and the answer serves the items after it.
+    const QString address = m_api.source().networkAddress.value_or(QString());
+    const auto features = ServerFeaturesCache::known(address);
+    if (!features) {
+        ServerFeaturesCache::whenKnown(address, m_api.dialect(), this,
+                                       [](const ServerFeatures &) {});
+        return {};
+    }
+    const bool jellyfin = m_api.dialect() == MediaServerDialect::Jellyfin;
+    return {jellyfin ? features->mediaSegments : features->chapterMarkers, features->trickplay};
+}
+
+void ServerVideoPlayerPage::skipToEnd()
+{
+    const auto duration = engine()->duration();
+    if (m_next && !m_nextDismissed && duration && duration->count() > countdownMs) {
+        // The countdown card takes over: Select plays the next episode, Back stays.
+        const qint64 countdownStart = duration->count() - countdownMs;
+        if (m_lastPositionMs < countdownStart)
+            engine()->seek(double(countdownStart) / 1000.0);
+        followCountdown(std::max(m_lastPositionMs, countdownStart));
+        return;
+    }
+    onCompleted();
 }

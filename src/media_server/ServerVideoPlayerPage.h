@@ -3,6 +3,7 @@
 #include "core/MediaServerApi.h"
 #include "core/PlaybackReportQueue.h"
 #include "media_server/Screens.h"
+#include "media_server/ServerPlayerExtras.h"
 #include "player/VideoPlayerPage.h"
 
 class NextUpCard;
@@ -43,6 +44,9 @@ public:
     qint64 lastPositionMs() const { return m_lastPositionMs; }
     const Item &playingItem() const { return currentItem(); }
 
+    // The skip button and the seek picture.
+    ServerPlayerExtras *extras() const { return m_extras; }
+
     // Title of an entry of the list as the player shows it: the name, or for an episode
     // "<series> <season>: <number> <name>".
     static QString titleOf(const Item &item, int index);
@@ -63,6 +67,7 @@ protected:
     void onOpened() override;
     void onLeavingItem(bool finished) override;
     void onEnding() override;
+    void renderTime() override;
     void onCompleted() override;
     void layoutLayers(const QRect &area) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -81,6 +86,10 @@ private:
     void _updateProgress();
     void _updateStoped();
     void sendReport(PlaybackReports::Kind kind);
+    // Whether the server offers segments and thumbnails, by its version.
+    ServerPlayerExtras::Offers extrasOffered();
+    // Skipped credits: to the countdown to the next episode when there is one, else the end.
+    void skipToEnd();
     // The next episode: asked of the server as an episode opens, announced by the card.
     void askNextEpisode();
     void followCountdown(qint64 positionMs);
@@ -104,6 +113,7 @@ private:
     bool m_reported = false;
     bool m_closed = false;
     QTimer *m_progress;
+    ServerPlayerExtras *m_extras = nullptr;
     NextUpCard *m_nextCard;
     std::optional<Item> m_next;
     // Back hid the card: no next episode after this one.

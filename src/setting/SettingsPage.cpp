@@ -4,6 +4,7 @@
 #include "controls/FocusList.h"
 #include "controls/Navigator.h"
 #include "controls/TitleBar.h"
+#include "core/MediaSegments.h"
 #include "core/SourceSecrets.h"
 #include "setting/SettingCell.h"
 #include "player/ChoiceMenu.h"
@@ -20,6 +21,25 @@
 #include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+MediaSegments::Kind skipKind(int index)
+{
+    static const MediaSegments::Kind kinds[] = {MediaSegments::Kind::Intro, MediaSegments::Kind::Recap,
+                                                MediaSegments::Kind::Credits};
+    return kinds[std::clamp(index, 0, 2)];
+}
+
+MediaSegments::Choice storedSkip(MediaSegments::Kind kind)
+{
+    const auto &store = Global::instance().pref;
+    return MediaSegments::choiceOf(store ? store->text(MediaSegments::skipChoiceKey(kind)).value_or(QString()) : QString());
+}
+
+} // namespace
 
 SettingsPage::SettingsPage(QWidget *parent)
     : Page(parent)
@@ -40,6 +60,13 @@ SettingsPage::SettingsPage(QWidget *parent)
             cell->setValue(videoDrawingText());
             return cell;
         }
+        if (index >= skipIntroRow && index <= skipCreditsRow) {
+            static const char *const names[] = {"skipIntroRow", "skipRecapRow", "skipCreditsRow"};
+            auto *cell = new SettingCell(MediaSegments::skipLabel(skipKind(index - skipIntroRow)));
+            cell->setObjectName(QString::fromLatin1(names[index - skipIntroRow]));
+            cell->setValue(skipText(index));
+            return cell;
+        }
         auto *cell = new SettingCell(index == privacyRow ? tr("Privacy") : tr("About"));
         cell->setObjectName(index == privacyRow ? QStringLiteral("privacyRow") : QStringLiteral("aboutRow"));
         if (index != privacyRow)
@@ -52,7 +79,7 @@ SettingsPage::SettingsPage(QWidget *parent)
         const auto &u = units();
         return QMargins(u.w(30), u.h(10), u.w(30), 0);
     });
-    m_list->reset(3);
+    m_list->reset(aboutRow + 1);
     m_list->setCurrentIndex(0, false);
     connect(m_list, &FocusList::activated, this, &SettingsPage::onActivated);
     connect(&SourceSecrets::instance(), &SourceSecrets::placeKnown, this, [this] {
@@ -76,6 +103,8 @@ void SettingsPage::onActivated(int index)
 {
     if (index == videoDrawingRow)
         chooseVideoDrawing();
+    else if (index >= skipIntroRow && index <= skipCreditsRow)
+        chooseSkip(index);
     else if (index == privacyRow)
         openPrivacy();
     else
@@ -123,6 +152,27 @@ void SettingsPage::chooseVideoDrawing()
         if (auto *cell = qobject_cast<SettingCell *>(self->m_list->ensureCell(videoDrawingRow)))
             cell->setValue(videoDrawingText());
         Toast::show(tr("Video drawing changes when Tarvix starts next"));
+    });
+}
+
+QString SettingsPage::skipText(int row)
+{
+    return storedSkip(skipKind(row - skipIntroRow)) == MediaSegments::Choice::Skip ? tr("Automatically") : tr("Ask");
+}
+
+void SettingsPage::chooseSkip(int row)
+{
+    using MediaSegments::Choice;
+    const MediaSegments::Kind kind = skipKind(row - skipIntroRow);
+    const int current = storedSkip(kind) == Choice::Skip ? 1 : 0;
+    QPointer<SettingsPage> self(this);
+    ChoiceMenu::show({tr("Ask"), tr("Automatically")}, current, [self, current, kind, row](int index) {
+        if (!self || index == current || index < 0 || index > 1)
+            return;
+        if (const auto &store = Global::instance().pref)
+            store->setText(MediaSegments::skipChoiceKey(kind), MediaSegments::choiceText(index ? Choice::Skip : Choice::Ask));
+        if (auto *cell = qobject_cast<SettingCell *>(self->m_list->ensureCell(row)))
+            cell->setValue(skipText(row));
     });
 }
 

@@ -33,4 +33,9 @@ inline const QString videoDrawing = QStringLiteral("cachedVideoDrawing");
 // What the last OpenGL probe found: the window system's name, a line break, and the renderer
 // string (empty when OpenGL could not be used).
 inline const QString openGLProbe = QStringLiteral("cachedOpenGLProbe");
+// What the media-server player does in an intro, a recap and the credits: "ask" (or absent)
+// offers a skip button, "skip" skips at once.
+inline const QString skipIntro = QStringLiteral("cachedSkipIntro");
+inline const QString skipRecap = QStringLiteral("cachedSkipRecap");
+inline const QString skipCredits = QStringLiteral("cachedSkipCredits");
 } // namespace StoreKeys

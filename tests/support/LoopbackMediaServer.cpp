@@ -132,6 +132,8 @@ const QHash<QString, QString> &jellyfinOperations()
          "transcodeReasons audioStreamIndex videoStreamIndex context streamOptions enableAudioVbrEncoding"_s},
         {u"GET /Videos/{}/{}/Subtitles/{}/{}"_s,
          u"itemId mediaSourceId index format endPositionTicks copyTimestamps addVttTimeMap startPositionTicks"_s},
+        {u"GET /MediaSegments/{}"_s, u"includeSegmentTypes"_s},
+        {u"GET /Videos/{}/Trickplay/{}/{}"_s, u"mediaSourceId"_s},
     };
     return operations;
 }
@@ -201,6 +203,7 @@ LoopbackMediaServer::LoopbackMediaServer(Dialect dialect, QObject *parent)
     }
     addBuiltInRoutes();
     addPlaybackRoutes();
+    addExtraRoutes();
     addUserFeatureRoutes();
 }
 
@@ -466,6 +469,7 @@ QJsonObject LoopbackMediaServer::itemJson(const Entry &e, bool details) const
         if (e.type == u"Movie"_s || e.type == u"Episode"_s)
             o.insert(u"MediaSources"_s, QJsonArray{QJsonObject{{u"Id"_s, e.id}, {u"Container"_s, u"mkv"_s},
                                                                {u"MediaStreams"_s, e.mediaStreams}}});
+        addExtraMembers(e, o);
     }
     return o;
 }

@@ -195,6 +195,26 @@ public:
     // servers do.
     QList<std::pair<QString, Request>> reports() const;
 
+    // Skippable segments and seek thumbnails, each server in its own way. Jellyfin: GET
+    // /MediaSegments/{id} lists the segments, and the item details carry "Trickplay" for
+    // {id} at width 320, its tiles served as JPEG at /Videos/{id}/Trickplay/320/{index}.jpg.
+    // Emby: the details carry the segments as chapter markers (intro as IntroStart/IntroEnd,
+    // credits as CreditsStart; a recap has no marker), and /Videos/{id}/index.bif?Width=320
+    // is the BIF archive. Thumbnail n is a 320x180 picture of its own colour with a bar.
+    struct Segment {
+        QString type;           // Jellyfin's: Intro, Recap, Outro, Preview, Commercial, Unknown
+        qint64 startMs = 0;
+        qint64 endMs = 0;
+    };
+    void setSegments(const QString &itemId, const QList<Segment> &segments);
+    // count thumbnails, one every intervalMs (a multiple of 1000 on Emby), tileSide x tileSide
+    // to a Jellyfin tile image.
+    void setThumbnails(const QString &itemId, int count, int intervalMs, int tileSide = 10);
+    static constexpr int thumbnailWidth = 320;
+    static constexpr int thumbnailHeight = 180;
+    // The bytes served for a Jellyfin tile image and for an Emby BIF archive (empty: none).
+    QByteArray trickplayTile(const QString &itemId, int index) const;
+    QByteArray bifArchive(const QString &itemId) const;
     // Watched marks, next up and Quick Connect, as each dialect has them. Marks: POST and
     // DELETE of the user's played item (Emby also POST .../Delete), applied to every episode
     // of a series or season. Next up (GET /Shows/NextUp; Emby requires UserId): per series with
@@ -271,6 +291,16 @@ private:
     QHash<QString, QList<Subtitle>> m_subtitles;
     QHash<QString, int> m_streamStatus;
     bool m_sendsPlaySessionId = true;
+    // Segments and thumbnails (LoopbackMediaExtras.cpp).
+    void addExtraRoutes();
+    void addExtraMembers(const Entry &e, QJsonObject &details) const;
+    struct Thumbnails {
+        int count = 0;
+        int intervalMs = 0;
+        int tileSide = 10;
+    };
+    QHash<QString, QList<Segment>> m_segments;
+    QHash<QString, Thumbnails> m_thumbnails;
     QString m_lastPlaySessionId;
     int m_nextSession = 1;
 
