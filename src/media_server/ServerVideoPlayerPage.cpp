@@ -283,7 +283,8 @@ void ServerVideoPlayerPage::followCountdown(qint64 positionMs)
 {
     const auto duration = engine()->duration();
     const qint64 left = duration ? duration->count() - positionMs : -1;
-    if (!m_next || m_nextDismissed || !duration || duration->count() <= 0 || left > countdownMs || left < 0) {
+    // A clip shorter than two countdowns moves on at its end without a card over all of it.
+    if (!m_next || m_nextDismissed || !duration || duration->count() < 2 * countdownMs || left > countdownMs || left < 0) {
         m_nextCard->hide();
         return;
     }

@@ -51,9 +51,10 @@ public:
     // "<series> <season>: <number> <name>".
     static QString titleOf(const Item &item, int index);
 
-    // The countdown to the next episode: shown over the last countdownMs of an episode when the
-    // server has a next one. Select plays it at once in this player; Back hides the card, the
-    // episode plays to its end and the player then leaves; at the end the next one plays.
+    // The countdown to the next episode: shown over the last countdownMs of an episode (of at
+    // least twice that length) when the server has a next one. Select plays it at once in this
+    // player; Back hides the card, the episode plays to its end and the player then leaves; at
+    // the end the next one plays.
     static constexpr int countdownMs = 10000;
     NextUpCard *nextUpCard() const { return m_nextCard; }
     const std::optional<Item> &nextEpisode() const { return m_next; }
