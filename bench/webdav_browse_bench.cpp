@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 #include "support/WebdavServer.h"
 #include "WebdavBench.h"
+#include "Waits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -94,5 +95,7 @@ int main(int argc, char *argv[])
     std::printf("%d entries: curl PROPFIND %.1f ms, browser page to first row painted %.1f ms, ratio %.2f; "
                 "resident %.1f MiB with the folder shown\n",
                 entries, c, p, c > 0 ? p / c : 0.0, rss);
+    const QByteArray wait = QByteArray("WebDAV page of ") + QByteArray::number(entries) + " entries -> first row painted";
+    reportWait(wait.constData(), p, "ms", "curl's PROPFIND", c, "x1.3");
     return 0;
 }
