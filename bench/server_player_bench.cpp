@@ -88,7 +88,7 @@ void openTimes(Dialect dialect, int runs)
     const NetworkFolder source = signIn(server);
     const MediaServerApi api(source);
     const ServerPlayback playback = movie(server, source);
-    QList<double> player, info, engineAlone, roundTrip;
+    QList<double> player, info, engineAlone, roundTrip, beyondEngine;
     for (int run = 0; run < runs; ++run) {
         roundTrip << infoRoundTrip(api, *playback.item.id);
         {
@@ -108,6 +108,7 @@ void openTimes(Dialect dialect, int runs)
         Navigator::instance().open<Screen::ServerVideoPlayer>(playback);
         auto *page = qobject_cast<ServerVideoPlayerPage *>(Navigator::instance().top());
         player << untilFirstPosition(page->engine(), clock);
+        beyondEngine << player.last() - engineAlone.last();
         const auto streams = server.requests(QStringLiteral("/stream"));
         if (!streams.isEmpty())
             info << double(streams.first().receivedMs - openedAt);
@@ -116,8 +117,9 @@ void openTimes(Dialect dialect, int runs)
     }
     const bool emby = dialect == Dialect::Emby;
     std::printf("%s: open player -> first position %7.1f ms (of which until the stream is asked for: %.1f ms); "
-                "engine alone %.1f ms; playback information alone %.1f ms\n",
-                emby ? "Emby" : "Jellyfin", median(player), median(info), median(engineAlone), median(roundTrip));
+                "engine alone %.1f ms; playback information alone %.1f ms; player less engine, run by run: median %.1f ms\n",
+                emby ? "Emby" : "Jellyfin", median(player), median(info), median(engineAlone), median(roundTrip),
+                median(beyondEngine));
     reportWait(emby ? "media-server player (Emby): Select -> first position"
                     : "media-server player (Jellyfin): Select -> first position",
                median(player), "ms", "engine alone + playback information", median(engineAlone) + median(roundTrip),

@@ -12,6 +12,7 @@
 #include "files/Screens.h"
 #include "support/TestSupport.h"
 #include "support/WebdavServer.h"
+#include "tool/StepTrace.h"
 #include "WebdavBench.h"
 #include "Waits.h"
 
@@ -35,8 +36,10 @@ public:
     bool painted = false;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && watched->objectName() == u"fileRow"_s)
+        if (!painted && event->type() == QEvent::Paint && watched->objectName() == u"fileRow"_s) {
+            StepTrace::mark("bench: first row painted");
             painted = true;
+        }
         return false;
     }
 };
@@ -81,6 +84,7 @@ int main(int argc, char *argv[])
         watcher.painted = false;
         QElapsedTimer timer;
         timer.start();
+        StepTrace::mark("bench: open the folder");
         Navigator::instance().open<Screen::NetworkFolder>(BrowseFolder::root(source));
         auto *page = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
         while (!(page->loaded() && watcher.painted) && timer.elapsed() < 60000)

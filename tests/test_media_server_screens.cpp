@@ -180,6 +180,19 @@ void MediaServerScreensTest::playerStreamsAndReports()
     QVERIFY(QRegularExpression(u"^[0-9a-f]{32}$"_s).match(session).hasMatch());
     QCOMPARE(player->playSessionId(), session);
     QTRY_COMPARE_WITH_TIMEOUT(server.reports().size(), 2, 15000);
+    // The server is asked before anything streams, and the start goes only once the stream
+    // has been asked for, however early the question went.
+    const auto all = server.requests();
+    const auto firstOf = [&all](const QString &ending) {
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (all[i].path.endsWith(ending))
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    QVERIFY(firstOf(u"/PlaybackInfo"_s) >= 0);
+    QVERIFY(firstOf(u"/PlaybackInfo"_s) < firstOf(u"/stream"_s));
+    QVERIFY(firstOf(u"/stream"_s) < firstOf(u"/Sessions/Playing"_s));
     const auto reports = server.reports();
     QCOMPARE(reportLines(server), (QStringList{u"Playing "_s + id, u"Progress "_s + id}));
     const qint64 gap = reports[1].second.receivedMs - reports[0].second.receivedMs;

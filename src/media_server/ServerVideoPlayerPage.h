@@ -5,6 +5,8 @@
 #include "media_server/Screens.h"
 #include "player/VideoPlayerPage.h"
 
+#include <memory>
+
 class QTimer;
 
 // The video player of Emby and Jellyfin items: asks the server how to play each item (sending
@@ -37,6 +39,9 @@ public:
                           int intervalMs = progressIntervalMs, QWidget *parent = nullptr);
     ~ServerVideoPlayerPage() override;
 
+    // The playback information of the item handed over, asked for before the player is built.
+    struct InfoAhead;
+
     // Screen state, for tests.
     QString playSessionId() const { return m_playSessionId; }
     qint64 lastPositionMs() const { return m_lastPositionMs; }
@@ -57,6 +62,10 @@ protected:
     void onEnding() override;
 
 private:
+    ServerVideoPlayerPage(std::unique_ptr<InfoAhead> ahead, const ServerPlayback &playback,
+                          PlaybackReportQueue *reports, int intervalMs, QWidget *parent);
+    // Asks the server how to play the first item and opens it.
+    void startPlayback();
     // The server ended the session: sign in again, then open the item again where it was.
     void sessionEnded();
     void reopen();
@@ -71,6 +80,8 @@ private:
     void sendReport(PlaybackReports::Kind kind);
 
     MediaServerApi m_api;
+    // The first resolve takes its answer.
+    std::unique_ptr<InfoAhead> m_ahead;
     QPointer<PlaybackReportQueue> m_reports;
     std::function<void(const PlaybackResult &)> m_played;
     // The title handed over, until the item changes.
