@@ -75,6 +75,7 @@ private slots:
     void menuEntriesReadable();
     void playerStreamsAndReports_data();
     void playerStreamsAndReports();
+    void playerAsksBeforeItShows();
     void reportsOnEveryRoadOut();
     void reportsAcrossCompletion();
     void reportsSayWherePlaybackIs();
@@ -218,6 +219,32 @@ void MediaServerScreensTest::playerStreamsAndReports()
         QVERIFY(!r.rawQuery.contains(token));
         QVERIFY(!r.rawQuery.contains(u"api_key"_s, Qt::CaseInsensitive));
     }
+}
+
+// The server is asked how to play the item as soon as the player is made, before it is built
+// up and shown; that one answer serves the open.
+void MediaServerScreensTest::playerAsksBeforeItShows()
+{
+    LoopbackMediaServer server(Dialect::Emby);
+    server.populate(2);
+    server.setMediaFile(MediaFixtures::instance().longVideo());
+    QVERIFY(server.start());
+    ServerPlayback playback;
+    playback.item.id = server.idOf(u"Movie 0001"_s);
+    playback.item.name = u"Movie 0001"_s;
+    playback.item.type = u"Movie"_s;
+    playback.items = {playback.item};
+    playback.source = server.signedInSource();
+    auto *player = new ServerVideoPlayerPage(playback, MyApp::instance()->playbackReports());
+    QTRY_COMPARE(server.requests(u"/PlaybackInfo"_s).size(), 1);
+    QVERIFY(!player->isVisible());
+    Navigator::instance().push(player);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+    QCOMPARE(server.requests(u"/PlaybackInfo"_s).size(), 1);
+    QTRY_COMPARE(reportLines(server), QStringList{u"Playing "_s + *playback.item.id});
+    QPointer<ServerVideoPlayerPage> gone(player);
+    Navigator::instance().remove(player);
+    QTRY_VERIFY(!gone);
 }
 
 // Another episode chosen from the Episodes menu: a stop for the one that played, then the new
