@@ -75,7 +75,7 @@ fuzz: deps
 	bash scripts/run-fuzz.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
 
 bench: deps
-	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVIX_BUILD_BENCH=ON -DTARVIX_BUILD_TESTS=ON
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVIX_BUILD_BENCH=ON -DTARVIX_BUILD_TESTS=ON -DTARVIX_UNITY=ON
 	cmake --build build-bench -j $(JOBS)
 	@bash bench/run-all.sh build-bench
 

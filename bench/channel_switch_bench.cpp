@@ -1,6 +1,8 @@
 // Channel switching in the live player: time from the Down key's release to the new channel's
 // first position report, on loopback streams, against the engine's own open-to-first-position
-// time for the same stream. Prints the medians.
+// time for the same stream. Prints the medians. TARVIX_BENCH_DRAWING: as in PlayerBench.h.
+#include "Waits.h"
+#include "PlayerBench.h"
 #include "tool/Global.h"
 #include "app/MyApp.h"
 #include "core/ChannelListStore.h"
@@ -20,31 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
-// Waits for the engine's next position report; milliseconds or -1 after 5 s.
-double untilPosition(MediaEngine *engine, const QElapsedTimer &clock)
-{
-    double at = -1;
-    auto c = QObject::connect(engine, &MediaEngine::positionChanged, engine, [&at, &clock] {
-        if (at < 0)
-            at = clock.nsecsElapsed() / 1e6;
-    });
-    QElapsedTimer limit;
-    limit.start();
-    while (at < 0 && limit.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QObject::disconnect(c);
-    return at;
-}
-
-} // namespace
+using namespace PlayerBench;
 
 int main(int argc, char *argv[])
 {
@@ -76,12 +54,13 @@ int main(int argc, char *argv[])
             QElapsedTimer clock;
             clock.start();
             engine.open(server.url(QStringLiteral("/ch%1.ts").arg(i % 6)).toString(), std::nullopt, std::nullopt);
-            const double ms = untilPosition(&engine, clock);
+            const double ms = untilFirstPosition(&engine, clock);
             if (i > 0 && ms >= 0)
                 engineTimes << ms;
         }
     }
 
+    const char *drawing = useProgramsDrawing();
     auto root = TestSupport::startRoot();
     auto *player = new TvPlayerPage(root->guides());
     Navigator::instance().push(player);
@@ -98,14 +77,16 @@ int main(int argc, char *argv[])
         clock.start();
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
         QApplication::sendEvent(player, &release);
-        const double ms = untilPosition(player->engine(), clock);
+        const double ms = untilFirstPosition(player->engine(), clock);
         if (i > 0 && ms >= 0)
             switchTimes << ms;
     }
     std::printf("engine open to first position (loopback TS): median %.1f ms over %lld runs\n", median(engineTimes),
                 qlonglong(engineTimes.size()));
-    std::printf("channel switch, Down released to first position: median %.1f ms over %lld runs\n",
-                median(switchTimes), qlonglong(switchTimes.size()));
+    std::printf("channel switch, Down released to first position: median %.1f ms over %lld runs (%s drawing)\n",
+                median(switchTimes), qlonglong(switchTimes.size()), drawing);
+    reportWait("live zap: Down released -> first position", median(switchTimes), "ms",
+               "engine open of the same stream", median(engineTimes), "+10");
     root.reset();
     return 0;
 }

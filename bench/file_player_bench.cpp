@@ -5,6 +5,7 @@
 // and the resident memory while playing. Prints medians. Argument 1: runs (default 7);
 // argument 2: "libmpv" to draw the picture (default: null outputs, as the tests).
 #include "PlayerBench.h"
+#include "Waits.h"
 #include "app/MyApp.h"
 #include "controls/Navigator.h"
 #include "files/FileVideoPlayerPage.h"
@@ -113,7 +114,7 @@ Figures measure(const QString &url, const QMap<QString, QString> &headers, int r
     return f;
 }
 
-void print(const char *name, const Figures &f)
+void print(const char *name, const Figures &f, const char *wait)
 {
     std::printf("%s\n", name);
     std::printf("  open player -> first position: %7.1f ms (engine alone: %.1f ms)\n", median(f.playerOpen),
@@ -121,6 +122,7 @@ void print(const char *name, const Figures &f)
     std::printf("  held Right released -> seek done: %7.1f ms; -> position at target: %.1f ms\n",
                 median(f.seekDone), median(f.atTarget));
     std::printf("  resident memory while playing: %ld KiB\n", f.rss);
+    reportWait(wait, median(f.playerOpen), "ms", "engine alone", median(f.engineOpen), "+15");
 }
 
 } // namespace
@@ -144,17 +146,22 @@ int main(int argc, char *argv[])
     QFile::copy(video, QDir(root.path()).filePath(QStringLiteral("film.mp4")));
     WebdavServer dav;
     const bool davUp = dav.start(root.path(), QStringLiteral("viewer"), QStringLiteral("secret"));
+    const char *drawing = useProgramsDrawing();
     auto window = TestSupport::startRoot();
-    std::printf("file video player, %d runs, %s output, 110 s 160x120 H.264 MP4\n", runs,
-                picture ? "libmpv" : "null");
+    std::printf("file video player, %d runs, %s output, %s drawing, 110 s 160x120 H.264 MP4\n", runs,
+                picture ? "libmpv" : "null", drawing);
     std::printf("resident memory before any player: %ld KiB\n", residentKiB());
-    print("local file", measure(QDir(root.path()).filePath(QStringLiteral("film.mp4")), {}, runs));
+    const Figures local = measure(QDir(root.path()).filePath(QStringLiteral("film.mp4")), {}, runs);
+    print("local file", local, "file player (local): Select -> first position");
     if (davUp) {
         const QMap<QString, QString> auth{
             {QStringLiteral("Authorization"), QStringLiteral("Basic ") + QByteArray("viewer:secret").toBase64()}};
-        print("WebDAV file (rclone, loopback, Basic auth)", measure(dav.address() + QStringLiteral("/film.mp4"), auth, runs));
+        print("WebDAV file (rclone, loopback, Basic auth)", measure(dav.address() + QStringLiteral("/film.mp4"), auth, runs),
+              "file player (WebDAV): Select -> first position");
     } else {
         std::printf("WebDAV: not measured (%s)\n", qPrintable(dav.lastError()));
     }
+    reportWait("grouped seek: Right released -> seek done", median(local.seekDone), "ms",
+               "the quiet time after the last step", 2100, "report");
     return 0;
 }

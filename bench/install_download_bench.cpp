@@ -1,12 +1,14 @@
 // Downloads one large file from a loopback HTTP server (python3 -m http.server) with curl and
 // with the install dialog; prints the rate of each and the dialog process's peak resident
 // memory before and after, which shows the file is streamed to disk, not held.
-//   bench_install_download [--mib N]
+//   bench_install_download [--mib N] [--runs N]
+// With several runs, curl and the dialog take turns; the medians are printed.
 
 #include "app/MyApp.h"
 #include "controls/InstallDialog.h"
 #include "controls/TextButton.h"
 #include "support/TestSupport.h"
+#include "Waits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -33,14 +36,25 @@ QString peakMemory()
     return u"?"_s;
 }
 
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     int mib = 200;
-    if (argc == 3 && QByteArray(argv[1]) == "--mib")
-        mib = QByteArray(argv[2]).toInt();
+    int runs = 1;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (QByteArray(argv[i]) == "--mib")
+            mib = QByteArray(argv[i + 1]).toInt();
+        else if (QByteArray(argv[i]) == "--runs")
+            runs = std::max(1, QByteArray(argv[i + 1]).toInt());
+    }
     TestSupport::isolateStandardPaths();
     QTemporaryDir served;
     QTemporaryDir saved;
@@ -62,23 +76,33 @@ int main(int argc, char *argv[])
     QTest::qWait(1500);
     const QString url = u"http://127.0.0.1:%1/big.apk"_s.arg(port);
 
-    QElapsedTimer timer;
-    timer.start();
-    QProcess::execute(u"curl"_s, {u"-s"_s, u"-o"_s, saved.filePath(u"curl.apk"_s), url});
-    const double curlSeconds = timer.nsecsElapsed() / 1e9;
-
     auto root = TestSupport::startRoot();
     std::printf("peak memory before the download: %s\n", qPrintable(peakMemory()));
-    auto *dialog = InstallDialog::open(url, QString());
-    timer.restart();
-    dialog->buttons().first()->click();
-    while (dialog->stage() == InstallDialog::Stage::Downloading)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double dialogSeconds = timer.nsecsElapsed() / 1e9;
-    std::printf("%d MiB: curl %.0f MiB/s (%.2f s), install dialog %.0f MiB/s (%.2f s), ended %s; peak memory after: %s\n",
-                mib, mib / curlSeconds, curlSeconds, mib / dialogSeconds, dialogSeconds,
-                dialog->stage() == InstallDialog::Stage::WaitForInstall ? "ready to install" : "failed",
-                qPrintable(peakMemory()));
+    QList<double> curlRates, dialogRates;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess::execute(u"curl"_s, {u"-s"_s, u"-o"_s, saved.filePath(u"curl.apk"_s), url});
+        const double curlSeconds = timer.nsecsElapsed() / 1e9;
+        QFile::remove(saved.filePath(u"curl.apk"_s));
+
+        auto *dialog = InstallDialog::open(url, QString());
+        timer.restart();
+        dialog->buttons().first()->click();
+        while (dialog->stage() == InstallDialog::Stage::Downloading)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double dialogSeconds = timer.nsecsElapsed() / 1e9;
+        std::printf("%d MiB: curl %.0f MiB/s (%.2f s), install dialog %.0f MiB/s (%.2f s), ended %s; peak memory after: %s\n",
+                    mib, mib / curlSeconds, curlSeconds, mib / dialogSeconds, dialogSeconds,
+                    dialog->stage() == InstallDialog::Stage::WaitForInstall ? "ready to install" : "failed",
+                    qPrintable(peakMemory()));
+        curlRates << mib / curlSeconds;
+        dialogRates << mib / dialogSeconds;
+        // Cancel closes the dialog; the file stays for the next run to replace.
+        dialog->buttons().last()->click();
+        QTest::qWait(100);
+    }
+    reportWait("install dialog download, loopback", median(dialogRates), "MiB/s", "curl", median(curlRates), ">=x0.8");
     server.kill();
     server.waitForFinished();
     return 0;

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Runs every benchmark of a build configured with TARVIX_BUILD_BENCH=ON; prints figures only.
+# Runs every benchmark of a build configured with TARVIX_BUILD_BENCH=ON; prints figures only,
+# then one table of the waits a user feels, each beside what it waits for and its goal.
 set -euo pipefail
 build="${1:-build-bench}"
 here="$(cd "$(dirname "$0")" && pwd)"
-echo "== start-up (first painted home screen), video drawn as Tarvix chooses, then through OpenGL =="
-bash "$here/startup.sh" "$build" 9
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+
+run_all() {
+echo "== start-up (first painted home screen), software drawing, then through OpenGL =="
+bash "$here/startup.sh" "$build" 21 software
 bash "$here/startup.sh" "$build" 9 opengl
 echo "== playing 720p30 through tarvix FILE vs the mpv player =="
 bash "$here/playing.sh" "$build" 10 2>/dev/null
@@ -35,6 +40,13 @@ xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_movie_home" --titles
 echo "== update backend under load =="
 "$build/bench/bench_backend" --calls 20000 --parallel 6
 echo "== install dialog download of 200 MiB vs curl =="
-xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_install_download" --mib 200 2>/dev/null
+xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_install_download" --mib 200 --runs 3 2>/dev/null
 echo "== media-server video player: open, reports over 35 s =="
 xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/bench_server_player" 7 2>/dev/null
+}
+
+# The benchmarks' "wait|" lines (bench/Waits.h) go to the table only.
+run_all | tee "$log" | grep -v '^wait|'
+echo
+echo "== the waits a user feels, beside what they wait for (load: $(cut -d' ' -f1-3 /proc/loadavg)) =="
+bash "$here/waits-table.sh" < "$log"

@@ -5,6 +5,7 @@
 // 35 s with one seek (Right, a 15 s step) and one pause of 7 s, printing when the server saw
 // each report and the position it carried. Argument 1: runs (default 7).
 #include "PlayerBench.h"
+#include "Waits.h"
 #include "app/MyApp.h"
 #include "controls/Navigator.h"
 #include "core/MediaServerApi.h"
@@ -64,6 +65,20 @@ ServerPlayback movie(const LoopbackMediaServer &server, const NetworkFolder &sou
     return p;
 }
 
+// Milliseconds of one playback-information request and its answer, alone.
+double infoRoundTrip(const MediaServerApi &api, const QString &itemId)
+{
+    QObject context;
+    double at = -1;
+    QElapsedTimer clock;
+    clock.start();
+    api.playbackInfo(itemId, &context, [&](const MediaServerApi::Outcome &, const MediaItemReader::PlaybackInfo &) {
+        at = clock.nsecsElapsed() / 1e6;
+    });
+    waitFor([&at] { return at >= 0; });
+    return at;
+}
+
 void openTimes(Dialect dialect, int runs)
 {
     LoopbackMediaServer server(dialect);
@@ -73,8 +88,9 @@ void openTimes(Dialect dialect, int runs)
     const NetworkFolder source = signIn(server);
     const MediaServerApi api(source);
     const ServerPlayback playback = movie(server, source);
-    QList<double> player, info, engineAlone;
+    QList<double> player, info, engineAlone, roundTrip, beyondEngine;
     for (int run = 0; run < runs; ++run) {
+        roundTrip << infoRoundTrip(api, *playback.item.id);
         {
             MediaEngine engine({Global::instance().videoOutput, Global::instance().audioOutput,
                                 MediaEngine::Tuning::MediaServer});
@@ -92,15 +108,22 @@ void openTimes(Dialect dialect, int runs)
         Navigator::instance().open<Screen::ServerVideoPlayer>(playback);
         auto *page = qobject_cast<ServerVideoPlayerPage *>(Navigator::instance().top());
         player << untilFirstPosition(page->engine(), clock);
+        beyondEngine << player.last() - engineAlone.last();
         const auto streams = server.requests(QStringLiteral("/stream"));
         if (!streams.isEmpty())
             info << double(streams.first().receivedMs - openedAt);
         Navigator::instance().remove(page);
         QTest::qWait(300);
     }
+    const bool emby = dialect == Dialect::Emby;
     std::printf("%s: open player -> first position %7.1f ms (of which until the stream is asked for: %.1f ms); "
-                "engine alone %.1f ms\n",
-                dialect == Dialect::Emby ? "Emby" : "Jellyfin", median(player), median(info), median(engineAlone));
+                "engine alone %.1f ms; playback information alone %.1f ms; player less engine, run by run: median %.1f ms\n",
+                emby ? "Emby" : "Jellyfin", median(player), median(info), median(engineAlone), median(roundTrip),
+                median(beyondEngine));
+    reportWait(emby ? "media-server player (Emby): Select -> first position"
+                    : "media-server player (Jellyfin): Select -> first position",
+               median(player), "ms", "engine alone + playback information", median(engineAlone) + median(roundTrip),
+               "+15");
 }
 
 void reportTimings()
@@ -157,8 +180,10 @@ int main(int argc, char *argv[])
         std::printf("ffmpeg failed: %s\n", qPrintable(MediaFixtures::instance().lastError()));
         return 1;
     }
+    const char *drawing = useProgramsDrawing();
     auto window = TestSupport::startRoot();
-    std::printf("media-server video player, %d runs, null outputs, 110 s 160x120 H.264 MP4 on loopback\n", runs);
+    std::printf("media-server video player, %d runs, null outputs, %s drawing, 110 s 160x120 H.264 MP4 on loopback\n",
+                runs, drawing);
     openTimes(Dialect::Emby, runs);
     openTimes(Dialect::Jellyfin, runs);
     reportTimings();

@@ -34,4 +34,11 @@ for kind in tarvix bare; do
   if [ -n "$early" ]; then
     printf '        resident at the first frame %s MiB (before the media engine library loads)\n' "$(echo "$early" | sed -n "${mid}p")"
   fi
+  eval "median_$kind=$(echo "$ms" | sed -n "${mid}p")"
 done
+# The line bench/run-all.sh gathers (bench/Waits.h): against the bare window.
+if [ "$drawing" = opengl ]; then
+  echo "wait|start with OpenGL drawing -> first painted home|$median_tarvix|ms|a bare Qt window|$median_bare|report"
+else
+  echo "wait|start (${drawing:-automatic} drawing) -> first painted home|$median_tarvix|ms|a bare Qt window|$median_bare|x1.3"
+fi

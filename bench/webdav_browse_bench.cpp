@@ -12,7 +12,9 @@
 #include "files/Screens.h"
 #include "support/TestSupport.h"
 #include "support/WebdavServer.h"
+#include "tool/StepTrace.h"
 #include "WebdavBench.h"
+#include "Waits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,8 +36,10 @@ public:
     bool painted = false;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && watched->objectName() == u"fileRow"_s)
+        if (!painted && event->type() == QEvent::Paint && watched->objectName() == u"fileRow"_s) {
+            StepTrace::mark("bench: first row painted");
             painted = true;
+        }
         return false;
     }
 };
@@ -80,6 +84,7 @@ int main(int argc, char *argv[])
         watcher.painted = false;
         QElapsedTimer timer;
         timer.start();
+        StepTrace::mark("bench: open the folder");
         Navigator::instance().open<Screen::NetworkFolder>(BrowseFolder::root(source));
         auto *page = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
         while (!(page->loaded() && watcher.painted) && timer.elapsed() < 60000)
@@ -94,5 +99,7 @@ int main(int argc, char *argv[])
     std::printf("%d entries: curl PROPFIND %.1f ms, browser page to first row painted %.1f ms, ratio %.2f; "
                 "resident %.1f MiB with the folder shown\n",
                 entries, c, p, c > 0 ? p / c : 0.0, rss);
+    const QByteArray wait = QByteArray("WebDAV page of ") + QByteArray::number(entries) + " entries -> first row painted";
+    reportWait(wait.constData(), p, "ms", "curl's PROPFIND", c, "x1.3");
     return 0;
 }

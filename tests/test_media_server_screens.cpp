@@ -82,6 +82,7 @@ private slots:
     void menuEntriesReadable();
     void playerStreamsAndReports_data();
     void playerStreamsAndReports();
+    void playerAsksBeforeItShows();
     void reportsOnEveryRoadOut();
     void reportsAcrossCompletion();
     void reportsSayWherePlaybackIs();
@@ -187,6 +188,19 @@ void MediaServerScreensTest::playerStreamsAndReports()
     QVERIFY(QRegularExpression(u"^[0-9a-f]{32}$"_s).match(session).hasMatch());
     QCOMPARE(player->playSessionId(), session);
     QTRY_COMPARE_WITH_TIMEOUT(server.reports().size(), 2, 15000);
+    // The server is asked before anything streams, and the start goes only once the stream
+    // has been asked for, however early the question went.
+    const auto all = server.requests();
+    const auto firstOf = [&all](const QString &ending) {
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (all[i].path.endsWith(ending))
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    QVERIFY(firstOf(u"/PlaybackInfo"_s) >= 0);
+    QVERIFY(firstOf(u"/PlaybackInfo"_s) < firstOf(u"/stream"_s));
+    QVERIFY(firstOf(u"/stream"_s) < firstOf(u"/Sessions/Playing"_s));
     const auto reports = server.reports();
     QCOMPARE(reportLines(server), (QStringList{u"Playing "_s + id, u"Progress "_s + id}));
     const qint64 gap = reports[1].second.receivedMs - reports[0].second.receivedMs;
@@ -212,6 +226,32 @@ void MediaServerScreensTest::playerStreamsAndReports()
         QVERIFY(!r.rawQuery.contains(token));
         QVERIFY(!r.rawQuery.contains(u"api_key"_s, Qt::CaseInsensitive));
     }
+}
+
+// The server is asked how to play the item as soon as the player is made, before it is built
+// up and shown; that one answer serves the open.
+void MediaServerScreensTest::playerAsksBeforeItShows()
+{
+    LoopbackMediaServer server(Dialect::Emby);
+    server.populate(2);
+    server.setMediaFile(MediaFixtures::instance().longVideo());
+    QVERIFY(server.start());
+    ServerPlayback playback;
+    playback.item.id = server.idOf(u"Movie 0001"_s);
+    playback.item.name = u"Movie 0001"_s;
+    playback.item.type = u"Movie"_s;
+    playback.items = {playback.item};
+    playback.source = server.signedInSource();
+    auto *player = new ServerVideoPlayerPage(playback, MyApp::instance()->playbackReports());
+    QTRY_COMPARE(server.requests(u"/PlaybackInfo"_s).size(), 1);
+    QVERIFY(!player->isVisible());
+    Navigator::instance().push(player);
+    QTRY_VERIFY_WITH_TIMEOUT(player->engine()->isPlaying(), 15000);
+    QCOMPARE(server.requests(u"/PlaybackInfo"_s).size(), 1);
+    QTRY_COMPARE(reportLines(server), QStringList{u"Playing "_s + *playback.item.id});
+    QPointer<ServerVideoPlayerPage> gone(player);
+    Navigator::instance().remove(player);
+    QTRY_VERIFY(!gone);
 }
 
 // Another episode chosen from the Episodes menu: a stop for the one that played, then the new

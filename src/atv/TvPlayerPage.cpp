@@ -19,6 +19,7 @@
 #include "tool/HttpClient.h"
 #include "tool/Language.h"
 #include "tool/SettingsStore.h"
+#include "tool/StepTrace.h"
 #include "controls/Theme.h"
 #include "controls/Toast.h"
 #include "player/VideoView.h"
@@ -453,6 +454,7 @@ void TvPlayerPage::openCurrent(bool stopFirst)
     m_stallCheck->start();
     const MediaEngine::HttpHeaders headers{{QStringLiteral("User-Agent"), userAgent()}};
     emit mediaChanged();
+    StepTrace::mark("live: open");
     engine()->open(m_nav.currentAddress(), headers, std::nullopt, this,
                    [this](MediaEngine::OpenOutcome outcome, const QString &) {
                        // A failed open completes too: the screen shows its controls and the
@@ -477,6 +479,7 @@ void TvPlayerPage::_showAndDismissChannelName()
 
 void TvPlayerPage::_changeChannel()
 {
+    StepTrace::mark("live: change channel");
     if (m_archive) {
         m_archive.reset();
         setMessage({});

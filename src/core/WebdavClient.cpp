@@ -5,6 +5,7 @@
 #include "tool/HttpClient.h"
 #include "tool/HttpRequest.h"
 #include "tool/HttpResult.h"
+#include "tool/StepTrace.h"
 
 #include <QCoreApplication>
 
@@ -135,7 +136,9 @@ HttpCall WebdavClient::list(const QString &path, QObject *context, ListHandler d
         .withMaxBody(maxListingBytes)
         .withDeadline(m_listingDeadlineMs);
     const QString address = m_address;
+    StepTrace::mark("webdav: listing asked");
     return HttpClient::send(propfind, context, [address, path, done](const HttpResult &r) {
+        StepTrace::mark("webdav: listing received");
         Listing listing;
         listing.status = r.status;
         listing.outcome = outcomeOf(r, 207);
@@ -150,6 +153,7 @@ HttpCall WebdavClient::list(const QString &path, QObject *context, ListHandler d
         } else if (listing.outcome == Outcome::Failed) {
             listing.reason = r.ok() ? QCoreApplication::translate("WebdavClient", "The server is not a WebDAV server") : reasonOf(r);
         }
+        StepTrace::mark("webdav: listing read");
         done(listing);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "core/WebdavAddress.h"
 
+#include <QHash>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -124,7 +125,21 @@ QDateTime parseDate(const QString &text)
     return time.isValid() ? time.toLocalTime() : QDateTime();
 }
 
-void readProp(Reader &xml, Props &props)
+// Dates already read in this listing: files copied together share their stamp, and each
+// conversion to local time costs the system a look at its time zone.
+using DateMemo = QHash<QString, QDateTime>;
+
+QDateTime memoDate(DateMemo &memo, const QString &text)
+{
+    if (const auto it = memo.constFind(text); it != memo.cend())
+        return *it;
+    const QDateTime time = parseDate(text);
+    if (memo.size() < 4096)
+        memo.insert(text, time);
+    return time;
+}
+
+void readProp(Reader &xml, Props &props, DateMemo &dates)
 {
     while (xml.readNextStartElement()) {
         if (isDav(xml, QLatin1String("resourcetype"))) {
@@ -139,7 +154,7 @@ void readProp(Reader &xml, Props &props)
                                     .trimmed().toLongLong(&ok);
             props.size = ok && size > 0 ? size : 0;
         } else if (isDav(xml, QLatin1String("getlastmodified"))) {
-            props.modified = parseDate(xml.readElementText());
+            props.modified = memoDate(dates, xml.readElementText());
         } else {
             xml.skipCurrentElement();
         }
@@ -147,13 +162,13 @@ void readProp(Reader &xml, Props &props)
 }
 
 // The properties of a propstat whose status is 200; nullopt for any other.
-std::optional<Props> readPropstat(Reader &xml)
+std::optional<Props> readPropstat(Reader &xml, DateMemo &dates)
 {
     Props props;
     int status = 0;
     while (xml.readNextStartElement()) {
         if (isDav(xml, QLatin1String("prop")))
-            readProp(xml, props);
+            readProp(xml, props, dates);
         else if (isDav(xml, QLatin1String("status")))
             status = statusCode(xml.readElementText());
         else
@@ -168,14 +183,14 @@ struct Response {
     Props props;
 };
 
-Response readResponse(Reader &xml)
+Response readResponse(Reader &xml, DateMemo &dates)
 {
     Response r;
     while (xml.readNextStartElement()) {
         if (isDav(xml, QLatin1String("href"))) {
             r.href = xml.readElementText().trimmed();
         } else if (isDav(xml, QLatin1String("propstat"))) {
-            if (const auto props = readPropstat(xml)) {
+            if (const auto props = readPropstat(xml, dates)) {
                 // Properties may be spread over several propstats of status 200.
                 r.props.isFolder = r.props.isFolder || props->isFolder;
                 if (props->size > 0)
@@ -221,12 +236,13 @@ std::optional<QList<FolderEntry>> parse(const QByteArray &body, const QString &c
     const QString base = WebdavAddress::basePath(clientAddress);
     const QString listed = withoutTrailingSlashes(folderPath);
     QList<FolderEntry> entries;
+    DateMemo dates;
     while (xml.readNextStartElement()) {
         if (!isDav(xml, QLatin1String("response"))) {
             xml.skipCurrentElement();
             continue;
         }
-        const Response r = readResponse(xml);
+        const Response r = readResponse(xml, dates);
         if (!r.found || r.href.isEmpty())
             continue;
         const QString decoded = decodeHref(r.href);

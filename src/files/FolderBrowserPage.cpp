@@ -13,6 +13,7 @@
 #include "files/Screens.h"
 #include "screens/SourceOpener.h"
 #include "platform/PackageInstaller.h"
+#include "tool/StepTrace.h"
 #include "tool/Units.h"
 
 #include <QLabel>
@@ -90,6 +91,7 @@ void FolderBrowserPage::showListing(const QList<FolderEntry> &entities)
     m_list->reset(int(m_shown.size()));
     if (!m_shown.isEmpty() && Navigator::instance().top() == this)
         m_list->setCurrentIndex(0);
+    StepTrace::mark("folder: rows set");
 }
 
 void FolderBrowserPage::showFailure(const QString &reason)

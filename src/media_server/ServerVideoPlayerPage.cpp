@@ -13,13 +13,50 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
+struct ServerVideoPlayerPage::InfoAhead {
+    QObject context;   // the request ends with it
+    QString itemId;
+    bool taken = false;
+    std::optional<std::pair<MediaServerApi::Outcome, MediaItemReader::PlaybackInfo>> answer;
+    MediaServerApi::Handler<MediaItemReader::PlaybackInfo> waiting;
+};
+
+namespace {
+
+std::unique_ptr<ServerVideoPlayerPage::InfoAhead> askAhead(const ServerPlayback &playback)
+{
+    auto ahead = std::make_unique<ServerVideoPlayerPage::InfoAhead>();
+    ahead->itemId = playback.item.id.value_or(QString());
+    MediaServerApi(playback.source)
+        .playbackInfo(ahead->itemId, &ahead->context,
+                      [a = ahead.get()](const MediaServerApi::Outcome &outcome, const MediaItemReader::PlaybackInfo &info) {
+                          if (a->waiting)
+                              std::exchange(a->waiting, {})(outcome, info);
+                          else
+                              a->answer.emplace(outcome, info);
+                      });
+    return ahead;
+}
+
+} // namespace
+
+// The server is asked first of all: the engine and the page are built while the answer is on
+// its way.
 ServerVideoPlayerPage::ServerVideoPlayerPage(const ServerPlayback &playback, PlaybackReportQueue *reports,
                                              int intervalMs, QWidget *parent)
+    : ServerVideoPlayerPage(askAhead(playback), playback, reports, intervalMs, parent)
+{
+}
+
+ServerVideoPlayerPage::ServerVideoPlayerPage(std::unique_ptr<InfoAhead> ahead, const ServerPlayback &playback,
+                                             PlaybackReportQueue *reports, int intervalMs, QWidget *parent)
     : VideoPlayerPage(MediaEngine::Tuning::MediaServer, parent)
     , m_api(playback.source)
+    , m_ahead(std::move(ahead))
     , m_reports(reports)
     , m_played(playback.played)
     , m_title(playback.title)
@@ -70,6 +107,7 @@ ServerVideoPlayerPage::ServerVideoPlayerPage(const ServerPlayback &playback, Pla
             m_reports->flush(quitFlushMs);
     });
     render();
+    startPlayback();
 }
 
 ServerVideoPlayerPage::~ServerVideoPlayerPage()
@@ -108,6 +146,10 @@ QString ServerVideoPlayerPage::unplayableText() const
 void ServerVideoPlayerPage::_initAll()
 {
     focusVideo();
+}
+
+void ServerVideoPlayerPage::startPlayback()
+{
     m_localSessionId = PlaybackReports::newPlaySessionId();
     m_playSessionId = m_localSessionId;
     // Every position as it is, the beginning too: a seek back to 0:00 is where the user is.
@@ -129,9 +171,8 @@ void ServerVideoPlayerPage::resolve(Resolved done)
     const int generation = this->generation();
     // Segments and thumbnails are asked for beside the playback information, never before it.
     m_extras->startItem(m_api, currentItem().id.value_or(QString()), extrasOffered());
-    m_api.playbackInfo(currentItem().id.value_or(QString()), this,
-                       [this, generation, done = std::move(done)](const MediaServerApi::Outcome &outcome,
-                                                                  const MediaItemReader::PlaybackInfo &info) {
+    auto answered = [this, generation, done = std::move(done)](const MediaServerApi::Outcome &outcome,
+                                                               const MediaItemReader::PlaybackInfo &info) {
         if (generation != this->generation())
             return;
         if (outcome.failure == MediaServerApi::Failure::Cancelled) {
@@ -154,7 +195,18 @@ void ServerVideoPlayerPage::resolve(Resolved done)
         const auto start = startSeconds();
         m_lastPositionMs = start ? std::llround(*start * 1000.0) : 0;
         done(Playable{item, engineHeaders(m_api.streamHeader()), m_api.headers()}, QString());
-    });
+    };
+    const QString itemId = currentItem().id.value_or(QString());
+    // The answer asked for ahead serves the first open of that item; any later one asks anew.
+    if (m_ahead && !m_ahead->taken && m_ahead->itemId == itemId) {
+        m_ahead->taken = true;
+        if (m_ahead->answer)
+            answered(m_ahead->answer->first, m_ahead->answer->second);
+        else
+            m_ahead->waiting = std::move(answered);
+        return;
+    }
+    m_api.playbackInfo(itemId, this, std::move(answered));
 }
 
 void ServerVideoPlayerPage::onOpened()

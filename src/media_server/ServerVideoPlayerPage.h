@@ -6,6 +6,8 @@
 #include "media_server/ServerPlayerExtras.h"
 #include "player/VideoPlayerPage.h"
 
+#include <memory>
+
 class NextUpCard;
 class QTimer;
 
@@ -38,6 +40,9 @@ public:
     ServerVideoPlayerPage(const ServerPlayback &playback, PlaybackReportQueue *reports,
                           int intervalMs = progressIntervalMs, QWidget *parent = nullptr);
     ~ServerVideoPlayerPage() override;
+
+    // The playback information of the item handed over, asked for before the player is built.
+    struct InfoAhead;
 
     // Screen state, for tests.
     QString playSessionId() const { return m_playSessionId; }
@@ -75,6 +80,10 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    ServerVideoPlayerPage(std::unique_ptr<InfoAhead> ahead, const ServerPlayback &playback,
+                          PlaybackReportQueue *reports, int intervalMs, QWidget *parent);
+    // Asks the server how to play the first item and opens it.
+    void startPlayback();
     // The server ended the session: sign in again, then open the item again where it was.
     void sessionEnded();
     void reopen();
@@ -98,6 +107,8 @@ private:
     void playNextEpisode();
 
     MediaServerApi m_api;
+    // The first resolve takes its answer.
+    std::unique_ptr<InfoAhead> m_ahead;
     QPointer<PlaybackReportQueue> m_reports;
     std::function<void(const PlaybackResult &)> m_played;
     // The title handed over, until the item changes.

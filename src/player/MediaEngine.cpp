@@ -9,6 +9,7 @@
 
 #include "player/MpvLibrary.h"
 #include "tool/PrivateFiles.h"
+#include "tool/StepTrace.h"
 
 #include <algorithm>
 #include <clocale>
@@ -163,6 +164,7 @@ MediaEngine::MediaEngine(const Config &config, QObject *parent)
 
     // libmpv refuses to start under a locale with a decimal comma; Qt sets the user's.
     std::setlocale(LC_NUMERIC, "C");
+    StepTrace::mark("engine: create");
     mpv_handle *h = MpvLibrary::load() ? MpvLibrary::api().create() : nullptr;
     if (!h) {
         qCWarning(lcEngine) << "mpv_create failed";
@@ -198,6 +200,7 @@ MediaEngine::MediaEngine(const Config &config, QObject *parent)
     MpvLibrary::api().observe_property(h, Speed, "speed", MPV_FORMAT_DOUBLE);
     MpvLibrary::api().observe_property(h, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     MpvLibrary::api().set_wakeup_callback(h, &MediaEngine::wakeup, this);
+    StepTrace::mark("engine: initialised");
 }
 
 MediaEngine::~MediaEngine()
@@ -362,6 +365,7 @@ quint64 MediaEngine::open(const QString &address, const std::optional<HttpHeader
     cmd.format = MPV_FORMAT_NODE_MAP;
     cmd.u.list = &args;
     const int rc = MpvLibrary::api().command_node_async(m_handle.get(), tag(OpenReply, id), &cmd);
+    StepTrace::mark("engine: loadfile sent");
     if (rc < 0) {
         const QString error = QString::fromUtf8(MpvLibrary::api().error_string(rc));
         QTimer::singleShot(0, this, [this, id, error] {
@@ -639,6 +643,7 @@ void MediaEngine::onStartFile(const mpv_event &ev)
 {
     const auto *start = static_cast<const mpv_event_start_file *>(ev.data);
     m_coreEntry = start->playlist_entry_id;
+    StepTrace::mark("engine: start-file");
 }
 
 void MediaEngine::onEndFile(const mpv_event &ev)
@@ -682,6 +687,7 @@ void MediaEngine::onFileLoaded()
     if (!coreOnCurrent() || m_opened)
         return;
     m_opened = true;
+    StepTrace::mark("engine: file loaded");
     emit opened(m_request);
     finishOpen(m_request, OpenOutcome::Opened, {});
 }
@@ -691,6 +697,7 @@ void MediaEngine::onPlaybackRestart()
     if (!coreOnCurrent())
         return;
     m_started = true;
+    StepTrace::mark("engine: playback restart");
     m_positionDirty = m_position.has_value();
     m_lastPositionEmit = 0;   // a seek's landing position is reported at once
     finishSeeks(true, false);
@@ -825,6 +832,8 @@ void MediaEngine::publishState()
         return;
     }
     m_positionDirty = false;
+    if (m_lastPositionEmit == 0)
+        StepTrace::mark("engine: position");
     m_lastPositionEmit = now;
     emit positionChanged(*m_position);
 }

@@ -13,6 +13,7 @@
 #include "platform/WakeLock.h"
 #include "state/TitleBarStateModel.h"
 #include "tool/Global.h"
+#include "tool/StepTrace.h"
 #include "tool/Units.h"
 
 #include <QDateTime>
@@ -31,6 +32,7 @@ PlayerPage::PlayerPage(MediaEngine::Tuning tuning, Content content, QWidget *par
     : Page(parent)
     , m_content(content)
 {
+    StepTrace::mark("player: build");
     const bool picture = content == Content::Picture;
     // With a picture the page itself takes the keys; a panel's controls take them otherwise.
     if (picture)

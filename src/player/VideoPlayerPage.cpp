@@ -11,6 +11,7 @@
 #include "player/VideoView.h"
 #include "state/TitleBarStateModel.h"
 #include "tool/HttpClient.h"
+#include "tool/StepTrace.h"
 #include "tool/SubtitleText.h"
 #include "tool/Units.h"
 
@@ -178,9 +179,11 @@ void VideoPlayerPage::openCurrent(std::optional<double> startSeconds)
     m_resolving = true;
     setMessage(QString());
     renderSpinner();
+    StepTrace::mark("player: resolve");
     resolve([this, generation](const std::optional<Playable> &playable, const QString &reason) {
         if (generation != m_generation)
             return;
+        StepTrace::mark("player: resolved");
         m_resolving = false;
         renderSpinner();
         if (!playable) {

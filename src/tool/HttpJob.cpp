@@ -218,25 +218,36 @@ void HttpJob::onReadyRead()
         m_reply->skip(m_reply->bytesAvailable());   // refused: nothing more is kept
         return;
     }
-    const QByteArray bytes = m_reply->readAll();
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!m_file || !isSuccess(status)) {
-        if (m_request.maxBodyBytes > 0 && m_body.size() + bytes.size() > m_request.maxBodyBytes) {
-            refuseBody();
-            return;
-        }
-        m_body += bytes;
+    if (m_file && isSuccess(status)) {
+        saveAvailable();
         return;
     }
+    const QByteArray bytes = m_reply->readAll();
+    if (m_request.maxBodyBytes > 0 && m_body.size() + bytes.size() > m_request.maxBodyBytes) {
+        refuseBody();
+        return;
+    }
+    m_body += bytes;
+}
+
+void HttpJob::saveAvailable()
+{
     if (m_writeFailed)
         return;
-    if (m_file->write(bytes) != bytes.size()) {
-        // The disk is full or gone: stop reading, report it as it is.
-        m_writeFailed = true;
-        m_reply->abort();
-        return;
+    // Through one buffer kept for the whole download: no allocation for each piece.
+    if (m_piece.isEmpty())
+        m_piece.resize(downloadPieceBytes);
+    qint64 got = 0;
+    while ((got = m_reply->read(m_piece.data(), m_piece.size())) > 0) {
+        if (m_file->write(m_piece.constData(), got) != got) {
+            // The disk is full or gone: stop reading, report it as it is.
+            m_writeFailed = true;
+            m_reply->abort();
+            return;
+        }
+        m_received += got;
     }
-    m_received += bytes.size();
     if (m_progress)
         m_progress(m_received, m_total);
 }

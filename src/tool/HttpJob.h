@@ -28,10 +28,13 @@ public:
     bool isRunning() const { return m_running; }
 
 private:
-    static constexpr qint64 downloadBufferBytes = 4 * 1024 * 1024;
+    static constexpr qint64 downloadBufferBytes = 16 * 1024 * 1024;
+    static constexpr qint64 downloadPieceBytes = 256 * 1024;
 
     void onActivity();
     void onReadyRead();
+    // Writes what the reply holds to the file.
+    void saveAvailable();
     void onMetaData();
     void onFinished();
     void onRedirected(const QUrl &to);
@@ -58,6 +61,7 @@ private:
     QTimer m_deadlineTimer;
     QUrl m_at;                 // the address of the reply being read, after redirects
     QByteArray m_body;
+    QByteArray m_piece;        // a download's buffer between the reply and the file
     qint64 m_received = 0;     // bytes of a download written so far
     qint64 m_total = -1;       // its announced size; -1 when unknown
     int m_refusedRedirect = 0; // the 3xx status of a redirect not followed
