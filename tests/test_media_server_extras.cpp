@@ -246,6 +246,9 @@ void MediaServerExtrasTest::bifArchive_data()
     QTest::addRow("an offset past the end is refused")
         << bif(3, 1000, {{0, data}, {10, data + 2}, {20, data + 5}, {0xFFFFFFFF, data + 900}}, images) << -1
         << qint64(0) << QByteArray();
+    QTest::addRow("a time past what a position holds is refused")
+        << bif(3, 0xFFFFFFFF, {{0, data}, {10, data + 2}, {0xFFFFFFFE, data + 5}, {0xFFFFFFFF, data + 9}}, images) << -1
+        << qint64(0) << QByteArray();
     QTest::addRow("an offset inside the index is refused")
         << bif(3, 1000, {{0, 8}, {10, data + 2}, {20, data + 5}, {0xFFFFFFFF, data + 9}}, images) << -1 << qint64(0)
         << QByteArray();

@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 #include <climits>
 
 #include <cmath>
@@ -105,7 +106,12 @@ std::optional<BifArchive> BifArchive::read(const QByteArray &bytes)
             return std::nullopt;
         archive.m_offsets.append(offset);
         if (i < count) {
-            const qint64 time = qint64(word(entry)) * multiplier;
+            // Two 32-bit words multiply within 64 unsigned bits; a time past what a position
+            // can hold is no thumbnail's.
+            const quint64 product = quint64(word(entry)) * quint64(multiplier);
+            if (product > quint64(std::numeric_limits<qint64>::max()))
+                return std::nullopt;
+            const qint64 time = qint64(product);
             if (!archive.m_times.isEmpty() && time < archive.m_times.last())
                 return std::nullopt;
             archive.m_times.append(time);
