@@ -2,7 +2,8 @@
 // with the install dialog; prints the rate of each and the dialog process's peak resident
 // memory before and after, which shows the file is streamed to disk, not held.
 //   bench_install_download [--mib N] [--runs N]
-// With several runs, curl and the dialog take turns; the medians are printed.
+// With several runs, curl, a bare Qt download (QNetworkAccessManager writing each piece to a
+// file as it comes) and the dialog take turns; the medians are printed.
 
 #include "app/MyApp.h"
 #include "controls/InstallDialog.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -34,6 +37,28 @@ QString peakMemory()
             return QString::fromLatin1(line.mid(6).trimmed());
     }
     return u"?"_s;
+}
+
+// The floor of a Qt program: a GET whose pieces are written to a file as they come, holding at
+// most what the dialog holds (16 MiB) so that the peak memory stays the dialog's to show.
+double bareQtSeconds(const QString &url, const QString &path)
+{
+    QNetworkAccessManager manager;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    QElapsedTimer timer;
+    timer.start();
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url)));
+    reply->setReadBufferSize(16 * 1024 * 1024);
+    QObject::connect(reply, &QNetworkReply::readyRead, [&] { file.write(reply->readAll()); });
+    while (!reply->isFinished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    file.write(reply->readAll());
+    file.close();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    reply->deleteLater();
+    QFile::remove(path);
+    return seconds;
 }
 
 double median(QList<double> v)
@@ -78,13 +103,14 @@ int main(int argc, char *argv[])
 
     auto root = TestSupport::startRoot();
     std::printf("peak memory before the download: %s\n", qPrintable(peakMemory()));
-    QList<double> curlRates, dialogRates;
+    QList<double> curlRates, bareRates, dialogRates;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
         QProcess::execute(u"curl"_s, {u"-s"_s, u"-o"_s, saved.filePath(u"curl.apk"_s), url});
         const double curlSeconds = timer.nsecsElapsed() / 1e9;
         QFile::remove(saved.filePath(u"curl.apk"_s));
+        const double bareSeconds = bareQtSeconds(url, saved.filePath(u"bare.apk"_s));
 
         auto *dialog = InstallDialog::open(url, QString());
         timer.restart();
@@ -92,17 +118,21 @@ int main(int argc, char *argv[])
         while (dialog->stage() == InstallDialog::Stage::Downloading)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double dialogSeconds = timer.nsecsElapsed() / 1e9;
-        std::printf("%d MiB: curl %.0f MiB/s (%.2f s), install dialog %.0f MiB/s (%.2f s), ended %s; peak memory after: %s\n",
-                    mib, mib / curlSeconds, curlSeconds, mib / dialogSeconds, dialogSeconds,
+        std::printf("%d MiB: curl %.0f MiB/s (%.2f s), bare Qt %.0f MiB/s (%.2f s), install dialog %.0f MiB/s (%.2f s), "
+                    "ended %s; peak memory after: %s\n",
+                    mib, mib / curlSeconds, curlSeconds, mib / bareSeconds, bareSeconds, mib / dialogSeconds, dialogSeconds,
                     dialog->stage() == InstallDialog::Stage::WaitForInstall ? "ready to install" : "failed",
                     qPrintable(peakMemory()));
         curlRates << mib / curlSeconds;
+        bareRates << mib / bareSeconds;
         dialogRates << mib / dialogSeconds;
         // Cancel closes the dialog; the file stays for the next run to replace.
         dialog->buttons().last()->click();
         QTest::qWait(100);
     }
     reportWait("install dialog download, loopback", median(dialogRates), "MiB/s", "curl", median(curlRates), ">=x0.8");
+    reportWait("install dialog download, loopback", median(dialogRates), "MiB/s", "bare Qt download", median(bareRates),
+               "report");
     server.kill();
     server.waitForFinished();
     return 0;
