@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QVBoxLayout>
 
 NextUpCard::NextUpCard(QWidget *parent)
@@ -14,8 +15,11 @@ NextUpCard::NextUpCard(QWidget *parent)
     setObjectName(QStringLiteral("nextUpCard"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#nextUpCard { background: rgba(0, 0, 0, 200); border-radius: 6px; }"
-                                 "QLabel { color: white; background: transparent; }"));
+    setStyleSheet(QStringLiteral("#nextUpCard { background: rgba(0, 0, 0, 200); border-radius: 6px;"
+                                 " border: 2px solid transparent; }"
+                                 "#nextUpCard[active=\"true\"] { border-color: %1; }"
+                                 "QLabel { color: white; background: transparent; border: none; }")
+                      .arg(Theme::focusBlue.name()));
     m_picture = new DetailPicture(64, 36, QStringLiteral(":/assets/place_image.jpg"), this);
     m_countdown = new QLabel(this);
     m_countdown->setObjectName(QStringLiteral("nextUpCountdown"));
@@ -47,6 +51,15 @@ void NextUpCard::setEpisode(const QString &name, const QUrl &picture, const QLis
 {
     m_name->setText(name);
     m_picture->load(picture, headers);
+}
+
+void NextUpCard::setActive(bool active)
+{
+    if (property("active").toBool() == active)
+        return;
+    setProperty("active", active);
+    style()->unpolish(this);
+    style()->polish(this);
 }
 
 void NextUpCard::setSeconds(int seconds)

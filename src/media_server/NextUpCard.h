@@ -18,6 +18,8 @@ public:
     // The episode to announce: its name and picture (an empty url: the placeholder).
     void setEpisode(const QString &name, const QUrl &picture, const QList<HttpRequest::Header> &headers);
     void setSeconds(int seconds);
+    // Framed in the focus colour while Select acts on it (the controls hidden).
+    void setActive(bool active);
     int seconds() const { return m_seconds; }
     QString countdownText() const;
     QString nameText() const;

@@ -341,6 +341,7 @@ void ServerVideoPlayerPage::followCountdown(qint64 positionMs)
         return;
     }
     m_nextCard->setSeconds(int((left + 999) / 1000));
+    m_nextCard->setActive(!overlayShown());
     if (!m_nextCard->isVisible()) {
         m_nextCard->show();
         m_nextCard->raise();
