@@ -2,6 +2,7 @@
 
 // What the player benchmarks share: medians, waiting with the event loop turning, and the
 // time until an engine's first position report.
+#include "EventLoop.h"
 #include "player/MediaEngine.h"
 #include "player/VideoDrawing.h"
 
@@ -20,15 +21,7 @@ inline double median(QList<double> v)
     return v.isEmpty() ? -1 : v.at(v.size() / 2);
 }
 
-// Turns the event loop until done() holds or ms have passed; whether it holds.
-inline bool waitFor(const std::function<bool()> &done, int ms = 15000)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!done() && limit.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    return done();
-}
+using BenchLoop::waitFor;
 
 // Draws video as the program chooses on this machine before any probe (software without a
 // graphics device), or as TARVIX_BENCH_DRAWING ("opengl", "software") says; before the window

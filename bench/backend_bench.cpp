@@ -6,6 +6,7 @@
 // from 127.0.0.1: how many of those were answered, and how long they waited.
 //   bench_backend [--calls N] [--parallel N] [--slow N] [--slow-seconds S]
 
+#include "EventLoop.h"
 #include "core/UpdateCheck.h"
 #include "tool/BuildSettings.h"
 #include "tool/HttpClient.h"
@@ -132,8 +133,7 @@ void goodCallsUnderSlowClients(const QString &label, int slow, int addresses, qu
     SlowClients clients(slow, addresses, port);
     QElapsedTimer warmUp;
     warmUp.start();
-    while (warmUp.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    BenchLoop::turnFor(int(qMax<qint64>(0, 2000 - warmUp.elapsed())));
     QObject context;
     int answered = 0, busy = 0, failed = 0;
     std::vector<qint64> waits;
@@ -184,8 +184,7 @@ void goodCallsUnderSlowClients(const QString &label, int slow, int addresses, qu
     };
     for (int i = 0; i < parallel; ++i)
         next();
-    while (running > 0 || clock.elapsed() <= seconds * 1000LL)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    BenchLoop::waitFor([&] { return running <= 0 && clock.elapsed() > seconds * 1000LL; }, seconds * 1000 + 60000);
     std::sort(waits.begin(), waits.end());
     std::printf("%s: %d slow clients from %d address(es), %d s of calls: %d answered 200, %d refused 503, "
                 "%d failed; wait median %lld ms, longest %lld ms; slow clients reconnected %d times\n",

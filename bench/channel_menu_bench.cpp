@@ -1,6 +1,7 @@
 // The channel menu of a long list: time from Select's release in the live player to the menu
 // shown (its rows laid out and painted), and to the logos of the rows in view, with 5,000
 // channels in one group, each with a logo from a loopback server. Prints the medians.
+#include "EventLoop.h"
 #include "app/MyApp.h"
 #include "atv/Menu.h"
 #include "atv/MenuRow.h"
@@ -16,6 +17,7 @@
 #include "support/TestSupport.h"
 #include "tool/Global.h"
 #include "tool/SettingsStore.h"
+#include "player/MpvLibrary.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -54,6 +56,8 @@ void key(QWidget *to, int k)
 
 int main(int argc, char *argv[])
 {
+    // As the program runs: one malloc arena.
+    MpvLibrary::useOneAllocatorArena();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7;
     const int channels = 5000;
@@ -91,10 +95,7 @@ int main(int argc, char *argv[])
     auto root = TestSupport::startRoot();
     Navigator::instance().open<Screen::TvPlayer>();
     auto *player = qobject_cast<TvPlayerPage *>(Navigator::instance().top());
-    QElapsedTimer wait;
-    wait.start();
-    while ((!player || !player->ready()) && wait.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    BenchLoop::waitFor([player] { return player && player->ready(); }, 10000);
     QList<double> shown;
     QList<double> logos;
     for (int i = 0; i < runs + 1; ++i) {
@@ -104,8 +105,7 @@ int main(int argc, char *argv[])
         clock.start();
         key(player, Qt::Key_Select);
         Menu *menu = nullptr;
-        while (!(menu = shownMenu()) && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        BenchLoop::waitFor([&menu] { return (menu = shownMenu()) != nullptr; }, 10000);
         if (!menu)
             break;
         menu->repaint();
@@ -119,16 +119,14 @@ int main(int argc, char *argv[])
             }
             return true;
         };
-        while (clock.elapsed() < 10000 && !logosInView())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        BenchLoop::waitFor(logosInView, int(qMax<qint64>(0, 10000 - clock.elapsed())));
         const double logosMs = clock.nsecsElapsed() / 1e6;
         if (i > 0) {
             shown << shownMs;
             logos << logosMs;
         }
         key(QApplication::focusWidget() ? QApplication::focusWidget() : menu, Qt::Key_Escape);
-        while (shownMenu() && clock.elapsed() < 15000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        BenchLoop::waitFor([] { return shownMenu() == nullptr; }, int(qMax<qint64>(0, 15000 - clock.elapsed())));
     }
     std::printf("channel menu of %d channels with logos: Select to shown, median %.1f ms; to the logos in view, "
                 "median %.1f ms (%lld runs, image cache emptied before each)\n",

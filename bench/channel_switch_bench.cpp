@@ -1,6 +1,7 @@
 // Channel switching in the live player: time from the Down key's release to the new channel's
 // first position report, on loopback streams, against the engine's own open-to-first-position
 // time for the same stream. Prints the medians. TARVIX_BENCH_DRAWING: as in PlayerBench.h.
+#include "EventLoop.h"
 #include "Waits.h"
 #include "PlayerBench.h"
 #include "tool/Global.h"
@@ -13,6 +14,7 @@
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 #include "tool/SettingsStore.h"
+#include "player/MpvLibrary.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,6 +28,8 @@ using namespace PlayerBench;
 
 int main(int argc, char *argv[])
 {
+    // As the program runs: one malloc arena.
+    MpvLibrary::useOneAllocatorArena();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 15;
     TestSupport::isolateStandardPaths();
@@ -64,10 +68,7 @@ int main(int argc, char *argv[])
     auto root = TestSupport::startRoot();
     auto *player = new TvPlayerPage(root->guides());
     Navigator::instance().push(player);
-    QElapsedTimer wait;
-    wait.start();
-    while (!player->ready() && wait.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    BenchLoop::waitFor([player] { return player->ready(); }, 5000);
     QList<double> switchTimes;
     for (int i = 0; i < runs + 1; ++i) {
         QTest::qWait(300);

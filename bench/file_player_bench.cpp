@@ -16,6 +16,7 @@
 #include "support/TestSupport.h"
 #include "support/WebdavServer.h"
 #include "tool/Global.h"
+#include "player/MpvLibrary.h"
 
 #include <QApplication>
 #include <QDir>
@@ -129,6 +130,8 @@ void print(const char *name, const Figures &f, const char *wait)
 
 int main(int argc, char *argv[])
 {
+    // As the program runs: one malloc arena.
+    MpvLibrary::useOneAllocatorArena();
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7;

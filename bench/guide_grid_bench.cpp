@@ -17,6 +17,7 @@
 #include "support/TestSupport.h"
 #include "tool/Global.h"
 #include "tool/SettingsStore.h"
+#include "player/MpvLibrary.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -50,6 +51,8 @@ QString stamp(qint64 secs)
 
 int main(int argc, char *argv[])
 {
+    // As the program runs: one malloc arena.
+    MpvLibrary::useOneAllocatorArena();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
     const int channels = 5000;

@@ -10,6 +10,7 @@
 #include "controls/TextButton.h"
 #include "support/TestSupport.h"
 #include "Waits.h"
+#include "player/MpvLibrary.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,6 +72,8 @@ double median(QList<double> v)
 
 int main(int argc, char *argv[])
 {
+    // As the program runs: one malloc arena.
+    MpvLibrary::useOneAllocatorArena();
     QApplication app(argc, argv);
     int mib = 200;
     int runs = 1;

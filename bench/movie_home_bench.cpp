@@ -6,6 +6,7 @@
 //  - resident memory before the grid opened and after the held Down.
 //   bench_movie_home [--titles N] [--runs N] [--repeat-ms N]
 
+#include "EventLoop.h"
 #include "ProcessClock.h"
 
 #include "app/MyApp.h"
@@ -20,6 +21,7 @@
 #include "media_server/MovieHomePage.h"
 #include "support/LoopbackMediaServer.h"
 #include "support/TestSupport.h"
+#include "player/MpvLibrary.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,14 +40,7 @@ namespace {
 
 bool waitFor(const std::function<bool()> &done, int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return BenchLoop::waitFor(done, ms);
 }
 
 void key(int k, bool repeat, QEvent::Type type = QEvent::KeyPress)
@@ -67,6 +62,8 @@ double median(std::vector<double> v)
 
 int main(int argc, char *argv[])
 {
+    // As the program runs: one malloc arena.
+    MpvLibrary::useOneAllocatorArena();
     QApplication app(argc, argv);
     int titles = 1000;
     int runs = 5;

@@ -4,9 +4,11 @@
 // (loadfile, then the first non-null time-pos). Also times dead addresses to their error.
 // Prints medians; asserts nothing.
 
+#include "EventLoop.h"
 #include "player/MediaEngine.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MediaFixtures.h"
+#include "player/MpvLibrary.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -46,11 +48,8 @@ double median(QList<double> v)
 template <typename Done>
 std::optional<double> waitFor(const QElapsedTimer &clock, Done done)
 {
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return std::nullopt;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
+    if (!BenchLoop::waitFor(done, int(qMax<qint64>(0, timeoutMs - clock.elapsed()))))
+        return std::nullopt;
     return clock.nsecsElapsed() / 1e6;
 }
 
@@ -162,6 +161,8 @@ QString show(double ms)
 
 int main(int argc, char *argv[])
 {
+    // As the program runs: one malloc arena.
+    MpvLibrary::useOneAllocatorArena();
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 9;
 

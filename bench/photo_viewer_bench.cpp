@@ -3,12 +3,14 @@
 // JPEG and plain ones. Times opening the viewer to the first photo drawn, and each arrow key
 // (posted as the window system posts it) to the viewer's answer while the neighbours load;
 // also the longest the UI thread went without turning its event loop. Asserts nothing.
+#include "EventLoop.h"
 #include "app/MyApp.h"
 #include "controls/Navigator.h"
 #include "core/FolderPlayList.h"
 #include "files/PhotoSwiper.h"
 #include "files/Screens.h"
 #include "support/TestSupport.h"
+#include "player/MpvLibrary.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -123,16 +125,15 @@ private:
 
 void runFor(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    BenchLoop::turnFor(ms);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // As the program runs: one malloc arena.
+    MpvLibrary::useOneAllocatorArena();
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3;
     TestSupport::isolateStandardPaths();
@@ -167,8 +168,8 @@ int main(int argc, char *argv[])
         clock.start();
         Navigator::instance().open<Screen::PhotoViewer>(choice);
         auto *viewer = qobject_cast<PhotoSwiper *>(Navigator::instance().top());
-        while (viewer && !viewer->loaded(0) && clock.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (viewer)
+            BenchLoop::waitFor([viewer] { return viewer->loaded(0); }, 20000);
         if (!viewer)
             break;
         viewer->repaint();
@@ -182,8 +183,7 @@ int main(int argc, char *argv[])
             answer.start();
             QCoreApplication::postEvent(viewer, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
             QCoreApplication::postEvent(viewer, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
-            while (viewer->currentIndex() == before && answer.elapsed() < 20000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            BenchLoop::waitFor([viewer, before] { return viewer->currentIndex() != before; }, 20000);
             keys << answer.nsecsElapsed() / 1e6;
             runFor(150);
         };

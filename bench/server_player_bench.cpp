@@ -19,6 +19,7 @@
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 #include "tool/Global.h"
+#include "player/MpvLibrary.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -169,6 +170,8 @@ void reportTimings()
 
 int main(int argc, char *argv[])
 {
+    // As the program runs: one malloc arena.
+    MpvLibrary::useOneAllocatorArena();
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7;

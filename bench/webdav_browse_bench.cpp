@@ -3,6 +3,7 @@
 // rclone folder; then the resident memory with the folder shown.
 //   bench_webdav_browse [--entries N] [--runs N]
 
+#include "EventLoop.h"
 #include "ProcessClock.h"
 
 #include "app/MyApp.h"
@@ -15,6 +16,7 @@
 #include "tool/StepTrace.h"
 #include "WebdavBench.h"
 #include "Waits.h"
+#include "player/MpvLibrary.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,6 +50,8 @@ public:
 
 int main(int argc, char *argv[])
 {
+    // As the program runs: one malloc arena.
+    MpvLibrary::useOneAllocatorArena();
     QApplication app(argc, argv);
     int entries = 5000;
     int runs = 9;
@@ -87,8 +91,7 @@ int main(int argc, char *argv[])
         StepTrace::mark("bench: open the folder");
         Navigator::instance().open<Screen::NetworkFolder>(BrowseFolder::root(source));
         auto *page = qobject_cast<NetworkFilesPage *>(Navigator::instance().top());
-        while (!(page->loaded() && watcher.painted) && timer.elapsed() < 60000)
-            app.processEvents(QEventLoop::WaitForMoreEvents, 5);
+        BenchLoop::waitFor([page, &watcher] { return page->loaded() && watcher.painted; }, 60000);
         pageTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
         rss = residentMiB();
         Navigator::instance().pop();

@@ -4,6 +4,7 @@
 #include "app/MyApp.h"
 #include "app/SingleInstance.h"
 #include "controls/ImageCache.h"
+#include "player/MpvLibrary.h"
 #include "player/VideoDrawing.h"
 #include "state/TitleBarStateModel.h"
 #include "tool/Global.h"
@@ -135,6 +136,7 @@ int run(int argc, char *argv[], const std::function<void(MyApp *)> &onRoot)
         return runProbe(argc, argv);
     if (const std::optional<int> answered = answerInfoOption(argc, argv))
         return *answered;
+    MpvLibrary::useOneAllocatorArena();
     QApplication app(argc, argv);
     // The media engine parses numbers with the C locale.
     std::setlocale(LC_NUMERIC, "C");

@@ -2,6 +2,8 @@
 
 #include <QLibrary>
 
+#include <malloc.h>
+
 #include <mutex>
 #include <thread>
 
@@ -55,6 +57,17 @@ void doLoad()
     g_loaded = true;
 }
 } // namespace
+
+// Every stream the engine opens is probed on a new thread with a zeroed 10 MiB buffer. With an
+// arena per thread (glibc's default) that buffer is fresh memory at nearly every open, and its
+// page faults cost 30-40 ms of a channel change or a file's start on a virtual machine. In one
+// arena the freed buffer is found again; the process also keeps less memory (bench/README.md).
+void useOneAllocatorArena()
+{
+#ifdef M_ARENA_MAX
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
 
 void preload()
 {

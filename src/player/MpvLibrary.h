@@ -9,6 +9,8 @@
 // before that finishes waits for it. Include this only in .cpp files.
 namespace MpvLibrary {
 
+// One malloc arena for the whole process; first thing in main, before any thread starts.
+void useOneAllocatorArena();
 // Starts loading on a background thread; returns at once. Repeated calls do nothing.
 void preload();
 // Loads (or waits for the background load); false when libmpv is not available. Any thread.
