@@ -2,9 +2,9 @@
 
 // What the player benchmarks share: medians, waiting with the event loop turning, and the
 // time until an engine's first position report.
+#include "Drawing.h"
 #include "EventLoop.h"
 #include "player/MediaEngine.h"
-#include "player/VideoDrawing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,19 +22,6 @@ inline double median(QList<double> v)
 }
 
 using BenchLoop::waitFor;
-
-// Draws video as the program chooses on this machine before any probe (software without a
-// graphics device), or as TARVIX_BENCH_DRAWING ("opengl", "software") says; before the window
-// is made. The name of the path taken.
-inline const char *useProgramsDrawing()
-{
-    VideoDrawing::Facts facts;
-    facts.softwareHint = VideoDrawing::cheapSoftwareHint();
-    const VideoDrawing::Path path = VideoDrawing::choose(
-        VideoDrawing::preferenceFromText(QString::fromLocal8Bit(qgetenv("TARVIX_BENCH_DRAWING"))), facts);
-    VideoDrawing::setCurrent(path);
-    return path == VideoDrawing::Path::OpenGL ? "OpenGL" : "software";
-}
 
 // Milliseconds on clock when the engine first reported a position, or -1.
 inline double untilFirstPosition(MediaEngine *engine, const QElapsedTimer &clock)

@@ -1,6 +1,7 @@
 // The channel menu of a long list: time from Select's release in the live player to the menu
 // shown (its rows laid out and painted), and to the logos of the rows in view, with 5,000
 // channels in one group, each with a logo from a loopback server. Prints the medians.
+#include "Drawing.h"
 #include "EventLoop.h"
 #include "app/MyApp.h"
 #include "atv/Menu.h"
@@ -92,6 +93,8 @@ int main(int argc, char *argv[])
         lists.storePlayingPosition(1, channels / 2);
     }
 
+    // Video drawn as the program chooses here; the window composes in software without a GPU.
+    PlayerBench::useProgramsDrawing();
     auto root = TestSupport::startRoot();
     Navigator::instance().open<Screen::TvPlayer>();
     auto *player = qobject_cast<TvPlayerPage *>(Navigator::instance().top());

@@ -3,6 +3,7 @@
 // programmes from a loopback server), and a held Down through 1,000 channels (1,000 repeated
 // presses, each painted): the time it takes and whether the focus moved exactly 1,000 rows.
 // Prints the medians.
+#include "Drawing.h"
 #include "PlayerBench.h"
 
 #include "app/MyApp.h"
@@ -93,6 +94,8 @@ int main(int argc, char *argv[])
                        QStringLiteral("G"));
     }
 
+    // Video drawn as the program chooses here; the window composes in software without a GPU.
+    PlayerBench::useProgramsDrawing();
     auto root = TestSupport::startRoot();
     Navigator::instance().open<Screen::TvPlayer>();
     auto *player = qobject_cast<TvPlayerPage *>(Navigator::instance().top());

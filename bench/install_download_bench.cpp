@@ -5,6 +5,7 @@
 // With several runs, curl, a bare Qt download (QNetworkAccessManager writing each piece to a
 // file as it comes) and the dialog take turns; the medians are printed.
 
+#include "Drawing.h"
 #include "app/MyApp.h"
 #include "controls/InstallDialog.h"
 #include "controls/TextButton.h"
@@ -104,6 +105,8 @@ int main(int argc, char *argv[])
     QTest::qWait(1500);
     const QString url = u"http://127.0.0.1:%1/big.apk"_s.arg(port);
 
+    // Video drawn as the program chooses here; the window composes in software without a GPU.
+    PlayerBench::useProgramsDrawing();
     auto root = TestSupport::startRoot();
     std::printf("peak memory before the download: %s\n", qPrintable(peakMemory()));
     QList<double> curlRates, bareRates, dialogRates;

@@ -6,6 +6,7 @@
 //  - resident memory before the grid opened and after the held Down.
 //   bench_movie_home [--titles N] [--runs N] [--repeat-ms N]
 
+#include "Drawing.h"
 #include "EventLoop.h"
 #include "ProcessClock.h"
 
@@ -103,6 +104,8 @@ int main(int argc, char *argv[])
     }
     source.type = u"Movie"_s;
 
+    // Video drawn as the program chooses here; the window composes in software without a GPU.
+    PlayerBench::useProgramsDrawing();
     auto root = TestSupport::startRoot();
     auto &nav = Navigator::instance();
     std::vector<double> firstPage, postersShown;

@@ -3,6 +3,7 @@
 // JPEG and plain ones. Times opening the viewer to the first photo drawn, and each arrow key
 // (posted as the window system posts it) to the viewer's answer while the neighbours load;
 // also the longest the UI thread went without turning its event loop. Asserts nothing.
+#include "Drawing.h"
 #include "EventLoop.h"
 #include "app/MyApp.h"
 #include "controls/Navigator.h"
@@ -155,6 +156,8 @@ int main(int argc, char *argv[])
                      jpeg(dir, u"6 plain.jpg"_s, QSize(1920, 1080))};
     std::printf("photos made in %.1f s\n", making.elapsed() / 1000.0);
 
+    // Video drawn as the program chooses here; the window composes in software without a GPU.
+    PlayerBench::useProgramsDrawing();
     auto root = TestSupport::startRoot();
     StallMeter stall;
     QList<double> opens;

@@ -3,6 +3,7 @@
 // rclone folder; then the resident memory with the folder shown.
 //   bench_webdav_browse [--entries N] [--runs N]
 
+#include "Drawing.h"
 #include "EventLoop.h"
 #include "ProcessClock.h"
 
@@ -76,6 +77,8 @@ int main(int argc, char *argv[])
         curlTimes.push_back(curlPropfindMs(server.address() + u"/"_s, u"u:p"_s));
     }
 
+    // Video drawn as the program chooses here; the window composes in software without a GPU.
+    PlayerBench::useProgramsDrawing();
     auto root = TestSupport::startRoot();
     RowPainted watcher;
     app.installEventFilter(&watcher);
