@@ -115,6 +115,9 @@ void InstallDialog::onProgress(qint64 received, qint64 total)
         m_percent->setText(formatFileSize(received));
         return;
     }
+    // Called for every piece the network hands over: only a new percentage is shown.
+    if (m_bar->maximum() == 100 && m_bar->value() == *percent)
+        return;
     m_bar->setRange(0, 100);
     m_bar->setValue(*percent);
     m_percent->setText(QString::number(*percent) + QLatin1Char('%'));
