@@ -13,12 +13,12 @@
 #include "controls/Navigator.h"
 #include "controls/Overlay.h"
 #include "core/ChannelListStore.h"
+#include "player/MpvLibrary.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 #include "tool/Global.h"
 #include "tool/SettingsStore.h"
-#include "player/MpvLibrary.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -4,6 +4,7 @@
 #include "EventLoop.h"
 #include "Waits.h"
 #include "PlayerBench.h"
+#include "player/MpvLibrary.h"
 #include "tool/Global.h"
 #include "app/MyApp.h"
 #include "core/ChannelListStore.h"
@@ -14,7 +15,6 @@
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 #include "tool/SettingsStore.h"
-#include "player/MpvLibrary.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -12,11 +12,11 @@
 #include "files/Screens.h"
 #include "core/ResumePositions.h"
 #include "player/MediaEngine.h"
+#include "player/MpvLibrary.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 #include "support/WebdavServer.h"
 #include "tool/Global.h"
-#include "player/MpvLibrary.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,9 +9,9 @@
 #include "app/MyApp.h"
 #include "controls/InstallDialog.h"
 #include "controls/TextButton.h"
+#include "player/MpvLibrary.h"
 #include "support/TestSupport.h"
 #include "Waits.h"
-#include "player/MpvLibrary.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

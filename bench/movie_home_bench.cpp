@@ -20,9 +20,9 @@
 #include "media_server/MovieCard.h"
 #include "media_server/MovieGrids.h"
 #include "media_server/MovieHomePage.h"
+#include "player/MpvLibrary.h"
 #include "support/LoopbackMediaServer.h"
 #include "support/TestSupport.h"
-#include "player/MpvLibrary.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

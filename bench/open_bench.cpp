@@ -6,9 +6,9 @@
 
 #include "EventLoop.h"
 #include "player/MediaEngine.h"
+#include "player/MpvLibrary.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MediaFixtures.h"
-#include "player/MpvLibrary.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

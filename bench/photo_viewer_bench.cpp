@@ -10,8 +10,8 @@
 #include "core/FolderPlayList.h"
 #include "files/PhotoSwiper.h"
 #include "files/Screens.h"
-#include "support/TestSupport.h"
 #include "player/MpvLibrary.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -14,12 +14,12 @@
 #include "media_server/Screens.h"
 #include "media_server/ServerVideoPlayerPage.h"
 #include "player/MediaEngine.h"
+#include "player/MpvLibrary.h"
 #include "player/PlayerPage.h"
 #include "support/LoopbackMediaServer.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 #include "tool/Global.h"
-#include "player/MpvLibrary.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -12,12 +12,12 @@
 #include "controls/Navigator.h"
 #include "files/NetworkFilesPage.h"
 #include "files/Screens.h"
+#include "player/MpvLibrary.h"
 #include "support/TestSupport.h"
 #include "support/WebdavServer.h"
 #include "tool/StepTrace.h"
 #include "WebdavBench.h"
 #include "Waits.h"
-#include "player/MpvLibrary.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
