@@ -39,10 +39,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    return BenchLoop::waitFor(done, ms);
-}
+using BenchLoop::waitFor;
 
 void key(int k, bool repeat, QEvent::Type type = QEvent::KeyPress)
 {
